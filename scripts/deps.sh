@@ -1,0 +1,23 @@
+# Debian packages the program needs to build, test and run. Sourced by
+# scripts/test.sh and scripts/run.sh; installs only what is missing.
+QX_PACKAGES=(
+  build-essential cmake ninja-build pkg-config clang
+  libsqlite3-dev libhidapi-dev libudev-dev
+  qt6-base-dev libgl-dev
+  libx11-dev libxi-dev libxtst-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
+  xvfb xauth fonts-open-sans fonts-dejavu-core
+)
+
+qx_install_missing() {
+  local missing=()
+  for p in "${QX_PACKAGES[@]}" "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
