@@ -1,0 +1,24 @@
+// The worker's task codes and the window messages the program posts to its
+// main window. Only these codes are ever queued.
+#pragma once
+
+enum TaskCode : int {
+    kTaskInitialRead = 1,
+    kTaskArrival = 2,
+    kTaskRemoval = 3,
+    kTaskProfileChanged = 5,
+    kTaskApply = 6,
+    kTaskReadDevice = 7,
+    kTaskLighting = 9,
+    kTaskDpiStage = 10,
+    kTaskResetProfile = 15,
+    kTaskFactoryDefaults = 16,
+};
+
+// Window messages of the main window.
+constexpr unsigned kWmProfileFile = 1705;
+constexpr unsigned kWmMacroListMenu = 1709;
+constexpr unsigned kWmMacroInsertMenu = 1710;
+constexpr unsigned kWmRecordListMenu = 1711;
+constexpr unsigned kWmTaskFinished = 1714;
+constexpr unsigned kWmApplyLanguage = 2022;
