@@ -1,0 +1,83 @@
+// Every language-text key the program looks up, in one list, so that a test
+// can check that each language file has all of them.
+#pragma once
+
+#include <array>
+
+// Messages of this program's own failure paths.
+inline constexpr int kTextApplyFailedTitle = 900;
+inline constexpr int kTextApplyFailed = 901;
+inline constexpr int kTextResetFailed = 902;
+inline constexpr int kTextDatabaseMovedAside = 903;  // "%s" is the moved file
+inline constexpr int kTextMacrosTooLarge = 904;
+inline constexpr int kTextDeviceNotAccessible = 905;
+
+inline constexpr int kTextDefaultMacroName = 351;
+inline constexpr int kTextCopySuffix = 31;
+
+inline constexpr std::array kTextKeys{
+    // window frame: close, minimise, maximise tooltips
+    5, 6, 7,
+    // message box buttons: OK (one button), OK and Cancel (two)
+    20, 23, 25,
+    // keys page actions: read, apply, reset profile, import, export
+    21, 22, 112, 113, 114,
+    // macro page buttons and menus: import, export, delete, copy, insert
+    26, 27, 30, 39, 405,
+    // Ctrl+C, Ctrl+V, Ctrl+X shortcuts; 31 is also the suffix of a copied macro
+    31, 32, 36,
+    // device states and messages: none, cable, receiver, offline, Bluetooth,
+    // Bluetooth can't be set up, no-device hint
+    50, 51, 52, 53, 54, 56, 57,
+    // tabs: home, keys, performance, macros, settings
+    71, 72, 73, 74, 76,
+    // button functions not offered in the lists
+    90, 91, 126, 156,
+    // keys page: heading, callout word, response-time label, dialog title
+    101, 103, 111, 170,
+    // mouse buttons and scrolling
+    121, 122, 123, 124, 125, 127, 128,
+    // DPI and device functions
+    150, 151, 152, 153, 154, 155,
+    // function categories: keyboard, macro, disabled, multimedia, shortcut
+    160, 161, 162, 163, 164,
+    // multimedia functions
+    175, 176, 177, 178, 179, 180, 181, 182,
+    // system shortcuts
+    185, 186, 187, 188, 189, 190, 191, 192, 193, 194,
+    // completion of apply (115, 210) and profile reset (112, 212); reset question
+    115, 210, 212, 200, 201,
+    // performance page: DPI stages ("Stage" before the number), report rate
+    252, 253, 255, 256, 257, 258, 259, 260, 261,
+    // lighting: area title and the seven modes
+    500, 531, 532, 533, 534, 535, 536, 537,
+    // lift-off, sensor options, wheel, e-sports
+    560, 561, 573, 585, 586, 587, 600, 601, 602, 603, 605, 606, 607, 608,
+    // sleep time: title, minutes and hour units ("1 %s")
+    610, 611, 613,
+    // settings page: pointer, wheel and double-click settings
+    630, 631, 632, 633, 634, 635, 636, 637, 638, 639, 640, 641,
+    // settings page: versions, start at login, language, factory settings
+    650, 651, 652, 653, 654, 657, 658, 659,
+    // settings page: titles and texts of questions and refusals, left-button lock
+    576, 670, 671, 672, 675, 676,
+    // macro page: headings, buttons, recording
+    350, 351, 352, 353, 355, 357, 358, 359,
+    // macro page: pause and play settings
+    360, 361, 362, 363, 364, 365, 366, 367,
+    // macro page: event list columns, editor labels and hints, limits
+    368, 385, 386, 387, 388, 389, 390, 391, 392, 415,
+    // event kinds: mouse, key, pause, pointer moves
+    393, 394, 395, 406, 407, 408, 409,
+    // insert menu: mouse pair, key pair, pause, pointer move
+    396, 397, 398, 410,
+    // event menu: to top, up, down, to bottom
+    400, 401, 402, 403,
+    // pointer-move directions: left, right, up, down
+    411, 412, 413, 414,
+    // default profile names
+    800, 801, 811, 821, 831,
+    // this program's own messages
+    kTextApplyFailedTitle, kTextApplyFailed, kTextResetFailed, kTextDatabaseMovedAside,
+    kTextMacrosTooLarge, kTextDeviceNotAccessible,
+};
