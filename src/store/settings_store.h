@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,15 +26,37 @@ public:
     static SettingsStore& Instance();
 
     // The database folder and file.
-    // "<documents>/QX-V9 MouseDbFiles/" : the folder handed to OpenForDevice.
+    // "<documents>/QX-V9 MouseDbFiles": the folder handed to OpenForDevice.
     static std::filesystem::path ModelFolder(const std::filesystem::path& documents);
+    // "<folder>/db/<device name>_data_qvd.db"; empty for a device name that
+    // cannot be part of a file name (it holds a '/', '\\' or zero byte).
+    static std::filesystem::path DatabaseFile(const std::filesystem::path& folder,
+                                              std::string_view device_name);
+    // False when the folder cannot be made, also when a file stands in its way.
     bool EnsureFolder(const std::filesystem::path& path);
+    // Opens (or creates) the device's database and makes sure its schema is
+    // complete. Already open on the same file: true at once. A file that
+    // cannot be this database is renamed aside (see TakeMovedAsideFile) and a
+    // fresh one created. The result is IsOpened().
     bool OpenForDevice(const std::filesystem::path& folder, std::string_view device_name);
-    void ReopenAndClear(const std::filesystem::path& folder, std::string_view device_name);
+    // OpenForDevice, then ClearAll.
+    bool ReopenAndClear(const std::filesystem::path& folder, std::string_view device_name);
+    // Restoring factory settings: the database emptied and the five default
+    // profiles recreated with profile 1 active, all in one transaction, so
+    // the database is never left without profiles.
+    bool RestoreFactoryDefaults(const std::filesystem::path& folder,
+                                std::string_view device_name);
+    // Creates the file at DatabasePath() with its schema; true at once when a
+    // connection is open.
     bool CreateDatabase();
-    void ClearAll();
+    // Deletes every row of every table and restarts the keys at 1.
+    bool ClearAll();
     void Close();
+    // Open, with its schema.
     bool IsOpened() const;
+    // The file the last open renamed aside because it could not be used,
+    // once: the window tells the user where their old data went.
+    std::optional<std::filesystem::path> TakeMovedAsideFile();
     std::filesystem::path DatabasePath() const;
     int DeviceType() const;
     void SetDeviceType(int type);
@@ -44,13 +67,14 @@ public:
     // The stored value as a number (0 when missing or not a number).
     int GetConfigInt(int profile, std::string_view key);
     // link_state: the connection kind (0 cable) deciding the default report rate.
-    void ResetConfigToDefaults(int profile, int link_state);
+    bool ResetConfigToDefaults(int profile, int link_state);
     int AddProfile(const ProfileData& profile);
     int ListProfiles(std::vector<ProfileData>& profiles);
     bool SetActiveProfile(int profile);
     int GetActiveProfile();
     // Creates the five default profiles on an empty database and makes sure
     // one profile is active; returns the active profile (0 when none).
+    // Profiles are listed by key.
     int LoadProfiles(std::vector<ProfileData>& profiles);
 
     // Button assignments.
@@ -94,7 +118,20 @@ public:
     ~SettingsStore();
 
 private:
-    // Implementation detail of the store helper.
-    struct Private;
-    Private* d_ = nullptr;
+    enum class FileState { Usable, Unusable, Broken };
+    bool OpenPath();
+    FileState OpenExisting();
+    int CheckSchema();
+    bool MoveAside();
+    bool InsertDefaultConfig(int profile);
+    bool CreateDefaultProfiles();
+    bool DeleteAllRows();
+    int InsertMacroRecord(const MacroRecord& record);
+
+    SQLiteDB db_;
+    mutable std::recursive_mutex lock_;
+    std::filesystem::path path_;
+    int device_type_ = 0;
+    bool opened_ = false;
+    std::optional<std::filesystem::path> moved_aside_;
 };

@@ -1,0 +1,909 @@
+#include "store/settings_store.h"
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <system_error>
+#include <utility>
+
+#include <sqlite3.h>
+
+#include "platform/text.h"
+
+namespace fs = std::filesystem;
+
+const ConfigKeyDefault kConfigDefaults[25] = {
+    {"version", "1.0.1"},
+    {"light_mode", "1"},
+    {"sleep_light", "20"},
+    {"report_rate", "2"},
+    {"button_respondtime", "8"},
+    {"sensor_flag", "53"},
+    {"liftoff_height", "1"},
+    {"scroll_flag", "0"},
+    {"e-sports_flag", "1"},
+    {"leftbtn_lock", "1"},
+    {"dpi_flag", "5"},
+    {"dpi_index", "2"},
+    {"dpi_count", "5"},
+    {"dpi_group0_value", "1200"},
+    {"dpi_group1_value", "1600"},
+    {"dpi_group2_value", "2400"},
+    {"dpi_group3_value", "3600"},
+    {"dpi_group4_value", "7200"},
+    {"dpi_group5_value", "14400"},
+    {"dpi_group0_rgb", "255"},
+    {"dpi_group1_rgb", "65280"},
+    {"dpi_group2_rgb", "16711680"},
+    {"dpi_group3_rgb", "65535"},
+    {"dpi_group4_rgb", "8388736"},
+    {"dpi_group5_rgb", "16776960"},
+};
+
+namespace {
+
+constexpr int kOpenExisting = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+constexpr int kOpenNew = kOpenExisting | SQLITE_OPEN_CREATE;
+
+// The names of the default profiles are language-text keys.
+constexpr const char* kDefaultProfileNames[] = {"800", "801", "811", "821", "831"};
+
+// The file format: other installations open these files unchanged, so the
+// text (tabs included) must stay as it is.
+constexpr const char* kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS t_configdata(config_id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "\t\t\t\t\t\t\t\t  profile INTEGER, key TEXT, value TEXT)",
+    "CREATE TABLE IF NOT EXISTS t_profile_data(profile INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "\t\t\t\t\t\t\t\t  name TEXT, status INTEGER, app TEXT, type INTEGER)",
+    "CREATE INDEX IF NOT EXISTS profileindex ON t_profile_data(profile)",
+    "CREATE TABLE IF NOT EXISTS t_key_macro_data(key_id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "\t\t\t\t\t\t\t\tprofile INTEGER, fn_layer INTEGER, key_code INTEGER, layout_value INTEGER, "
+    "layout_desc TEXT, \t\t\t\t\t\t\t\tmacro_type INTEGER, macro_value INTEGER, "
+    "macro_value2 INTEGER, macro_value3 INTEGER, macro_desc TEXT)",
+    "CREATE INDEX IF NOT EXISTS keyindex ON t_key_macro_data(key_id)",
+    "CREATE TABLE IF NOT EXISTS t_key_otherdata(macro_value INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "\t\t\t\t\t\t\t\t  macro_desc TEXT, param TEXT, type INTEGER)",
+    "CREATE INDEX IF NOT EXISTS otheridindex ON t_key_otherdata(macro_value)",
+    "CREATE TABLE IF NOT EXISTS t_macro_data(macro_id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "\t\t\t\t\t\t\t\t   name TEXT, play_type INTEGER, play_times INTEGER, delay_type INTEGER, "
+    "delay_time INTEGER)",
+    "CREATE INDEX IF NOT EXISTS macroidindex ON t_macro_data(macro_id)",
+    "CREATE TABLE IF NOT EXISTS t_macrorecord(record_id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "\t\t\t\t\t\t\t\t  macro_id INTEGER, type INTEGER, record_index INTEGER, desc TEXT, "
+    "value INTEGER, delay_time INTEGER)",
+    "CREATE INDEX IF NOT EXISTS macrorecordindex ON t_macrorecord(record_id)",
+    "CREATE TABLE IF NOT EXISTS t_light_data(light_id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "\t\t\t\t\t\t\t\t\t\t  profile INTEGER, name TEXT, mode INTEGER, brightness INTEGER, "
+    "speed INTEGER, \t\t\t\t\t\t\t\t\t\tdirection INTEGER, colorful INTEGER, colorindex INTEGER, "
+    "\t\t\t\t\t\t\t\t\t\tcolor_value INTEGER, config_func INTEGER, reserved INTEGER, "
+    "status INTEGER)",
+    "CREATE INDEX IF NOT EXISTS lightindex ON t_light_data(light_id)",
+    "CREATE TABLE IF NOT EXISTS t_key_light_data(keylight_id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "\t\t\t\t\t\t\t\t   profile INTEGER, light_id INTEGER, key_code INTEGER, key_rgb INTEGER)",
+    "CREATE INDEX IF NOT EXISTS keylightindex ON t_key_light_data(keylight_id)",
+};
+
+// Every column the store reads or writes. A file whose tables compile these
+// can be used; one whose tables do not is not this database.
+constexpr const char* kColumnChecks[] = {
+    "SELECT config_id, profile, key, value FROM t_configdata",
+    "SELECT profile, name, status, app, type FROM t_profile_data",
+    "SELECT key_id, profile, fn_layer, key_code, layout_value, layout_desc, macro_type, "
+    "macro_value, macro_value2, macro_value3, macro_desc FROM t_key_macro_data",
+    "SELECT macro_value, macro_desc, param, type FROM t_key_otherdata",
+    "SELECT macro_id, name, play_type, play_times, delay_type, delay_time FROM t_macro_data",
+    "SELECT record_id, macro_id, type, record_index, desc, value, delay_time FROM t_macrorecord",
+    "SELECT light_id, profile, name, mode, brightness, speed, direction, colorful, colorindex, "
+    "color_value, config_func, reserved, status FROM t_light_data",
+    "SELECT keylight_id, profile, light_id, key_code, key_rgb FROM t_key_light_data",
+    "SELECT name, seq FROM sqlite_sequence",
+};
+
+constexpr const char* kClearStatements[] = {
+    "DELETE FROM t_configdata",     "DELETE FROM t_profile_data", "DELETE FROM t_key_macro_data",
+    "DELETE FROM t_key_otherdata",  "DELETE FROM t_macro_data",   "DELETE FROM t_macrorecord",
+    "DELETE FROM t_light_data",     "DELETE FROM t_key_light_data", "DELETE FROM sqlite_sequence",
+};
+
+// The columns in record order, for statements built by literal concatenation.
+#define QX_SELECT_KEYS                                                                       \
+    "SELECT key_id, profile, fn_layer, key_code, layout_value, layout_desc, macro_type, "   \
+    "macro_value, macro_value2, macro_value3, macro_desc FROM t_key_macro_data "
+#define QX_SELECT_LIGHTS                                                                     \
+    "SELECT light_id, profile, name, mode, brightness, speed, direction, colorful, "        \
+    "colorindex, color_value, config_func, reserved, status FROM t_light_data "
+#define QX_SELECT_MACROS \
+    "SELECT macro_id, name, play_type, play_times, delay_type, delay_time FROM t_macro_data "
+
+constexpr const char* kInsertMacro =
+    "INSERT INTO t_macro_data(name, play_type, play_times, delay_type, delay_time) "
+    "VALUES (?, ?, ?, ?, ?);";
+constexpr const char* kInsertMacroRecord =
+    "INSERT INTO t_macrorecord(macro_id, type, record_index, desc, value, delay_time) "
+    "\t\t\t\t\t VALUES (?, ?, ?, ?, ?, ?);";
+
+// Texts are UTF-8 on both sides; bytes that are not UTF-8 are never stored or
+// handed out, they become the empty text.
+std::string_view StoredText(std::string_view text)
+{
+    return IsValidUtf8(text) ? text : std::string_view();
+}
+
+std::string ReadText(std::string_view column)
+{
+    return IsValidUtf8(column) ? std::string(column) : std::string();
+}
+
+std::string PathToUtf8(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+int Bind(SQLiteStatement& statement, int index, int value)
+{
+    return statement.BindInt(index, value);
+}
+
+int Bind(SQLiteStatement& statement, int index, std::string_view text)
+{
+    return statement.BindText(index, StoredText(text));
+}
+
+// Compiles `sql` and binds the arguments to parameters 1, 2, ... in order.
+template <typename... Args>
+int PrepareAndBind(SQLiteDB& db, SQLiteStatement& statement, const char* sql, const Args&... args)
+{
+    int rc = db.Prepare(statement, sql);
+    int index = 0;
+    ((rc = rc == kSQLiteOk ? Bind(statement, ++index, args) : rc), ...);
+    return rc;
+}
+
+// Runs a statement that returns no rows.
+template <typename... Args>
+bool Run(SQLiteDB& db, const char* sql, const Args&... args)
+{
+    SQLiteStatement statement;
+    return PrepareAndBind(db, statement, sql, args...) == kSQLiteOk
+        && SQLiteSucceeded(statement.Advance());
+}
+
+// The new row's key; 0 when it does not fit the 32-bit keys the program uses.
+int InsertedKey(const SQLiteDB& db)
+{
+    const int64_t id = db.LastInsertRowId();
+    return id > 0 && id <= INT_MAX ? static_cast<int>(id) : 0;
+}
+
+template <typename... Args>
+int Insert(SQLiteDB& db, const char* sql, const Args&... args)
+{
+    return Run(db, sql, args...) ? InsertedKey(db) : 0;
+}
+
+// All or nothing: rolled back unless committed. Inside a transaction that
+// is already running it joins it, and the outer one decides.
+class StoreTransaction {
+public:
+    explicit StoreTransaction(SQLiteDB& db) : db_(db)
+    {
+        owner_ = db_.IsOpen() && !db_.InTransaction() && db_.Execute("BEGIN") == kSQLiteOk;
+    }
+    ~StoreTransaction() { RollBack(); }
+    StoreTransaction(const StoreTransaction&) = delete;
+    StoreTransaction& operator=(const StoreTransaction&) = delete;
+
+    bool Commit()
+    {
+        if (!owner_)
+            return db_.IsOpen();
+        if (db_.Execute("END") != kSQLiteOk) {
+            RollBack();
+            return false;
+        }
+        owner_ = false;
+        return true;
+    }
+
+private:
+    void RollBack()
+    {
+        // Some errors (a full disk, an I/O error) have rolled back already.
+        if (owner_ && db_.InTransaction())
+            db_.Execute("ROLLBACK");
+        owner_ = false;
+    }
+
+    SQLiteDB& db_;
+    bool owner_ = false;
+};
+
+void ReadKeyRow(SQLiteStatement& row, KeyMacroData& data)
+{
+    data.key_id = row.ColumnInt(0);
+    data.profile = row.ColumnInt(1);
+    data.fn_layer = row.ColumnInt(2);
+    data.key_code = row.ColumnInt(3);
+    data.layout_value = row.ColumnInt(4);
+    data.layout_desc = ReadText(row.ColumnText(5));
+    data.macro_type = row.ColumnInt(6);
+    data.macro_value = row.ColumnInt(7);
+    data.macro_value2 = row.ColumnInt(8);
+    data.macro_value3 = row.ColumnInt(9);
+    data.macro_desc = ReadText(row.ColumnText(10));
+}
+
+void ReadLightRow(SQLiteStatement& row, LightData& data)
+{
+    data.light_id = row.ColumnInt(0);
+    data.profile = row.ColumnInt(1);
+    data.name = ReadText(row.ColumnText(2));
+    data.mode = row.ColumnInt(3);
+    data.brightness = row.ColumnInt(4);
+    data.speed = row.ColumnInt(5);
+    data.direction = row.ColumnInt(6);
+    data.colorful = row.ColumnInt(7);
+    data.colorindex = row.ColumnInt(8);
+    data.color_value = row.ColumnInt(9);
+    data.config_func = row.ColumnInt(10);
+    data.reserved = row.ColumnInt(11);
+    data.status = row.ColumnInt(12);
+}
+
+void ReadMacroRow(SQLiteStatement& row, MacroData& data)
+{
+    data.macro_id = row.ColumnInt(0);
+    data.name = ReadText(row.ColumnText(1));
+    data.play_type = row.ColumnInt(2);
+    data.play_times = row.ColumnInt(3);
+    data.delay_type = row.ColumnInt(4);
+    data.delay_time = row.ColumnInt(5);
+}
+
+// SQLite's own check that the pages of the file hold together.
+int QuickCheck(SQLiteDB& db)
+{
+    SQLiteStatement check;
+    if (const int rc = db.Prepare(check, "PRAGMA quick_check"); rc != kSQLiteOk)
+        return rc;
+    const int rc = check.Advance();
+    if (rc != kSQLiteRow)
+        return rc == kSQLiteDone ? SQLITE_CORRUPT : rc;
+    return check.ColumnText(0) == "ok" ? kSQLiteOk : SQLITE_CORRUPT;
+}
+
+// "YYYYMMDD-HHMMSS" in UTC: sortable, and the same on every platform.
+std::string TimeStamp()
+{
+    using namespace std::chrono;
+    const auto now = floor<seconds>(system_clock::now());
+    const auto day = floor<days>(now);
+    const year_month_day date{day};
+    const hh_mm_ss time{now - day};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02u%02u-%02d%02d%02d", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    return text;
+}
+
+// A name beside `file` that nothing uses yet.
+fs::path AsideName(const fs::path& file)
+{
+    const std::string base = file.filename().string() + ".broken-" + TimeStamp();
+    std::error_code ec;
+    fs::path aside = file.parent_path() / base;
+    for (int n = 2; fs::exists(aside, ec) || ec; ++n) {
+        if (n > 1000)
+            return {};
+        aside = file.parent_path() / (base + "-" + std::to_string(n));
+    }
+    return aside;
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore() = default;
+
+SettingsStore::~SettingsStore()
+{
+    Close();
+}
+
+SettingsStore& SettingsStore::Instance()
+{
+    static SettingsStore store;
+    return store;
+}
+
+fs::path SettingsStore::ModelFolder(const fs::path& documents)
+{
+    return documents / "QX-V9 MouseDbFiles";
+}
+
+fs::path SettingsStore::DatabaseFile(const fs::path& folder, std::string_view device_name)
+{
+    if (folder.empty() || device_name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos)
+        return {};
+    return folder / "db" / (std::string(device_name) + "_data_qvd.db");
+}
+
+bool SettingsStore::EnsureFolder(const fs::path& path)
+{
+    std::lock_guard guard(lock_);
+    if (path.empty())
+        return false;
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return fs::is_directory(path, ec);
+}
+
+bool SettingsStore::OpenForDevice(const fs::path& folder, std::string_view device_name)
+{
+    std::lock_guard guard(lock_);
+    const fs::path file = DatabaseFile(folder, device_name);
+    if (opened_ && !file.empty() && file == path_)
+        return true;
+    Close();
+    path_ = file;
+    opened_ = !file.empty() && EnsureFolder(file.parent_path()) && OpenPath();
+    return opened_;
+}
+
+bool SettingsStore::OpenPath()
+{
+    std::error_code ec;
+    if (!fs::exists(path_, ec))
+        return CreateDatabase();
+    switch (OpenExisting()) {
+    case FileState::Usable:
+        return true;
+    case FileState::Unusable:
+        return false;
+    case FileState::Broken:
+        return MoveAside() && CreateDatabase();
+    }
+    return false;
+}
+
+SettingsStore::FileState SettingsStore::OpenExisting()
+{
+    if (!db_.Open(PathToUtf8(path_).c_str(), {}, kOpenExisting))
+        return FileState::Unusable;
+    const int rc = CheckSchema();
+    if (rc == kSQLiteOk)
+        return FileState::Usable;
+    // A schema that does not fit is only proof of a foreign file when the
+    // file could have been repaired; a protected one is left as it is.
+    const bool broken = rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT
+        || (rc == SQLITE_ERROR && !db_.IsReadOnly());
+    db_.Close();
+    return broken ? FileState::Broken : FileState::Unusable;
+}
+
+// Creates what is missing of the schema and proves the file usable: every
+// column the store uses is there and the pages hold together. All of it in one
+// transaction, so a file that fails leaves with the bytes it came with.
+// Returns the first failure's result code.
+int SettingsStore::CheckSchema()
+{
+    StoreTransaction transaction(db_);
+    for (const char* sql : kSchema) {
+        const int rc = db_.Execute(sql);
+        // A protected file cannot take even a no-op CREATE; whether its
+        // tables are complete is checked below.
+        if (rc != kSQLiteOk && !(rc == SQLITE_READONLY && db_.IsReadOnly()))
+            return rc;
+    }
+    for (const char* sql : kColumnChecks) {
+        SQLiteStatement statement;
+        if (const int rc = db_.Prepare(statement, sql); rc != kSQLiteOk)
+            return rc;
+    }
+    if (const int rc = QuickCheck(db_); rc != kSQLiteOk)
+        return rc;
+    return transaction.Commit() ? kSQLiteOk : SQLITE_IOERR;
+}
+
+bool SettingsStore::MoveAside()
+{
+    const fs::path aside = AsideName(path_);
+    if (aside.empty())
+        return false;
+    std::error_code ec;
+    fs::rename(path_, aside, ec);
+    if (ec)
+        return false;
+    moved_aside_ = aside;
+    return true;
+}
+
+bool SettingsStore::ReopenAndClear(const fs::path& folder, std::string_view device_name)
+{
+    std::lock_guard guard(lock_);
+    return OpenForDevice(folder, device_name) && ClearAll();
+}
+
+bool SettingsStore::RestoreFactoryDefaults(const fs::path& folder, std::string_view device_name)
+{
+    std::lock_guard guard(lock_);
+    if (!OpenForDevice(folder, device_name))
+        return false;
+    StoreTransaction transaction(db_);
+    return DeleteAllRows() && CreateDefaultProfiles() && transaction.Commit();
+}
+
+bool SettingsStore::CreateDatabase()
+{
+    std::lock_guard guard(lock_);
+    if (db_.IsOpen())
+        return true;
+    if (path_.empty() || !db_.Open(PathToUtf8(path_).c_str(), {}, kOpenNew))
+        return false;
+    opened_ = CheckSchema() == kSQLiteOk;
+    if (!opened_)
+        db_.Close();
+    return opened_;
+}
+
+bool SettingsStore::ClearAll()
+{
+    std::lock_guard guard(lock_);
+    StoreTransaction transaction(db_);
+    return DeleteAllRows() && transaction.Commit();
+}
+
+bool SettingsStore::DeleteAllRows()
+{
+    for (const char* sql : kClearStatements) {
+        if (!Run(db_, sql))
+            return false;
+    }
+    return true;
+}
+
+void SettingsStore::Close()
+{
+    std::lock_guard guard(lock_);
+    db_.Close();
+    opened_ = false;
+}
+
+bool SettingsStore::IsOpened() const
+{
+    std::lock_guard guard(lock_);
+    return opened_;
+}
+
+std::optional<fs::path> SettingsStore::TakeMovedAsideFile()
+{
+    std::lock_guard guard(lock_);
+    return std::exchange(moved_aside_, std::nullopt);
+}
+
+fs::path SettingsStore::DatabasePath() const
+{
+    std::lock_guard guard(lock_);
+    return path_;
+}
+
+int SettingsStore::DeviceType() const
+{
+    std::lock_guard guard(lock_);
+    return device_type_;
+}
+
+void SettingsStore::SetDeviceType(int type)
+{
+    std::lock_guard guard(lock_);
+    device_type_ = type;
+}
+
+bool SettingsStore::SetConfigValue(int profile, std::string_view key, std::string_view value)
+{
+    std::lock_guard guard(lock_);
+    return Run(db_, "UPDATE t_configdata SET value = ? WHERE profile = ? and key = ?", value, profile,
+               key);
+}
+
+bool SettingsStore::GetConfigValue(int profile, std::string_view key, std::string& value)
+{
+    std::lock_guard guard(lock_);
+    value.clear();
+    SQLiteStatement row;
+    if (PrepareAndBind(db_, row, "SELECT value FROM t_configdata WHERE profile = ? and key = ?",
+                       profile, key) != kSQLiteOk
+        || row.Advance() != kSQLiteRow)
+        return false;
+    value = ReadText(row.ColumnText(0));
+    return true;
+}
+
+int SettingsStore::GetConfigInt(int profile, std::string_view key)
+{
+    std::string value;
+    GetConfigValue(profile, key, value);
+    return ParseDecimal(value);
+}
+
+bool SettingsStore::ResetConfigToDefaults(int profile, int link_state)
+{
+    std::lock_guard guard(lock_);
+    StoreTransaction transaction(db_);
+    for (const auto& [key, value] : kConfigDefaults) {
+        if (std::string_view(key) == "version")
+            continue;
+        // A cable carries 1000 Hz; a radio link defaults to 250 Hz.
+        const char* text = std::string_view(key) == "report_rate" ? (link_state == 0 ? "4" : "2")
+                                                                   : value;
+        if (!SetConfigValue(profile, key, text))
+            return false;
+    }
+    return transaction.Commit();
+}
+
+bool SettingsStore::InsertDefaultConfig(int profile)
+{
+    for (const auto& [key, value] : kConfigDefaults) {
+        if (!Run(db_, "INSERT INTO t_configdata(profile, key, value) VALUES (?, ?, ?);", profile,
+                 key, value))
+            return false;
+    }
+    return true;
+}
+
+int SettingsStore::AddProfile(const ProfileData& profile)
+{
+    std::lock_guard guard(lock_);
+    StoreTransaction transaction(db_);
+    const int key = Insert(db_, "INSERT INTO t_profile_data(name, status, app, type) VALUES (?, ?, ?, ?);",
+                           profile.name, 0, profile.app, 0);
+    if (key == 0 || !InsertDefaultConfig(key) || !transaction.Commit())
+        return 0;
+    return key;
+}
+
+int SettingsStore::ListProfiles(std::vector<ProfileData>& profiles)
+{
+    std::lock_guard guard(lock_);
+    profiles.clear();
+    SQLiteStatement row;
+    if (db_.Prepare(row, "SELECT profile, name, app, type, status FROM t_profile_data ORDER BY profile")
+        != kSQLiteOk)
+        return 0;
+    while (row.Advance() == kSQLiteRow) {
+        ProfileData& data = profiles.emplace_back();
+        data.profile = row.ColumnInt(0);
+        data.name = ReadText(row.ColumnText(1));
+        data.app = ReadText(row.ColumnText(2));
+        data.type = row.ColumnInt(3);
+        data.status = row.ColumnInt(4);
+    }
+    return static_cast<int>(profiles.size());
+}
+
+bool SettingsStore::SetActiveProfile(int profile)
+{
+    std::lock_guard guard(lock_);
+    StoreTransaction transaction(db_);
+    // A key that names no profile would leave none active: keep the old one.
+    return Run(db_, "UPDATE t_profile_data SET status = ?", 0)
+        && Run(db_, "UPDATE t_profile_data SET status = ? WHERE profile = ?", 1, profile)
+        && db_.Changes() > 0 && transaction.Commit();
+}
+
+int SettingsStore::GetActiveProfile()
+{
+    std::lock_guard guard(lock_);
+    SQLiteStatement row;
+    if (PrepareAndBind(db_, row,
+                       "SELECT profile FROM t_profile_data WHERE status = ? ORDER BY profile", 1)
+            != kSQLiteOk
+        || row.Advance() != kSQLiteRow)
+        return 0;
+    return row.ColumnInt(0);
+}
+
+bool SettingsStore::CreateDefaultProfiles()
+{
+    int first = 0;
+    for (const char* name : kDefaultProfileNames) {
+        ProfileData profile;
+        profile.name = name;
+        const int key = AddProfile(profile);
+        if (key == 0)
+            return false;
+        if (first == 0)
+            first = key;
+    }
+    return SetActiveProfile(first);
+}
+
+int SettingsStore::LoadProfiles(std::vector<ProfileData>& profiles)
+{
+    // One lock across the check and the creation: two threads never both
+    // find the database empty.
+    std::lock_guard guard(lock_);
+    if (ListProfiles(profiles) == 0) {
+        StoreTransaction transaction(db_);
+        if (!CreateDefaultProfiles() || !transaction.Commit())
+            return 0;
+        ListProfiles(profiles);
+    }
+    int active = GetActiveProfile();
+    if (active < 1 && !profiles.empty() && SetActiveProfile(profiles.front().profile))
+        active = GetActiveProfile();
+    return active;
+}
+
+int SettingsStore::SaveKeyAssignment(const KeyMacroData& data)
+{
+    std::lock_guard guard(lock_);
+    StoreTransaction transaction(db_);
+    if (!Run(db_, "DELETE FROM t_key_macro_data WHERE profile = ? and fn_layer = ? and key_code = ?",
+             data.profile, data.fn_layer, data.key_code))
+        return 0;
+    // A button without a row has its default function.
+    if (data.macro_value == 0 && data.macro_value2 == 0) {
+        transaction.Commit();
+        return 0;
+    }
+    const int key = Insert(
+        db_,
+        "INSERT INTO t_key_macro_data(profile, fn_layer, key_code, layout_value, layout_desc,"
+        "                     macro_type, macro_value, macro_value2, macro_value3, macro_desc) "
+        "\t\t\t\t\t VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
+        data.profile, data.fn_layer, data.key_code, data.layout_value, data.layout_desc,
+        data.macro_type, data.macro_value, data.macro_value2, data.macro_value3, data.macro_desc);
+    if (key == 0 || !transaction.Commit())
+        return 0;
+    return key;
+}
+
+bool SettingsStore::GetKeyAssignment(int profile, int key_code, KeyMacroData& data)
+{
+    std::lock_guard guard(lock_);
+    SQLiteStatement row;
+    if (PrepareAndBind(db_, row, QX_SELECT_KEYS "WHERE profile = ? and fn_layer = ? and key_code = ?",
+                       profile, 0, key_code)
+            != kSQLiteOk
+        || row.Advance() != kSQLiteRow)
+        return false;
+    ReadKeyRow(row, data);
+    return true;
+}
+
+bool SettingsStore::SetKeyDescription(int profile, int key_code, std::string_view text)
+{
+    std::lock_guard guard(lock_);
+    return Run(db_,
+               "UPDATE t_key_macro_data SET macro_desc = ? WHERE profile = ? and fn_layer = ? and key_code = ?",
+               text, profile, 0, key_code);
+}
+
+int SettingsStore::ListKeyAssignments(int profile, std::vector<KeyMacroData>& list)
+{
+    std::lock_guard guard(lock_);
+    list.clear();
+    SQLiteStatement row;
+    if (PrepareAndBind(db_, row, QX_SELECT_KEYS "WHERE profile = ? and fn_layer = ? ORDER BY key_code",
+                       profile, 0)
+        != kSQLiteOk)
+        return 0;
+    while (row.Advance() == kSQLiteRow)
+        ReadKeyRow(row, list.emplace_back());
+    return static_cast<int>(list.size());
+}
+
+bool SettingsStore::DeleteKeyAssignments(int profile)
+{
+    std::lock_guard guard(lock_);
+    return Run(db_, "DELETE FROM t_key_macro_data WHERE profile = ?", profile);
+}
+
+bool SettingsStore::UpdateLight(int profile, int mode, const LightData& data)
+{
+    std::lock_guard guard(lock_);
+    return Run(db_,
+               "UPDATE t_light_data SET brightness = ?, speed = ?, direction = ?, colorful = ?, "
+               "colorindex = ?,\t\t\t color_value = ?, config_func = ?, reserved = ? "
+               "WHERE profile = ? AND mode = ?",
+               data.brightness, data.speed, data.direction, data.colorful, data.colorindex,
+               data.color_value, data.config_func, data.reserved, profile, mode);
+}
+
+bool SettingsStore::SetActiveLightMode(int profile, int mode)
+{
+    std::lock_guard guard(lock_);
+    StoreTransaction transaction(db_);
+    return Run(db_, "UPDATE t_light_data SET status = ? WHERE profile = ?", 0, profile)
+        && Run(db_, "UPDATE t_light_data SET status = ? WHERE profile = ? and mode = ?", 1, profile,
+               mode)
+        && transaction.Commit();
+}
+
+int SettingsStore::GetActiveLightMode(int profile)
+{
+    std::lock_guard guard(lock_);
+    SQLiteStatement row;
+    if (PrepareAndBind(db_, row,
+                       "SELECT mode FROM t_light_data WHERE profile = ? and status = ? ORDER BY light_id",
+                       profile, 1)
+            != kSQLiteOk
+        || row.Advance() != kSQLiteRow)
+        return 0;
+    return row.ColumnInt(0);
+}
+
+bool SettingsStore::GetLight(int profile, int mode, LightData& data)
+{
+    std::lock_guard guard(lock_);
+    SQLiteStatement row;
+    if (PrepareAndBind(db_, row, QX_SELECT_LIGHTS "WHERE profile = ? AND mode = ?", profile, mode)
+            != kSQLiteOk
+        || row.Advance() != kSQLiteRow)
+        return false;
+    ReadLightRow(row, data);
+    return true;
+}
+
+int SettingsStore::ListLights(int profile, std::vector<LightData>& list)
+{
+    std::lock_guard guard(lock_);
+    list.clear();
+    SQLiteStatement row;
+    if (PrepareAndBind(db_, row, QX_SELECT_LIGHTS "WHERE profile = ? ORDER BY light_id", profile)
+        != kSQLiteOk)
+        return 0;
+    while (row.Advance() == kSQLiteRow)
+        ReadLightRow(row, list.emplace_back());
+    return static_cast<int>(list.size());
+}
+
+int SettingsStore::AddMacro(std::string_view name)
+{
+    MacroData data;
+    data.name = name;
+    data.play_times = 1;
+    data.delay_type = 1;
+    return InsertMacro(data);
+}
+
+int SettingsStore::InsertMacro(const MacroData& data)
+{
+    std::lock_guard guard(lock_);
+    return Insert(db_, kInsertMacro, data.name, data.play_type, data.play_times, data.delay_type,
+                  data.delay_time);
+}
+
+bool SettingsStore::RenameMacro(int macro_id, std::string_view name)
+{
+    std::lock_guard guard(lock_);
+    return Run(db_, "UPDATE t_macro_data SET name = ? WHERE macro_id = ?", name, macro_id);
+}
+
+bool SettingsStore::UpdateMacro(const MacroData& data)
+{
+    std::lock_guard guard(lock_);
+    return Run(db_,
+               "UPDATE t_macro_data SET name = ?, play_type = ?, play_times = ?, delay_type = ?,"
+               "delay_time = ? WHERE macro_id = ?",
+               data.name, data.play_type, data.play_times, data.delay_type, data.delay_time,
+               data.macro_id);
+}
+
+bool SettingsStore::DeleteMacro(int macro_id)
+{
+    std::lock_guard guard(lock_);
+    StoreTransaction transaction(db_);
+    return Run(db_, "DELETE FROM t_macro_data WHERE macro_id = ?", macro_id)
+        && Run(db_, "DELETE FROM t_macrorecord WHERE macro_id = ?", macro_id)
+        && transaction.Commit();
+}
+
+bool SettingsStore::GetMacro(int macro_id, MacroData& data)
+{
+    std::lock_guard guard(lock_);
+    SQLiteStatement row;
+    if (PrepareAndBind(db_, row, QX_SELECT_MACROS "WHERE macro_id = ?", macro_id) != kSQLiteOk
+        || row.Advance() != kSQLiteRow)
+        return false;
+    ReadMacroRow(row, data);
+    return true;
+}
+
+int SettingsStore::ListMacros(std::vector<MacroData>& list)
+{
+    std::lock_guard guard(lock_);
+    list.clear();
+    SQLiteStatement row;
+    if (db_.Prepare(row, QX_SELECT_MACROS "ORDER BY macro_id") != kSQLiteOk)
+        return 0;
+    while (row.Advance() == kSQLiteRow)
+        ReadMacroRow(row, list.emplace_back());
+    return static_cast<int>(list.size());
+}
+
+int SettingsStore::InsertMacroRecord(const MacroRecord& record)
+{
+    return Insert(db_, kInsertMacroRecord, record.macro_id, record.type, record.record_index,
+                  record.desc, record.value, record.delay_time);
+}
+
+int SettingsStore::AddMacroRecord(const MacroRecord& record)
+{
+    std::lock_guard guard(lock_);
+    return InsertMacroRecord(record);
+}
+
+void SettingsStore::AddMacroRecords(const std::vector<MacroRecord>& records)
+{
+    std::lock_guard guard(lock_);
+    // One bracket: a long macro reaches the file in one write. A step that
+    // fails is skipped; the others are still written.
+    SQLiteAutoTransaction transaction(&db_);
+    transaction.Begin();
+    for (const MacroRecord& record : records)
+        InsertMacroRecord(record);
+    transaction.Commit();
+}
+
+int SettingsStore::ListMacroRecords(int macro_id, std::vector<MacroRecord>& list)
+{
+    std::lock_guard guard(lock_);
+    list.clear();
+    SQLiteStatement row;
+    if (PrepareAndBind(db_, row,
+                       "SELECT record_id, macro_id, type, record_index, desc, value, delay_time "
+                       "FROM t_macrorecord WHERE macro_id = ? ORDER BY record_index ASC, record_id ASC",
+                       macro_id)
+        != kSQLiteOk)
+        return 0;
+    while (row.Advance() == kSQLiteRow) {
+        MacroRecord& record = list.emplace_back();
+        record.record_id = row.ColumnInt(0);
+        record.macro_id = row.ColumnInt(1);
+        record.type = row.ColumnInt(2);
+        record.record_index = row.ColumnInt(3);
+        record.desc = ReadText(row.ColumnText(4));
+        record.value = row.ColumnInt(5);
+        record.delay_time = row.ColumnInt(6);
+    }
+    return static_cast<int>(list.size());
+}
+
+bool SettingsStore::DeleteMacroRecords(int macro_id)
+{
+    std::lock_guard guard(lock_);
+    return Run(db_, "DELETE FROM t_macrorecord WHERE macro_id = ?", macro_id);
+}
+
+bool SettingsStore::ReplaceMacroRecords(int macro_id, const std::vector<MacroRecord>& records)
+{
+    std::lock_guard guard(lock_);
+    if (records.size() > INT_MAX)
+        return false;
+    StoreTransaction transaction(db_);
+    if (!Run(db_, "DELETE FROM t_macrorecord WHERE macro_id = ?", macro_id))
+        return false;
+    int index = 0;
+    for (const MacroRecord& record : records) {
+        if (Insert(db_, kInsertMacroRecord, macro_id, record.type, index++, record.desc,
+                   record.value, record.delay_time)
+            == 0)
+            return false;
+    }
+    return transaction.Commit();
+}
+
+std::recursive_mutex& SettingsStore::Lock()
+{
+    return lock_;
+}
+
+SQLiteDB& SettingsStore::Database()
+{
+    return db_;
+}
