@@ -1,0 +1,95 @@
+#include "macros/macro_model.h"
+
+#include <algorithm>
+
+#include "app/lan_text.h"
+
+namespace {
+
+constexpr int kTextCustomMacro = 351;
+constexpr int kTextCopy = 31;
+
+}  // namespace
+
+std::string MacroButtonName(int button_bit)
+{
+    switch (button_bit) {
+    case kMacroLeft: return "LB";
+    case kMacroRight: return "RB";
+    case kMacroMiddle: return "MB";
+    case kMacroBack: return "Backward";
+    case kMacroForward: return "Forward";
+    default: return {};
+    }
+}
+
+std::string PauseText(int ms)
+{
+    return " -   " + std::to_string(ms) + " ms";
+}
+
+std::string PressText(std::string_view name)
+{
+    return "↓  " + std::string(name);
+}
+
+std::string ReleaseText(std::string_view name)
+{
+    return "↑  " + std::string(name);
+}
+
+std::string InsertedMoveText(int x, int y)
+{
+    return "→  " + std::to_string(x) + ", ↓  " + std::to_string(y);
+}
+
+int PointerMoveValue(const PointerMove& move)
+{
+    return (move.x & 0x7F) | (move.left ? 0x80 : 0) | ((move.y & 0x7F) << 8) | (move.up ? 0x8000 : 0);
+}
+
+PointerMove DecodePointerMove(int value)
+{
+    PointerMove move;
+    move.x = value & 0x7F;
+    move.left = (value & 0x80) != 0;
+    move.y = (value >> 8) & 0x7F;
+    move.up = (value & 0x8000) != 0;
+    return move;
+}
+
+std::string PointerMoveText(const PointerMove& move)
+{
+    return std::string(move.left ? "←  " : "→  ") + std::to_string(move.x) +
+           (move.up ? ",↑  " : ",↓  ") + std::to_string(move.y);
+}
+
+int ClampEventPause(int ms)
+{
+    return std::clamp(ms, kMinEventPause, kMaxPause);
+}
+
+int ClampFixedPause(int ms)
+{
+    return std::clamp(ms, kMinFixedPause, kMaxPause);
+}
+
+int ClampPlayTimes(int times)
+{
+    return std::clamp(times, kMinPlayTimes, kMaxPlayTimes);
+}
+
+int ClampMoveDistance(int distance)
+{
+    return std::clamp(distance, 0, kMaxMoveDistance);
+}
+
+std::string DefaultMacroName(int number)
+{
+    return LanText(kTextCustomMacro) + " " + std::to_string(number);
+}
+
+std::string CopyMacroName(std::string_view name)
+{
+    return std::string(name) + " " + LanText(kTextCopy);
+}
