@@ -37,6 +37,8 @@ public:
     // The first element named `name` among the parent's children after the
     // current one; it becomes current. The search never wraps around.
     bool FindElement(std::string_view name);
+    // Back to the document level, before its first element.
+    void ResetPosition();
     // The current element becomes the parent.
     bool EnterElement();
     // Back to the parent; false at the document level.
@@ -79,7 +81,6 @@ private:
     bool Parse();
     size_t ScanStartTag(size_t lt) const;
     size_t ScanDoctype(size_t lt, bool& ill_formed);
-    void ResetPosition();
 
     std::string_view Name(uint32_t element) const;
     std::string_view AttributeArea(uint32_t element) const;

@@ -390,8 +390,7 @@ TEST(XmlDocumentBuild, EditsKeepTheIndexOfLaterElementsRight)
     ASSERT_TRUE(doc.SetAttribute("v", "a much longer value than before"));
     ASSERT_TRUE(doc.SetAttribute("w", "new"));
     ASSERT_TRUE(doc.EnterElement());
-    ASSERT_TRUE(doc.FindElement("x"));
-    ASSERT_TRUE(doc.AddElement("x2"));
+    ASSERT_TRUE(doc.AddElement("x2"));  // last child: placed by a's grown length
     ASSERT_TRUE(doc.SetAttribute("v", "x2"));
     ASSERT_TRUE(doc.LeaveElement());
     ASSERT_TRUE(doc.FindElement("b"));
@@ -402,10 +401,15 @@ TEST(XmlDocumentBuild, EditsKeepTheIndexOfLaterElementsRight)
     EXPECT_EQ(doc.GetAttribute("v"), "y");
     ASSERT_TRUE(doc.LeaveElement());
     ASSERT_TRUE(doc.AddElement("c"));
+    // Last child of the root: placed by the root's length, grown by every edit.
+    doc.ResetPosition();
+    ASSERT_TRUE(doc.FindElement("r"));
+    ASSERT_TRUE(doc.EnterElement());
+    ASSERT_TRUE(doc.AddElement("d"));
 
     const std::string expected =
         "<r><a v=\"a much longer value than before\" w=\"new\"><x v=\"x\"/><x2 v=\"x2\"/>\r\n</a>"
-        "<b v=\"\"><y v=\"y\"/></b><c/>\r\n</r>";
+        "<b v=\"\"><y v=\"y\"/></b><c/>\r\n<d/>\r\n</r>";
     EXPECT_EQ(doc.GetDocument(), expected);
     XmlDocument fresh;
     EXPECT_TRUE(fresh.SetDocument(doc.GetDocument())) << fresh.ResultLog();
