@@ -118,6 +118,8 @@ public:
     ~SettingsStore();
 
 private:
+    // Unusable files are left as they are (protected, locked, unreadable);
+    // broken ones are not this database and are moved aside.
     enum class FileState { Usable, Unusable, Broken };
     bool OpenPath();
     FileState OpenExisting();
