@@ -16,6 +16,8 @@ struct DeviceModeEntry {
     int pid = 0;
     std::string desc;
     std::string hid_interface;
+
+    bool operator==(const DeviceModeEntry&) const = default;
 };
 
 struct DeviceDescriptor {
