@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/lan_text.h"
+#include "app/text_keys.h"
 #include "buttons/emoji_table.h"
 #include "buttons/key_codes.h"
 #include "buttons/macro_names.h"
@@ -454,7 +455,7 @@ std::string DescribeAssignment(const KeyMacroData& data, std::string_view name)
     case F::KeyboardKey:
         return KeyboardCombinationText(data.macro_value2, name);
     case F::MacroPlay:
-        return AdjustMacroName(name, CurrentLanguage(), LanText(351));
+        return AdjustMacroName(name, CurrentLanguage(), LanText(kTextDefaultMacroName));
     case F::Emoji:
         return kEmojiDescription;
     default: {

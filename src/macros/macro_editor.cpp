@@ -1,7 +1,9 @@
 #include "macros/macro_editor.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <mutex>
+#include <utility>
 
 #include "platform/clock.h"
 #include "store/settings_store.h"

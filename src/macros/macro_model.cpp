@@ -3,13 +3,7 @@
 #include <algorithm>
 
 #include "app/lan_text.h"
-
-namespace {
-
-constexpr int kTextCustomMacro = 351;
-constexpr int kTextCopy = 31;
-
-}  // namespace
+#include "app/text_keys.h"
 
 std::string MacroButtonName(int button_bit)
 {
@@ -86,10 +80,10 @@ int ClampMoveDistance(int distance)
 
 std::string DefaultMacroName(int number)
 {
-    return LanText(kTextCustomMacro) + " " + std::to_string(number);
+    return LanText(kTextDefaultMacroName) + " " + std::to_string(number);
 }
 
 std::string CopyMacroName(std::string_view name)
 {
-    return std::string(name) + " " + LanText(kTextCopy);
+    return std::string(name) + " " + LanText(kTextCopySuffix);
 }
