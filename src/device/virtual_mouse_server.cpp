@@ -1,0 +1,241 @@
+#include "device/virtual_mouse_server.h"
+
+#include "device/virtual_link.h"
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <optional>
+
+namespace {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+using std::chrono::milliseconds;
+
+constexpr size_t kMaxQueued = 64;
+constexpr int kSendTimeoutMs = 1000;
+// The longest sleep of the loop, so that a stop is seen even without a wake.
+constexpr int kIdleMs = 200;
+
+SteadyTime Now()
+{
+    return std::chrono::steady_clock::now();
+}
+
+}  // namespace
+
+struct VirtualMouseServer::Session {
+    struct Queued {
+        SteadyTime ready_at;
+        std::vector<uint8_t> report;
+    };
+    LocalSocket socket;
+    std::vector<uint8_t> received;
+    std::deque<Queued> queue;
+    // The reply to the one request in progress: due at a time, or a read
+    // waiting for a report until its deadline.
+    std::optional<SteadyTime> reply_at;
+    std::vector<uint8_t> reply;
+    std::optional<SteadyTime> read_deadline;
+    size_t read_length = 0;
+    bool closed = false;
+
+    void Send(std::vector<uint8_t> bytes)
+    {
+        if (!socket.SendAll(bytes, kSendTimeoutMs))
+            closed = true;
+    }
+};
+
+VirtualMouseServer::VirtualMouseServer(std::shared_ptr<VirtualMouse> mouse, std::filesystem::path socket_path)
+    : mouse_(std::move(mouse)), path_(std::move(socket_path))
+{
+    std::error_code ec;
+    std::filesystem::create_directories(path_.parent_path(), ec);
+    listener_ = LocalListener::Publish(path_);
+}
+
+VirtualMouseServer::~VirtualMouseServer() = default;
+
+void VirtualMouseServer::Stop()
+{
+    stop_ = true;
+    waker_.Wake();
+}
+
+void VirtualMouseServer::PushInputReport(std::vector<uint8_t> report)
+{
+    {
+        std::lock_guard lock(inbox_mutex_);
+        inbox_.push_back(std::move(report));
+    }
+    waker_.Wake();
+}
+
+void VirtualMouseServer::Run()
+{
+    while (IsPublished() && !stop_ && !vanished_) {
+        Service();
+        std::vector<PollItem> items{{waker_.Fd()}, {listener_.Fd()}};
+        for (const auto& session : sessions_)
+            items.push_back({session->socket.Fd()});
+        if (WaitReadable(items, NextTimeoutMs()) < 0)
+            break;
+        if (items[0].readable) {
+            waker_.Clear();
+            std::vector<std::vector<uint8_t>> pushed;
+            {
+                std::lock_guard lock(inbox_mutex_);
+                pushed.swap(inbox_);
+            }
+            for (auto& report : pushed)
+                Broadcast(std::move(report), Now());
+        }
+        if (items[1].readable)
+            Accept();
+        const size_t polled = items.size() - 2;
+        for (size_t i = 0; i < polled && !vanished_; ++i) {
+            if (items[2 + i].readable)
+                Receive(*sessions_[i]);
+        }
+        std::erase_if(sessions_, [](const auto& session) { return session->closed; });
+    }
+    // Gone: connections close and the file disappears, as when a mouse is pulled out.
+    sessions_.clear();
+    listener_ = LocalListener();
+}
+
+void VirtualMouseServer::Accept()
+{
+    for (;;) {
+        LocalSocket socket = listener_.Accept();
+        if (!socket.IsOpen())
+            return;
+        auto session = std::make_unique<Session>();
+        session->socket = std::move(socket);
+        sessions_.push_back(std::move(session));
+    }
+}
+
+void VirtualMouseServer::Receive(Session& session)
+{
+    std::array<uint8_t, 4096> chunk;
+    const int n = session.socket.ReceiveSome(chunk);
+    if (n < 0) {
+        session.closed = true;
+        return;
+    }
+    session.received.insert(session.received.end(), chunk.begin(), chunk.begin() + n);
+    while (!session.closed && !vanished_ && session.received.size() >= kLinkHeaderSize) {
+        const uint32_t length = GetU32(std::span<const uint8_t>(session.received).subspan(1));
+        if (length > kMaxLinkPayload) {
+            session.closed = true;
+            return;
+        }
+        if (session.received.size() < kLinkHeaderSize + length)
+            return;
+        const std::vector<uint8_t> payload(session.received.begin() + kLinkHeaderSize,
+                                           session.received.begin() + kLinkHeaderSize + length);
+        const uint8_t op = session.received[0];
+        session.received.erase(session.received.begin(), session.received.begin() + kLinkHeaderSize + length);
+        Handle(session, op, payload);
+    }
+}
+
+void VirtualMouseServer::Handle(Session& session, uint8_t op, std::span<const uint8_t> payload)
+{
+    const milliseconds latency(mouse_->Faults().latency_ms);
+    const SteadyTime now = Now();
+    auto reply_later = [&](int32_t result, std::span<const uint8_t> data) {
+        session.reply = EncodeLinkReply(result, data);
+        session.reply_at = now + latency;
+    };
+    switch (static_cast<LinkOp>(op)) {
+    case LinkOp::Enumerate:
+        session.Send(EncodeLinkReply(0, EncodeInterfaces(mouse_->Interfaces({}))));
+        return;
+    case LinkOp::Write: {
+        VirtualMouse::Output output = mouse_->TakeOutputReport(payload);
+        // Taking the report takes one latency, the answer comes one later.
+        for (auto& report : output.reports)
+            Broadcast(std::move(report), now + 2 * latency);
+        if (output.vanish) {
+            session.Send(EncodeLinkReply(output.result, {}));
+            vanished_ = true;
+            return;
+        }
+        reply_later(output.result, {});
+        return;
+    }
+    case LinkOp::Read:
+        if (payload.size() != 8) {
+            session.closed = true;
+            return;
+        }
+        session.read_length = std::min<size_t>(GetU32(payload), kMaxLinkPayload);
+        session.read_deadline = now + milliseconds(static_cast<int32_t>(GetU32(payload.subspan(4))));
+        return;
+    case LinkOp::SendFeature:
+        reply_later(mouse_->TakeFeatureReport(payload), {});
+        return;
+    case LinkOp::GetFeature: {
+        std::vector<uint8_t> buffer(payload.begin(), payload.end());
+        const int result = mouse_->AnswerFeatureReport(buffer);
+        reply_later(result, result > 0 ? std::span<const uint8_t>(buffer).first(result) : std::span<const uint8_t>());
+        return;
+    }
+    }
+    session.closed = true;
+}
+
+void VirtualMouseServer::Broadcast(std::vector<uint8_t> report, SteadyTime ready_at)
+{
+    for (const auto& session : sessions_) {
+        if (session->queue.size() == kMaxQueued)
+            session->queue.pop_front();
+        session->queue.push_back({ready_at, report});
+    }
+}
+
+// Sends every reply that is due: delayed replies, and reads that got a report or timed out.
+void VirtualMouseServer::Service()
+{
+    const SteadyTime now = Now();
+    for (const auto& session : sessions_) {
+        if (session->reply_at && *session->reply_at <= now) {
+            session->reply_at.reset();
+            session->Send(std::move(session->reply));
+        }
+        if (!session->read_deadline)
+            continue;
+        if (!session->queue.empty() && session->queue.front().ready_at <= now) {
+            std::vector<uint8_t> report = std::move(session->queue.front().report);
+            session->queue.pop_front();
+            // What hidraw does: report id 0 is dropped, a long report is cut.
+            const size_t skip = !report.empty() && report[0] == 0 ? 1 : 0;
+            const size_t n = std::min(session->read_length, report.size() - skip);
+            session->read_deadline.reset();
+            session->Send(EncodeLinkReply(static_cast<int32_t>(n), std::span<const uint8_t>(report).subspan(skip, n)));
+        } else if (*session->read_deadline <= now) {
+            session->read_deadline.reset();
+            session->Send(EncodeLinkReply(0, {}));
+        }
+    }
+}
+
+int VirtualMouseServer::NextTimeoutMs() const
+{
+    SteadyTime next = Now() + milliseconds(kIdleMs);
+    for (const auto& session : sessions_) {
+        if (session->reply_at)
+            next = std::min(next, *session->reply_at);
+        if (session->read_deadline) {
+            next = std::min(next, *session->read_deadline);
+            if (!session->queue.empty())
+                next = std::min(next, session->queue.front().ready_at);
+        }
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(next - Now()).count();
+    // Round up so that a wait never ends just before its time.
+    return left <= 0 ? 0 : static_cast<int>((left + 999) / 1000);
+}
