@@ -1,0 +1,50 @@
+// qxv9ctl entry point: finds the command in the table and runs it.
+#include "ctl.h"
+
+#include "platform/user_folders.h"
+
+#include <cstring>
+
+namespace {
+
+void PrintUsage(std::FILE* to)
+{
+    std::fputs("usage: qxv9ctl COMMAND [ARGUMENTS]\n\ncommands:\n", to);
+    for (const CtlCommand& command : CtlCommands()) {
+        const std::string head = std::string(command.name) + (*command.arguments ? " " : "") + command.arguments;
+        std::fprintf(to, "  %-34s %s\n", head.c_str(), command.summary);
+    }
+    std::fputs("\nexit status: 0 done, 1 no mouse or no answer, 2 usage error\n"
+               "config.xml is read from the program's folder.\n",
+               to);
+}
+
+}  // namespace
+
+void CtlContext::Scan()
+{
+    manager.SetCurrentDeviceType(kServedDeviceType);
+    manager.Rescan(filter_list);
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        PrintUsage(stderr);
+        return kExitUsage;
+    }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "help") == 0) {
+        PrintUsage(stdout);
+        return kExitOk;
+    }
+    for (const CtlCommand& command : CtlCommands()) {
+        if (std::strcmp(argv[1], command.name) != 0)
+            continue;
+        CtlContext context{HidDeviceManager::Instance(), LoadDeviceDescriptor(ResourceFolder() / "config.xml"), {}};
+        context.filter_list = FilterList(context.descriptor.modes);
+        return command.run(context, std::vector<std::string>(argv + 2, argv + argc));
+    }
+    std::fprintf(stderr, "qxv9ctl: unknown command '%s'\n\n", argv[1]);
+    PrintUsage(stderr);
+    return kExitUsage;
+}

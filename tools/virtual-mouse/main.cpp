@@ -1,0 +1,140 @@
+// qxv9-virtual-mouse: a QX-V9 mouse without the hardware. It publishes itself
+// as a socket in $XDG_RUNTIME_DIR/qx-v9/devices/, where the program and
+// qxv9ctl find it; starting it plugs the mouse in, stopping it pulls it out.
+#include "device/device_descriptor.h"
+#include "device/hid_device_manager.h"
+#include "device/virtual_mouse_server.h"
+#include "platform/device_notifications.h"
+#include "platform/text.h"
+#include "platform/user_folders.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: qxv9-virtual-mouse [options]\n"
+    "\n"
+    "Plays a QX-V9 mouse until stopped with Ctrl+C (or SIGTERM). Its vendor and\n"
+    "product ids come from config.xml next to the program.\n"
+    "\n"
+    "  --kind KIND        cable (default), receiver, receiver-offline (receiver\n"
+    "                     with the mouse switched off), receiver3 (second\n"
+    "                     receiver kind) or bluetooth\n"
+    "  --name NAME        socket name (default: the kind); two mice need two names\n"
+    "  --vid HEX --pid HEX  other ids than config.xml's, e.g. an unsupported device\n"
+    "  --latency MS       every report, written or answered, takes MS milliseconds\n"
+    "  --no-answer        take every request, answer none\n"
+    "  --wrong-mark       answer with a wrong answer mark\n"
+    "  --short-answer     answer with only 8 bytes\n"
+    "  --answer-after N   answer a request only on its N-th try\n"
+    "  --vanish-after N   go away right after taking N output reports\n"
+    "  --help             this text\n";
+
+VirtualMouseServer* g_server = nullptr;
+
+extern "C" void OnSignal(int)
+{
+    if (g_server)
+        g_server->Stop();
+}
+
+struct Options {
+    VirtualKind kind = VirtualKind::Cable;
+    std::string name;
+    int vid = -1;
+    int pid = -1;
+    VirtualFaults faults;
+};
+
+bool IsNumber(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// 0 parsed, 1 help shown, 2 usage error.
+int ParseOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        const std::string_view value = has_value ? argv[i + 1] : "";
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 1;
+        } else if (arg == "--no-answer") {
+            options.faults.no_answer = true;
+        } else if (arg == "--wrong-mark") {
+            options.faults.wrong_mark = -1;
+        } else if (arg == "--short-answer") {
+            options.faults.short_answer = true;
+        } else if (arg == "--kind" && has_value && ParseVirtualKind(value, options.kind)) {
+            ++i;
+        } else if (arg == "--name" && has_value && !value.empty() && value.find('/') == std::string_view::npos
+                   && value[0] != '.') {
+            options.name = value;
+            ++i;
+        } else if ((arg == "--vid" || arg == "--pid") && has_value && !value.empty()) {
+            (arg == "--vid" ? options.vid : options.pid) = ParseHex(value) & 0xFFFF;
+            ++i;
+        } else if ((arg == "--latency" || arg == "--answer-after" || arg == "--vanish-after") && IsNumber(value)) {
+            const int number = ParseDecimal(value);
+            if (arg == "--latency")
+                options.faults.latency_ms = static_cast<uint32_t>(number);
+            else
+                (arg == "--answer-after" ? options.faults.answer_after : options.faults.vanish_after) = number;
+            ++i;
+        } else {
+            std::fprintf(stderr, "qxv9-virtual-mouse: bad option '%s'\n\n%s", argv[i], kUsage);
+            return 2;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (const int parsed = ParseOptions(argc, argv, options); parsed != 0)
+        return parsed == 1 ? 0 : 2;
+
+    uint16_t vid = 0;
+    uint16_t pid = 0;
+    const DeviceDescriptor descriptor = LoadDeviceDescriptor(ResourceFolder() / "config.xml");
+    const bool listed = IdentityForKind(FilterList(descriptor.modes), options.kind, vid, pid);
+    if (options.vid >= 0)
+        vid = static_cast<uint16_t>(options.vid);
+    if (options.pid >= 0)
+        pid = static_cast<uint16_t>(options.pid);
+    if (!listed && (options.vid < 0 || options.pid < 0)) {
+        std::fprintf(stderr, "qxv9-virtual-mouse: %s names no %s identity; give --vid and --pid\n",
+                     (ResourceFolder() / "config.xml").c_str(), VirtualKindName(options.kind));
+        return 1;
+    }
+
+    auto mouse = std::make_shared<VirtualMouse>(options.kind, vid, pid);
+    mouse->SetFaults(options.faults);
+    const std::string name = options.name.empty() ? VirtualKindName(options.kind) : options.name;
+    VirtualMouseServer server(mouse, VirtualDeviceFolder() / (name + ".sock"));
+    if (!server.IsPublished()) {
+        std::fprintf(stderr, "qxv9-virtual-mouse: cannot publish %s (is a mouse of that name running?)\n",
+                     server.SocketPath().c_str());
+        return 1;
+    }
+    g_server = &server;
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::printf("virtual QX-V9 mouse: %s, %04x:%04x, at %s\nCtrl+C to unplug it.\n", VirtualKindName(options.kind),
+                vid, pid, server.SocketPath().c_str());
+    std::fflush(stdout);
+    server.Run();
+    g_server = nullptr;
+    std::printf("unplugged\n");
+    return 0;
+}
