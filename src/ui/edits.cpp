@@ -1,0 +1,361 @@
+#include "ui/edits.h"
+
+#include "platform/text.h"
+#include "ui/skin.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+
+#include <algorithm>
+
+namespace ORMUI {
+namespace {
+
+const QMargins kEditMargins(6, 6, 6, 6);
+
+QString ColorName(Argb color)
+{
+    return ToQColor(color).name(QColor::HexArgb);
+}
+
+}  // namespace
+
+// ---- EditField ------------------------------------------------------------------
+
+EditField::EditField(QWidget* parent) : QLineEdit(parent)
+{
+    setFrame(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    // Only a click gives a field focus: a window being shown or activated
+    // must not report a focus event the user never caused.
+    setFocusPolicy(Qt::ClickFocus);
+    connect(this, &QLineEdit::returnPressed, this, [this] {
+        if (onCommit)
+            onCommit();
+    });
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (onTyped)
+            onTyped();
+    });
+    SetColors(kColorText);
+}
+
+void EditField::SetColors(Argb text)
+{
+    setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1;"
+                                 " selection-background-color: %2; }"
+                                 "QLineEdit:disabled { color: %3; }")
+                      .arg(ColorName(text), ColorName(kColorAccent), ColorName(kColorTextDim)));
+}
+
+void EditField::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (onFocusIn)
+        onFocusIn();
+}
+
+void EditField::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    // A context menu or a popup taking focus is not the end of the input.
+    if (event->reason() != Qt::PopupFocusReason && onCommit)
+        onCommit();
+}
+
+void EditField::TypeAsUser(const std::string& text)
+{
+    QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(this, &focus);
+    selectAll();
+    for (const QChar c : QString::fromStdString(text)) {
+        const int key = c.toUpper().unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(this, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(this, &release);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(this, &enter);
+}
+
+// ---- MEdit ----------------------------------------------------------------------
+
+MEdit::MEdit() : field_(new EditField(this))
+{
+    SetImage("img_edit.png");
+    field_->onFocusIn = [this] {
+        update();
+        Report(kEventFocus);
+    };
+    field_->onCommit = [this] {
+        update();
+        Report(kEventInputDone);
+    };
+}
+
+std::string MEdit::GetEditText() const
+{
+    return field_->text().toStdString();
+}
+
+void MEdit::SetEditText(const std::string& text)
+{
+    field_->setText(QString::fromStdString(text));
+}
+
+int MEdit::GetNumber() const
+{
+    return ParseDecimal(GetEditText());
+}
+
+void MEdit::SetTipInfo(const std::string& text)
+{
+    field_->setPlaceholderText(QString::fromStdString(text));
+}
+
+void MEdit::SetLimitText(int maxChars)
+{
+    field_->setMaxLength(maxChars > 0 ? maxChars : 32767);
+}
+
+void MEdit::SetDigitsOnly(bool digitsOnly)
+{
+    SetValidatorPattern(digitsOnly ? QStringLiteral("\\d*") : QString());
+}
+
+void MEdit::SetValidatorPattern(const QString& pattern)
+{
+    delete field_->validator();
+    field_->setValidator(pattern.isEmpty() ? nullptr
+                                           : new QRegularExpressionValidator(
+                                                 QRegularExpression(pattern), field_));
+}
+
+void MEdit::SetReadOnly(bool readOnly)
+{
+    field_->setReadOnly(readOnly);
+}
+
+void MEdit::SetTextColor(Argb color)
+{
+    MControl::SetTextColor(color);
+    field_->SetColors(color);
+}
+
+bool MEdit::UserType(const std::string& text)
+{
+    if (!CanUserAct() || field_->isReadOnly())
+        return false;
+    field_->TypeAsUser(text);
+    return true;
+}
+
+bool MEdit::UserLeave()
+{
+    if (!CanUserAct())
+        return false;
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(field_, &leave);
+    return true;
+}
+
+QRect MEdit::FieldRect() const
+{
+    const int dx = int(8 * Scale());
+    return rect().adjusted(dx, 1, -dx, -1);
+}
+
+void MEdit::OnLayout()
+{
+    field_->setGeometry(FieldRect());
+    field_->setFont(TextFont());
+    field_->setAlignment(Qt::Alignment(TextFlags() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+}
+
+void MEdit::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QPixmap image = SkinImage(ImageName());
+    const bool focused = field_->hasFocus();
+    if (image.isNull())
+        DrawFallbackPanel(p, rect(), focused, Scale());
+    else
+        DrawPanel(p, image, focused ? 1 : 0, kEditFrames, rect(), kEditMargins, Scale());
+    if (!isEnabled())
+        p.fillRect(rect(), QColor(20, 22, 27, 110));
+}
+
+// ---- NumberEdit -------------------------------------------------------------------
+
+NumberEdit::NumberEdit()
+{
+    SetValidatorPattern(QStringLiteral("-?\\d*"));
+    SetAlignment(Align::Center);
+}
+
+void NumberEdit::SetRange(int min, int max)
+{
+    min_ = std::min(min, max);
+    max_ = std::max(min, max);
+}
+
+bool NumberEdit::ClickUp()
+{
+    return ClickAt(UpRect().center());
+}
+
+bool NumberEdit::ClickDown()
+{
+    return ClickAt(DownRect().center());
+}
+
+void NumberEdit::OnUserClick(const QPointF& pos)
+{
+    if (UpRect().contains(pos))
+        Step(+1);
+    else if (DownRect().contains(pos))
+        Step(-1);
+}
+
+void NumberEdit::Step(int delta)
+{
+    const int before = GetNumber();
+    const int after = std::clamp(before + delta, min_, max_);
+    if (after == before && GetEditText() == std::to_string(before))
+        return;
+    SetEditText(std::to_string(after));
+    Report(kEventClick);
+}
+
+QRect NumberEdit::FieldRect() const
+{
+    const int dx = int(6 * Scale());
+    return rect().adjusted(dx, 1, -int(UpRect().width()) - dx, -1);
+}
+
+QRectF NumberEdit::UpRect() const
+{
+    const qreal side = std::min<qreal>(height(), 22 * Scale());
+    return {width() - side, 0, side, height() / 2.0};
+}
+
+QRectF NumberEdit::DownRect() const
+{
+    const QRectF up = UpRect();
+    return up.translated(0, up.height());
+}
+
+void NumberEdit::paintEvent(QPaintEvent* event)
+{
+    MEdit::paintEvent(event);
+    QPainter p(this);
+    const int frame = isEnabled() ? 0 : 3;
+    const QPixmap up = SkinImage("img_btn_addvalue.png");
+    const QPixmap down = SkinImage("img_btn_subtract.png");
+    const qreal inset = 2 * Scale();
+    const QRectF upArea = UpRect().adjusted(inset, inset, -inset, -inset);
+    const QRectF downArea = DownRect().adjusted(inset, inset, -inset, -inset);
+    if (up.isNull() || down.isNull()) {
+        p.setPen(ToQColor(kColorText));
+        p.setFont(TextFont());
+        p.drawText(upArea, Qt::AlignCenter, QStringLiteral("+"));
+        p.drawText(downArea, Qt::AlignCenter, QStringLiteral("-"));
+        return;
+    }
+    DrawFrame(p, up, frame, kButtonFrames, upArea, ShowMode::Fit);
+    DrawFrame(p, down, frame, kButtonFrames, downArea, ShowMode::Fit);
+}
+
+QRect NumberEdit2::FieldRect() const
+{
+    const int side = int(UpRect().width());
+    return rect().adjusted(side, 1, -side, -1);
+}
+
+QRectF NumberEdit2::UpRect() const
+{
+    const qreal side = std::min<qreal>(height(), width() / 3.0);
+    return {width() - side, 0, side, qreal(height())};
+}
+
+QRectF NumberEdit2::DownRect() const
+{
+    return {0, 0, UpRect().width(), qreal(height())};
+}
+
+// ---- DPIControl -------------------------------------------------------------------
+
+DPIControl::DPIControl() : ButtonBase(Toggle::Exclusive), field_(new EditField(this))
+{
+    field_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), field_));
+    field_->setMaxLength(5);
+    field_->onTyped = [this] { Report(kEventValue); };
+    field_->onCommit = [this] { Report(kEventInputDone); };
+}
+
+int DPIControl::GetValue() const
+{
+    return ParseDecimal(field_->text().toStdString());
+}
+
+void DPIControl::SetValue(int value)
+{
+    field_->setText(QString::number(value));
+}
+
+void DPIControl::SetColor(ColorRef color)
+{
+    color_ = color;
+    update();
+}
+
+bool DPIControl::UserType(const std::string& text)
+{
+    if (!CanUserAct())
+        return false;
+    field_->TypeAsUser(text);
+    return true;
+}
+
+void DPIControl::OnLayout()
+{
+    const qreal s = Scale();
+    field_->setGeometry(QRectF(width() * 0.55, 2 * s, width() * 0.45 - 10 * s, height() - 4 * s)
+                            .toRect());
+    field_->setFont(TextFont());
+    field_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void DPIControl::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = Scale();
+    const QColor color = FromColorRef(color_);
+    const QRectF body = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal r = std::min(body.height() / 2, 8 * s);
+    p.setBrush(ToQColor(GetCheck() || Hovered() ? kColorBorder : kColorRaised));
+    p.setPen(QPen(GetCheck() ? color : ToQColor(kColorBorder), std::max<qreal>(1, 1.5 * s)));
+    p.drawRoundedRect(body, r, r);
+
+    const qreal dot = std::min<qreal>(height() * 0.5, 14 * s);
+    const QPointF centre(10 * s + dot / 2, height() / 2.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(centre, dot / 2, dot / 2);
+    if (GetCheck()) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(color, std::max<qreal>(1, 1.5 * s)));
+        p.drawEllipse(centre, dot / 2 + 3 * s, dot / 2 + 3 * s);
+    }
+    const QRectF title(centre.x() + dot / 2 + 8 * s, 0, width() * 0.55 - centre.x(), height());
+    DrawTitle(p, title, GetCheck() ? 0xFFFFFFFF : TextColor());
+    if (!isEnabled())
+        p.fillRect(rect(), QColor(20, 22, 27, 120));
+}
+
+}  // namespace ORMUI

@@ -1,0 +1,127 @@
+// Text and number fields, and the DPI stage control. A field reports
+// kEventFocus when it gains focus and kEventInputDone on Enter or when it
+// loses focus; SetEditText and SetValue report nothing.
+#pragma once
+
+#include "ui/buttons.h"
+#include "ui/mcontrol.h"
+
+#include <QLineEdit>
+
+#include <functional>
+
+namespace ORMUI {
+
+// The line edit inside a field; it tells its owner about focus, typing and
+// commits, and can be typed into as a user would.
+class EditField : public QLineEdit {
+public:
+    explicit EditField(QWidget* parent);
+
+    std::function<void()> onFocusIn;
+    std::function<void()> onTyped;
+    std::function<void()> onCommit;
+
+    // Gains focus, selects all, types `text` key by key, presses Enter.
+    void TypeAsUser(const std::string& text);
+    // Sets the text colour and keeps the background see-through.
+    void SetColors(Argb text);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+};
+
+// A text field on "img_edit.png".
+class MEdit : public MControl {
+public:
+    MEdit();
+
+    std::string GetEditText() const;
+    void SetEditText(const std::string& text);
+    // The leading decimal number of the text, 0 when there is none.
+    int GetNumber() const;
+    // A grey hint shown while the field is empty.
+    void SetTipInfo(const std::string& text);
+    // The longest text, in characters; 0 for no limit.
+    void SetLimitText(int maxChars);
+    void SetDigitsOnly(bool digitsOnly);
+    void SetReadOnly(bool readOnly);
+    void SetBkgImage(const std::string& name) { SetImage(name); }
+    void SetTextColor(Argb color) override;
+
+    // As a user: focus the field, replace its text by typing, press Enter.
+    bool UserType(const std::string& text);
+    // As a user leaving the field (focus lost).
+    bool UserLeave();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void OnLayout() override;
+    // The part of the control the line edit covers.
+    virtual QRect FieldRect() const;
+    void SetValidatorPattern(const QString& pattern);
+
+    EditField* field_;
+};
+
+// A number field with step buttons; SetRange bounds the steps (not typing).
+// A step reports kEventClick.
+class NumberEdit : public MEdit {
+public:
+    NumberEdit();
+    void SetRange(int min, int max);
+    int GetMin() const { return min_; }
+    int GetMax() const { return max_; }
+
+    // As a user pressing the up or down button.
+    bool ClickUp();
+    bool ClickDown();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void OnUserClick(const QPointF& pos) override;
+    QRect FieldRect() const override;
+    virtual QRectF UpRect() const;
+    virtual QRectF DownRect() const;
+
+private:
+    void Step(int delta);
+    int min_ = -99999;
+    int max_ = 99999;
+};
+
+// The same with the buttons on either side: "-" left, "+" right.
+class NumberEdit2 : public NumberEdit {
+protected:
+    QRect FieldRect() const override;
+    QRectF UpRect() const override;
+    QRectF DownRect() const override;
+};
+
+// One DPI stage: a colour mark, the stage title and its editable value.
+// Clicking the tile checks it (exclusive in its group) and reports
+// kEventClick; typing in the value reports kEventValue for every change and
+// kEventInputDone when committed.
+class DPIControl : public ButtonBase {
+public:
+    DPIControl();
+
+    int GetValue() const;
+    void SetValue(int value);
+    void SetColor(ColorRef color);
+    ColorRef GetColor() const { return color_; }
+
+    // As a user: type `text` into the value field and press Enter.
+    bool UserType(const std::string& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void OnLayout() override;
+
+private:
+    EditField* field_;
+    ColorRef color_ = 0x0000FF;
+};
+
+}  // namespace ORMUI

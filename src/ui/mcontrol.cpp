@@ -1,0 +1,226 @@
+#include "ui/mcontrol.h"
+
+#include "ui/mdialog.h"
+#include "ui/skin.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace ORMUI {
+
+MControl::MControl() : textColor_(kColorText)
+{
+    setAttribute(Qt::WA_Hover);
+}
+
+MControl::~MControl() = default;
+
+void MControl::Attach(MDialog* dialog, int id, const MRect& rect, MControl* container)
+{
+    dialog_ = dialog;
+    id_ = id;
+    rect_ = rect;
+    container_ = container;
+    setParent(container ? static_cast<QWidget*>(container) : dialog);
+    ApplyLayout();
+}
+
+void MControl::ApplyLayout()
+{
+    if (!dialog_)
+        return;
+    QRect pixels = dialog_->ToPixels(rect_);
+    if (container_)
+        pixels.translate(-dialog_->ToPixels(container_->rect_).topLeft());
+    scale_ = dialog_->Scale();
+    setGeometry(pixels);
+    setFont(TextFont());
+    OnLayout();
+    update();
+}
+
+void MControl::SetRect(const MRect& rect)
+{
+    rect_ = rect;
+    ApplyLayout();
+}
+
+void MControl::SetVisible(bool visible)
+{
+    setVisible(visible);
+}
+
+void MControl::SetEnabled(bool enabled)
+{
+    setEnabled(enabled);
+    update();
+}
+
+void MControl::SetTooltip(const std::string& text)
+{
+    setToolTip(QString::fromStdString(text));
+    setAttribute(Qt::WA_TransparentForMouseEvents, passive_ && text.empty());
+}
+
+void MControl::SetPassive(bool passive)
+{
+    passive_ = passive;
+    setAttribute(Qt::WA_TransparentForMouseEvents, passive && toolTip().isEmpty());
+}
+
+void MControl::SetTitle(const std::string& text)
+{
+    title_ = text;
+    update();
+}
+
+void MControl::SetFont(const std::string& family, int width)
+{
+    fontName_ = family;
+    fontWidth_ = width;
+    ApplyLayout();
+}
+
+void MControl::SetFontName(const std::string& family)
+{
+    SetFont(family, fontWidth_);
+}
+
+void MControl::SetFontWidth(int width)
+{
+    SetFont(fontName_, width);
+}
+
+void MControl::SetAlignment(Align align)
+{
+    align_ = align;
+    ApplyLayout();
+}
+
+void MControl::SetVAlignment(VAlign align)
+{
+    valign_ = align;
+    ApplyLayout();
+}
+
+void MControl::SetTextColor(Argb color)
+{
+    textColor_ = color;
+    update();
+}
+
+void MControl::SetImage(const std::string& name)
+{
+    image_ = name;
+    update();
+}
+
+QFont MControl::TextFont() const
+{
+    return MakeFont(fontName_, int(std::lround(fontWidth_ * scale_)));
+}
+
+int MControl::TextFlags() const
+{
+    int flags = Qt::TextWordWrap;
+    flags |= align_ == Align::Left ? Qt::AlignLeft : align_ == Align::Center ? Qt::AlignHCenter
+                                                                              : Qt::AlignRight;
+    flags |= valign_ == VAlign::Top      ? Qt::AlignTop
+             : valign_ == VAlign::Center ? Qt::AlignVCenter
+                                         : Qt::AlignBottom;
+    return flags;
+}
+
+void MControl::DrawTitle(QPainter& p, const QRectF& area, Argb color) const
+{
+    if (title_.empty())
+        return;
+    p.save();
+    p.setFont(TextFont());
+    QColor pen = ToQColor(color);
+    if (!isEnabled())
+        pen.setAlphaF(pen.alphaF() * 0.45f);
+    p.setPen(pen);
+    p.drawText(area, TextFlags(), QString::fromStdString(title_));
+    p.restore();
+}
+
+void MControl::Report(int event, intptr_t p1, intptr_t p2)
+{
+    if (dialog_)
+        dialog_->Report(id_, event, p1, p2);
+}
+
+bool MControl::CanUserAct() const
+{
+    return dialog_ && isEnabled() && isVisibleTo(dialog_);
+}
+
+bool MControl::Click()
+{
+    return ClickAt(QRectF(rect()).center());
+}
+
+bool MControl::RightClick()
+{
+    return ClickAt(QRectF(rect()).center(), Qt::RightButton);
+}
+
+bool MControl::ClickAt(const QPointF& pos, Qt::MouseButton button)
+{
+    if (!CanUserAct())
+        return false;
+    const QPointF global = mapToGlobal(pos);
+    QMouseEvent press(QEvent::MouseButtonPress, pos, global, button, button, Qt::NoModifier);
+    QApplication::sendEvent(this, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, global, button, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(this, &release);
+    return true;
+}
+
+void MControl::enterEvent(QEnterEvent* event)
+{
+    hovered_ = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void MControl::leaveEvent(QEvent* event)
+{
+    hovered_ = false;
+    pressed_ = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void MControl::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
+        pressed_ = event->button() == Qt::LeftButton;
+        update();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void MControl::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool inside = rect().contains(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) {
+        const bool wasPressed = pressed_;
+        pressed_ = false;
+        update();
+        if (wasPressed && inside)
+            OnUserClick(event->position());
+    } else if (event->button() == Qt::RightButton && inside) {
+        OnUserRightClick(event->position());
+    }
+    event->accept();
+}
+
+}  // namespace ORMUI

@@ -1,0 +1,145 @@
+#include "ui/skin.h"
+
+#include "platform/user_folders.h"
+#include "ui/manager.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPixmapCache>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ORMUI {
+
+QColor ToQColor(Argb argb)
+{
+    return QColor::fromRgba(argb);
+}
+
+QColor FromColorRef(ColorRef ref)
+{
+    return QColor(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF);
+}
+
+ColorRef ToColorRef(const QColor& color)
+{
+    return ColorRef(color.red()) | ColorRef(color.green()) << 8 | ColorRef(color.blue()) << 16;
+}
+
+std::filesystem::path SkinFolder()
+{
+    return ResourceFolder() / "skin";
+}
+
+std::filesystem::path SkinPath(const std::string& name)
+{
+    std::string relative = name;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    return SkinFolder() / relative;
+}
+
+QPixmap SkinImage(const std::string& name)
+{
+    if (name.empty())
+        return {};
+    const QString path = QString::fromStdString(SkinPath(name).string());
+    QPixmap image;
+    if (QPixmapCache::find(path, &image))
+        return image;
+    if (!image.load(path))
+        return {};
+    image.setDevicePixelRatio(kSkinScale);
+    QPixmapCache::insert(path, image);
+    return image;
+}
+
+QRectF FrameRect(const QPixmap& image, int frame, int frames)
+{
+    frames = std::max(frames, 1);
+    const qreal width = qreal(image.width()) / frames;
+    frame = std::clamp(frame, 0, frames - 1);
+    return {frame * width, 0, width, qreal(image.height())};
+}
+
+void DrawFrame(QPainter& p, const QPixmap& image, int frame, int frames, const QRectF& target,
+               ShowMode mode)
+{
+    if (image.isNull() || target.isEmpty())
+        return;
+    const QRectF source = FrameRect(image, frame, frames);
+    QRectF to = target;
+    if (mode != ShowMode::Stretch) {
+        QSizeF natural = source.size() / kSkinScale;
+        if (mode == ShowMode::Fit || natural.width() > target.width() ||
+            natural.height() > target.height())
+            natural.scale(target.size(), Qt::KeepAspectRatio);
+        to = QRectF(QPointF(), natural);
+        to.moveCenter(target.center());
+    }
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawPixmap(to, image, source);
+    p.restore();
+}
+
+void DrawPanel(QPainter& p, const QPixmap& image, int frame, int frames, const QRectF& target,
+               const QMargins& margins, qreal scale)
+{
+    if (image.isNull() || target.isEmpty())
+        return;
+    const QRectF s = FrameRect(image, frame, frames);
+    // Source margins in image pixels, target margins in device-independent
+    // pixels; both are cut so opposite corners never overlap.
+    qreal sl = margins.left() * kSkinScale, sr = margins.right() * kSkinScale;
+    qreal st = margins.top() * kSkinScale, sb = margins.bottom() * kSkinScale;
+    const qreal fitX = std::min<qreal>(1.0, s.width() / std::max<qreal>(sl + sr, 1));
+    const qreal fitY = std::min<qreal>(1.0, s.height() / std::max<qreal>(st + sb, 1));
+    sl *= fitX, sr *= fitX, st *= fitY, sb *= fitY;
+    qreal tl = sl / kSkinScale * scale, tr = sr / kSkinScale * scale;
+    qreal tt = st / kSkinScale * scale, tb = sb / kSkinScale * scale;
+    const qreal shrinkX = std::min<qreal>(1.0, target.width() / std::max<qreal>(tl + tr, 1));
+    const qreal shrinkY = std::min<qreal>(1.0, target.height() / std::max<qreal>(tt + tb, 1));
+    tl *= shrinkX, tr *= shrinkX, tt *= shrinkY, tb *= shrinkY;
+
+    const qreal sx[4] = {s.left(), s.left() + sl, s.right() - sr, s.right()};
+    const qreal sy[4] = {s.top(), s.top() + st, s.bottom() - sb, s.bottom()};
+    const qreal tx[4] = {target.left(), target.left() + tl, target.right() - tr, target.right()};
+    const qreal ty[4] = {target.top(), target.top() + tt, target.bottom() - tb, target.bottom()};
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const QRectF from(QPointF(sx[col], sy[row]), QPointF(sx[col + 1], sy[row + 1]));
+            const QRectF to(QPointF(tx[col], ty[row]), QPointF(tx[col + 1], ty[row + 1]));
+            if (from.width() > 0 && from.height() > 0 && to.width() > 0 && to.height() > 0)
+                p.drawPixmap(to, image, from);
+        }
+    }
+    p.restore();
+}
+
+void DrawFallbackPanel(QPainter& p, const QRectF& target, bool highlighted, qreal scale)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ToQColor(highlighted ? kColorAccent : kColorBorder), std::max(1.0, scale)));
+    p.setBrush(ToQColor(kColorRaised));
+    const qreal radius = std::min({6 * scale, target.width() / 2, target.height() / 2});
+    p.drawRoundedRect(target.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    p.restore();
+}
+
+QFont MakeFont(const std::string& family, int pixelSize)
+{
+    QString name = family.empty() ? QString::fromStdString(Manager::FontName())
+                                  : QString::fromStdString(family);
+    if (!QFontDatabase::hasFamily(name))
+        name = QStringLiteral("DejaVu Sans");
+    QFont font(name);
+    font.setPixelSize(std::max(pixelSize, 1));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+}  // namespace ORMUI

@@ -1,0 +1,68 @@
+// Skin images and the shared look: where images are found, how strips of
+// state frames and stretchable panels are drawn, the theme colours, fonts.
+#pragma once
+
+#include "ui/ui_types.h"
+
+#include <QColor>
+#include <QFont>
+#include <QMargins>
+#include <QPixmap>
+#include <QRectF>
+
+#include <filesystem>
+#include <string>
+
+class QPainter;
+
+namespace ORMUI {
+
+// Skin images are drawn at twice the design size so they stay sharp when the
+// window is scaled up or shown on a high-density screen.
+inline constexpr qreal kSkinScale = 2.0;
+
+// The theme. Panels are graphite, the accent is electric cyan.
+inline constexpr Argb kColorWindow = 0xFF14161B;
+inline constexpr Argb kColorPanel = 0xFF1C1F26;
+inline constexpr Argb kColorRaised = 0xFF262A33;
+inline constexpr Argb kColorBorder = 0xFF323845;
+inline constexpr Argb kColorAccent = 0xFF00D1FF;
+inline constexpr Argb kColorText = 0xFFB8D3EF;
+inline constexpr Argb kColorTextDim = 0xFF6E7A8A;
+
+QColor ToQColor(Argb argb);
+QColor FromColorRef(ColorRef ref);
+ColorRef ToColorRef(const QColor& color);
+
+// ResourceFolder()/skin.
+std::filesystem::path SkinFolder();
+// "icon\tab_home.png" -> <skin>/icon/tab_home.png.
+std::filesystem::path SkinPath(const std::string& name);
+// The image, cached; a null pixmap when the name is empty or the file is
+// missing or unreadable. Its device pixel ratio is kSkinScale.
+QPixmap SkinImage(const std::string& name);
+
+// Image strips hold their states side by side, in this order.
+inline constexpr int kButtonFrames = 4;  // normal, hover, pressed, disabled
+inline constexpr int kCheckFrames = 2;   // off, on
+inline constexpr int kTabFrames = 3;     // normal, hover, selected
+inline constexpr int kEditFrames = 2;    // normal, focused
+inline constexpr int kBarFrames = 2;     // track, filled part
+
+// The source rectangle of frame `frame` of an image of `frames` states.
+QRectF FrameRect(const QPixmap& image, int frame, int frames);
+// Draws one frame into `target` as `mode` says.
+void DrawFrame(QPainter& p, const QPixmap& image, int frame, int frames, const QRectF& target,
+               ShowMode mode = ShowMode::Stretch);
+// Draws one frame stretched like a panel: the corners keep their size
+// (`margins` in design units, drawn at `scale`), the edges and centre stretch.
+void DrawPanel(QPainter& p, const QPixmap& image, int frame, int frames, const QRectF& target,
+               const QMargins& margins, qreal scale);
+// What stands in for a missing panel image: a rounded graphite box.
+void DrawFallbackPanel(QPainter& p, const QRectF& target, bool highlighted, qreal scale);
+
+// A font of the family (empty: the application's, see Manager) with the
+// given pixel size; a family this machine lacks falls back to DejaVu Sans.
+QFont MakeFont(const std::string& family, int pixelSize);
+
+}  // namespace ORMUI

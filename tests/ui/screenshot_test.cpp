@@ -1,0 +1,150 @@
+// Renders skinned dialogs offscreen and checks that they draw: the right
+// size, a dark look, and real content rather than one flat colour.
+#include "ui_test_support.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace ORMUI;
+
+namespace {
+
+// A main-window-like frame with one control of most kinds.
+void BuildFrame(RecordingDialog& d)
+{
+    d.CreateControl<MPicture>(30, {0, 0, 1121, 780})->SetImage("background.png");
+    d.CreateArea(32, {0, 0, 1121, 64})->EnableWndDrag(true);
+    d.CreateControl("MPicture", 33, {20, 12, 60, 52})->SetImage("logo\\logo.png");
+    d.CreateControl("MText", 35, {70, 18, 200, 46}, "QX-V9")->SetFontWidth(18);
+    d.CreateControl("CImageButton", 36, {1080, 18, 1108, 46})->SetImage("sysbtn_close.png");
+    d.CreateControl("CImageButton", 38, {1046, 18, 1074, 46})->SetImage("sysbtn_maximize.png");
+    d.CreateControl("CImageButton", 37, {1012, 18, 1040, 46})->SetImage("sysbtn_min.png");
+    d.CreateControl<BatteryCtrl>(40, {900, 22, 930, 38})->SetBatteryInfo(70, 1);
+    d.CreateControl("CDeviceState", 41, {700, 18, 880, 46}, "Connected");
+    auto* tabs = dynamic_cast<MTabCtrl*>(d.CreateControl("MTabCtrl", 45, {20, 80, 400, 140}));
+    MControl* page = d.CreateControl("MTabLayout", 47, {0, 150, 1121, 780});
+    tabs->InsertItem(1, "icon\\tab_home.png", "Home");
+    tabs->InsertItem(3, "icon\\tab_dpi.png", "DPI", 47);
+    tabs->InsertItem(6, "icon\\tab_set.png", "Settings");
+    tabs->SetSelectItem(1);
+    d.CreateControl("CRoundArea", 83, {20, 160, 560, 760}, "", 0, 0, page);
+    static_cast<CRoundArea*>(d.GetControl(83))->SetColor(0xE60F161E);
+    d.CreateControl("MPicture", 86, {620, 200, 900, 600}, "", 0, 0, page)
+        ->SetImage("device\\img_mouse.png");
+    for (int i = 0; i < 3; ++i) {
+        auto* stage = dynamic_cast<DPIControl*>(d.CreateControl(
+            "DPIControl", 101 + i, {40, 190 + 48 * i, 280, 226 + 48 * i}, "DPI", 0, 0, page));
+        stage->SetValue(800 * (i + 1));
+        stage->SetColor(i == 0 ? 255 : i == 1 ? 65280 : 16711680);
+        stage->SetGroupName("MOUSE_DPICTRL");
+    }
+    static_cast<DPIControl*>(d.GetControl(102))->SetCheck(true);
+    auto* slider = dynamic_cast<DPISlider*>(d.CreateControl("DPISlider", 107, {40, 350, 520, 370}, "", 1, 144, page));
+    slider->SetProgress(16);
+    auto* combo = dynamic_cast<MComboBox*>(d.CreateControl("MComboBox", 123, {40, 400, 260, 432}, "", 0, 0, page));
+    combo->AddItem("Breathing", 3);
+    combo->SelectData(3);
+    d.CreateControl("MButton", 88, {300, 400, 420, 436}, "Apply", 0, 0, page);
+    auto* radio = dynamic_cast<CRadioButton*>(d.CreateControl("CRadioButton", 130, {40, 460, 160, 484}, "1.0mm", 0, 0, page));
+    radio->SetCheck(true);
+    d.CreateControl("CCheckButton", 135, {180, 460, 320, 484}, "Sensor A", 0, 0, page);
+    d.CreateControl("CSwitchButton", 265, {340, 462, 384, 484}, "", 0, 0, page);
+    d.CreateControl("NumberEdit", 85, {40, 510, 160, 542}, "", 0, 0, page);
+    static_cast<MEdit*>(d.GetControl(85))->SetEditText("8");
+    for (int i = 0; i < 4; ++i) {
+        auto* rate = dynamic_cast<ColorButtonEx*>(d.CreateControl(
+            "ColorButtonEx", 114 + i, {40 + 100 * i, 570, 130 + 100 * i, 602}, "1000Hz", 0, 0, page));
+        rate->SetGroupName("REPORTRATE");
+        rate->SetCheck(i == 3);
+    }
+    d.CreateControl("CGifPicture", 150, {440, 500, 520, 580}, "", 0, 0, page);
+}
+
+struct Look {
+    int colours;
+    double meanLuminance;
+};
+
+Look Measure(const QImage& image)
+{
+    std::set<QRgb> colours;
+    double luminance = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            const QRgb c = image.pixel(x, y);
+            colours.insert(c);
+            luminance += 0.2126 * qRed(c) + 0.7152 * qGreen(c) + 0.0722 * qBlue(c);
+        }
+    }
+    return {int(colours.size()), luminance / ((image.height() / 2) * (image.width() / 2))};
+}
+
+TEST(Screenshot, MainFrameDrawsADarkSkinnedWindow)
+{
+    RecordingDialog d;
+    d.build = BuildFrame;
+    ASSERT_TRUE(d.CreateMain());
+    const QImage shot = d.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), d.size() * d.devicePixelRatio());
+    const Look look = Measure(shot);
+    EXPECT_GT(look.colours, 500);  // gradients, pictures, text: not a flat fill
+    EXPECT_LT(look.meanLuminance, 70.0);  // a dark theme
+    EXPECT_TRUE(d.events.empty());
+
+    // Scaled down to half size it still draws the whole design.
+    d.resize(560, 390);
+    const QImage small = d.grab().toImage();
+    EXPECT_EQ(small.size(), QSize(560, 390) * d.devicePixelRatio());
+    EXPECT_GT(Measure(small).colours, 200);
+}
+
+TEST(Screenshot, MissingImagesDrawFallbacksInsteadOfFailing)
+{
+    RecordingDialog d;
+    d.build = [](RecordingDialog& self) {
+        const char* types[] = {"MPicture", "CImageButton", "MButton", "CIconButton",
+                               "CRadioButton", "CCheckButton", "CSwitchButton", "MComboBox",
+                               "MEdit", "NumberEdit", "MSlider", "CDeviceState", "BatteryCtrl",
+                               "CGifPicture", "CHelpButton"};
+        int id = 1;
+        for (const char* type : types) {
+            MControl* c = self.CreateControl(type, id, {10 + 70 * (id % 6), 10 + 40 * (id / 6),
+                                                        70 + 70 * (id % 6), 40 + 40 * (id / 6)});
+            c->SetImage("missing\\nothing.png");
+            ++id;
+        }
+        self.LoadBKImage("missing_background.png");
+        self.SetLayeredWindow(true);
+    };
+    ASSERT_TRUE(d.Create(nullptr, "Fallback", kWsPopup | kWsVisible, 0, {0, 0, 430, 230}));
+    const QImage shot = d.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GT(Measure(shot).colours, 20);
+}
+
+TEST(Screenshot, MessageBoxShapedDialogDrawsItsPanelAndText)
+{
+    RecordingDialog d;
+    d.build = [](RecordingDialog& self) {
+        self.LoadBKImage("bk_prompt.png");
+        self.SetBackMode(1, 30);
+        self.CreateControl("MText", 31, {20, 10, 410, 50}, "Reset")->SetFontWidth(16);
+        self.CreateControl("MText", 32, {20, 60, 410, 150}, "Restore the default DPI stages?");
+        self.CreateControl("MButton", 33, {90, 170, 200, 206}, "OK");
+        self.CreateControl("MButton", 34, {230, 170, 340, 206}, "Cancel");
+    };
+    ASSERT_TRUE(d.Create(nullptr, "MessageBox", kWsPopup | kWsVisible, kWsExToolWindow,
+                         {0, 0, 430, 230}));
+    d.CenterWindow();
+    const QImage shot = d.grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(430, 230) * d.devicePixelRatio());
+    EXPECT_GT(Measure(shot).colours, 50);
+    d.SetMessage("Bluetooth is not supported", {0, 100, 430, 130}, 16);
+    EXPECT_NE(d.grab().toImage(), shot);
+}
+
+}  // namespace
