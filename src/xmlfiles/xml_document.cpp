@@ -134,6 +134,42 @@ bool EndsName(char c)
     return kNameEnd[static_cast<unsigned char>(c)];
 }
 
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+
+// The next '<' from `pos`, or `n`. Between tags there is mostly a line break
+// and some indentation, too little to pay for a call into memchr; long runs
+// of text still get it.
+size_t FindTagStart(const char* t, size_t pos, size_t n)
+{
+    for (const size_t near = std::min(n, pos + 16); pos < near; ++pos) {
+        if (t[pos] == '<')
+            return pos;
+    }
+    const void* hit = pos < n ? std::memchr(t + pos, '<', n - pos) : nullptr;
+    return hit ? static_cast<const char*>(hit) - t : n;
+}
+
+// How often `wanted` occurs, eight bytes at a time.
+size_t CountByte(std::string_view s, char wanted)
+{
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    const uint64_t pattern = kOnes * static_cast<unsigned char>(wanted);
+    size_t count = 0;
+    size_t i = 0;
+    for (; s.size() - i >= 8; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        const uint64_t v = word ^ pattern;
+        // One in the low bit of every zero byte of v; the multiply adds
+        // the bytes up into the top one.
+        const uint64_t zeros = (~(((v & kLow7) + kLow7) | v | kLow7)) >> 7;
+        count += (zeros * kOnes) >> 56;
+    }
+    for (; i < s.size(); ++i)
+        count += s[i] == wanted;
+    return count;
+}
+
 // A start tag begins with a letter, '_', ':' or any character from '{' up,
 // which takes in every non-ASCII character.
 bool StartsName(char c)
@@ -839,7 +875,11 @@ bool XmlDocument::SaveFile(const fs::path& path)
 
 bool XmlDocument::Parse()
 {
-    elements_.assign(1, Element{});
+    // No more elements than '<' characters: one reservation instead of a
+    // regrowth and copy of the index every time it fills up.
+    elements_.clear();
+    elements_.reserve(1 + CountByte(text_, '<'));
+    elements_.emplace_back();
     ResetPosition();
     offset_bytes_ = offset_units_ = 0;
 
@@ -881,10 +921,9 @@ bool XmlDocument::Parse()
 
     size_t pos = 0;
     while (pos < n) {
-        const void* hit = std::memchr(t + pos, '<', n - pos);
-        if (!hit)
+        const size_t lt = FindTagStart(t, pos, n);
+        if (lt == n)
             break;
-        const size_t lt = static_cast<const char*>(hit) - t;
         const std::string_view rest(t + lt, n - lt);
         if (rest.size() < 2) {
             unterminated("tag", lt);
@@ -1017,25 +1056,23 @@ bool XmlDocument::Parse()
 size_t XmlDocument::ScanStartTag(size_t lt) const
 {
     // A '>' inside a quoted value does not end the tag.
-    static constexpr std::array<bool, 256> kStop = [] {
-        std::array<bool, 256> table{};
-        table['>'] = table['"'] = table['\''] = true;
-        return table;
-    }();
     const char* t = text_.data();
-    const size_t n = text_.size();
-    size_t i = lt + 1;
+    const char* end = t + text_.size();
+    const char* p = t + lt + 1;
     for (;;) {
-        while (i < n && !kStop[static_cast<unsigned char>(t[i])])
-            ++i;
-        if (i >= n)
+        // Tags are short: a plain loop beats any set-up here.
+        while (p < end && *p != '>' && *p != '"' && *p != '\'')
+            ++p;
+        if (p == end)
             return std::string_view::npos;
-        if (t[i] == '>')
-            return i;
-        const void* close = std::memchr(t + i + 1, t[i], n - i - 1);
-        if (!close)
+        if (*p == '>')
+            return p - t;
+        const char quote = *p++;
+        while (p < end && *p != quote)
+            ++p;
+        if (p == end)
             return std::string_view::npos;
-        i = static_cast<const char*>(close) - t + 1;
+        ++p;
     }
 }
 
