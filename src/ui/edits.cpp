@@ -50,6 +50,13 @@ void EditField::SetColors(Argb text)
                       .arg(ColorName(text), ColorName(kColorAccent), ColorName(kColorTextDim)));
 }
 
+void EditField::Detach()
+{
+    onFocusIn = nullptr;
+    onTyped = nullptr;
+    onCommit = nullptr;
+}
+
 void EditField::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
@@ -94,6 +101,11 @@ MEdit::MEdit() : field_(new EditField(this))
         update();
         Report(kEventInputDone);
     };
+}
+
+MEdit::~MEdit()
+{
+    field_->Detach();
 }
 
 std::string MEdit::GetEditText() const
@@ -295,6 +307,11 @@ DPIControl::DPIControl() : ButtonBase(Toggle::Exclusive), field_(new EditField(t
     field_->setMaxLength(5);
     field_->onTyped = [this] { Report(kEventValue); };
     field_->onCommit = [this] { Report(kEventInputDone); };
+}
+
+DPIControl::~DPIControl()
+{
+    field_->Detach();
 }
 
 int DPIControl::GetValue() const

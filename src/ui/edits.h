@@ -26,6 +26,8 @@ public:
     void TypeAsUser(const std::string& text);
     // Sets the text colour and keeps the background see-through.
     void SetColors(Argb text);
+    // Forgets the owner's callbacks; the owner is going away.
+    void Detach();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -36,6 +38,7 @@ protected:
 class MEdit : public MControl {
 public:
     MEdit();
+    ~MEdit() override;
 
     std::string GetEditText() const;
     void SetEditText(const std::string& text);
@@ -106,6 +109,7 @@ protected:
 class DPIControl : public ButtonBase {
 public:
     DPIControl();
+    ~DPIControl() override;
 
     int GetValue() const;
     void SetValue(int value);

@@ -37,7 +37,7 @@ void MControl::ApplyLayout()
         pixels.translate(-dialog_->ToPixels(container_->rect_).topLeft());
     scale_ = dialog_->Scale();
     setGeometry(pixels);
-    setFont(TextFont());
+    setFont(MakeFont(fontName_, int(std::lround(fontWidth_ * scale_))));
     OnLayout();
     update();
 }
@@ -116,11 +116,6 @@ void MControl::SetImage(const std::string& name)
 {
     image_ = name;
     update();
-}
-
-QFont MControl::TextFont() const
-{
-    return MakeFont(fontName_, int(std::lround(fontWidth_ * scale_)));
 }
 
 int MControl::TextFlags() const

@@ -65,7 +65,8 @@ protected:
     void Report(int event, intptr_t p1 = 0, intptr_t p2 = 0);
 
     qreal Scale() const { return scale_; }
-    QFont TextFont() const;
+    // The control's font at the current scale.
+    QFont TextFont() const { return font(); }
     int TextFlags() const;
     void DrawTitle(QPainter& p, const QRectF& area, Argb color) const;
     bool Hovered() const { return hovered_; }

@@ -103,9 +103,16 @@ MDialog::MDialog()
 
 MDialog::~MDialog()
 {
-    // Controls die with the QWidget below us; a field losing focus then must
-    // not reach OnMessage of a half-destroyed dialog.
+    // The controls go while this object is still whole, and report nothing:
+    // a field losing focus as the window goes must not reach OnMessage.
     reporting_ = false;
+    const QObjectList children = this->children();
+    for (QObject* child : children) {
+        if (auto* control = dynamic_cast<MControl*>(child))
+            delete control;
+    }
+    controls_.clear();
+    order_.clear();
 }
 
 // ---- Slots ----------------------------------------------------------------------------

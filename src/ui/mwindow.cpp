@@ -34,6 +34,9 @@ bool MWindow::Create(MWindow* parent, const std::string& title, uint32_t style,
     setWindowFlags(flags);
     setWindowTitle(QString::fromStdString(title));
     setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+    // A window with an owner is a dialog: while it runs, the others wait.
+    if (parent)
+        setWindowModality(Qt::ApplicationModal);
     created_ = true;
     ended_ = false;
     result_ = kResultNone;
@@ -56,7 +59,6 @@ int MWindow::ShowModal(bool show)
     if (!created_ || loop_)
         return -1;
     if (!ended_) {
-        setWindowModality(Qt::ApplicationModal);
         if (show) {
             this->show();
             raise();

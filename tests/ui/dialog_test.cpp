@@ -494,6 +494,24 @@ TEST_F(DialogTest, ResizingScalesEveryControlAndItsFont)
     EXPECT_EQ(text->geometry(), QRect(20, 40, 40, 40));
 }
 
+TEST_F(DialogTest, MaximiseTogglesAndRelaysTheControls)
+{
+    auto* text = Make<MText>("MText", 1, {100, 100, 300, 140});
+    dialog.OnMaximize();
+    ASSERT_TRUE(WaitFor([&] { return dialog.IsMaximized(); }));
+    ASSERT_TRUE(WaitFor([&] { return dialog.sizes.back() == dialog.GetClientRect(); }));
+    EXPECT_EQ(text->geometry(), dialog.ToPixels(text->GetRect()));
+    dialog.OnMaximize();
+    ASSERT_TRUE(WaitFor([&] { return !dialog.IsMaximized(); }));
+}
+
+TEST_F(DialogTest, ActivationIsReported)
+{
+    dialog.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return !dialog.activations.empty(); }));
+    EXPECT_TRUE(dialog.activations.back());
+}
+
 TEST_F(DialogTest, DragAreaMovesTheWindow)
 {
     auto* area = dialog.CreateArea(32, {0, 0, 1121, 60});

@@ -30,6 +30,7 @@ public:
     std::vector<WindowMessage> messages;
     std::vector<int> timers;
     std::vector<ORMUI::MRect> sizes;
+    std::vector<bool> activations;
     int initCalls = 0;
     // Runs inside InitUI, to build controls as a program would.
     std::function<void(RecordingDialog&)> build;
@@ -55,6 +56,11 @@ public:
         return MDialog::OnInitDialog();
     }
     void OnTimer(int id) override { timers.push_back(id); }
+    intptr_t OnNcActivate(bool active) override
+    {
+        activations.push_back(active);
+        return 0;
+    }
     void UISize(int l, int t, int r, int b) override { sizes.push_back({l, t, r, b}); }
 
     // A window at the main window's design size, shown (offscreen).
