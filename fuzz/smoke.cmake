@@ -1,0 +1,25 @@
+# A short, bounded fuzzing pass over XmlDocument in the normal test run. The
+# target is built with clang++ beside the g++ build; without clang the test
+# is simply not there.
+find_program(QX_CLANGXX NAMES clang++ clang++-16 clang++-15 clang++-14)
+if(QX_CLANGXX)
+  set(fuzz_dir ${CMAKE_BINARY_DIR}/fuzz-smoke)
+  set(fuzz_sources
+    ${PROJECT_SOURCE_DIR}/fuzz/xml_fuzz.cpp
+    ${PROJECT_SOURCE_DIR}/src/xmlfiles/xml_document.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/text.cpp)
+  add_custom_command(OUTPUT ${fuzz_dir}/xml_fuzz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${fuzz_dir}/corpus
+    COMMAND ${QX_CLANGXX} -std=c++20 -O1 -g -Wall -Wextra
+            -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+            -I${PROJECT_SOURCE_DIR}/src ${fuzz_sources} -o ${fuzz_dir}/xml_fuzz
+    DEPENDS ${fuzz_sources}
+            ${PROJECT_SOURCE_DIR}/src/xmlfiles/xml_document.h
+            ${PROJECT_SOURCE_DIR}/src/platform/text.h
+    COMMENT "Building the XML fuzz target with clang")
+  add_custom_target(xml_fuzz_smoke ALL DEPENDS ${fuzz_dir}/xml_fuzz)
+  add_test(NAME xml_fuzz_smoke
+    COMMAND ${fuzz_dir}/xml_fuzz -seed=1 -max_total_time=10 -max_len=16384 -timeout=10
+            -rss_limit_mb=2048 ${fuzz_dir}/corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/xml)
+  set_tests_properties(xml_fuzz_smoke PROPERTIES LABELS fuzz)
+endif()
