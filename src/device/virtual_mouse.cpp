@@ -145,6 +145,18 @@ void VirtualMouse::WithMemory(const std::function<void(VirtualMouseMemory&)>& us
     use(memory_);
 }
 
+void VirtualMouse::SetReportLog(ReportLog log)
+{
+    std::lock_guard lock(mutex_);
+    log_ = std::move(log);
+}
+
+void VirtualMouse::Log(bool received, std::span<const uint8_t> report)
+{
+    if (log_)
+        log_(received, report);
+}
+
 VirtualMouse::Output VirtualMouse::TakeOutputReport(std::span<const uint8_t> report)
 {
     std::lock_guard lock(mutex_);
@@ -154,13 +166,21 @@ VirtualMouse::Output VirtualMouse::TakeOutputReport(std::span<const uint8_t> rep
         return output;
     }
     output.result = static_cast<int>(report.size());
+    Log(true, report);
     ++taken_;
     if (faults_.vanish_after > 0 && taken_ >= faults_.vanish_after) {
         output.vanish = true;
         return output;
     }
     output.reports = Answer(report);
+    for (const auto& answer : output.reports)
+        Log(false, answer);
     return output;
+}
+
+bool VirtualMouse::Targeted(std::span<const uint8_t> report) const
+{
+    return faults_.only_code < 0 || (report[1] == kRequestMark && report[2] == faults_.only_code);
 }
 
 std::vector<std::vector<uint8_t>> VirtualMouse::Answer(std::span<const uint8_t> report)
@@ -178,12 +198,19 @@ std::vector<std::vector<uint8_t>> VirtualMouse::Answer(std::span<const uint8_t> 
     }
     if (answer.empty())
         return {};
+    if (!Targeted(report))
+        return {answer};
     // A request that is not answered until its N-th try.
     if (faults_.answer_after > 1 && ++tries_ < faults_.answer_after)
         return {};
     tries_ = 0;
     if (faults_.no_answer)
         return {};
+    if (command && faults_.wrong_echo != 0) {
+        if (faults_.wrong_echo > 0)
+            --faults_.wrong_echo;
+        answer[2] ^= 0x80;
+    }
     if (faults_.wrong_mark != 0) {
         if (faults_.wrong_mark > 0)
             --faults_.wrong_mark;
@@ -240,6 +267,7 @@ int VirtualMouse::TakeFeatureReport(std::span<const uint8_t> report)
     std::lock_guard lock(mutex_);
     if (report.empty())
         return -1;
+    Log(true, report);
     if (report[0] == kVersionReport && report.size() >= 3)
         receiver_text_asked_ = report[2] == 0xAA;
     return static_cast<int>(report.size());
@@ -262,6 +290,7 @@ int VirtualMouse::AnswerFeatureReport(std::span<uint8_t> buffer)
     std::copy_n(text.begin(), std::min(text.size(), kVersionSize - 3), answer.begin() + 3);
     const size_t n = std::min(buffer.size(), answer.size());
     std::copy_n(answer.begin(), n, buffer.begin());
+    Log(false, buffer.first(n));
     return static_cast<int>(n);
 }
 
@@ -273,5 +302,13 @@ std::vector<uint8_t> VirtualMouse::Notification(uint8_t kind, uint8_t first, uin
     report[9] = kind;
     report[10] = first;
     report[11] = second;
+    return report;
+}
+
+std::vector<uint8_t> VirtualMouse::SendNotification(uint8_t kind, uint8_t first, uint8_t second)
+{
+    std::vector<uint8_t> report = Notification(kind, first, second);
+    std::lock_guard lock(mutex_);
+    Log(false, report);
     return report;
 }

@@ -31,31 +31,58 @@ bool IdentityForKind(const std::vector<DeviceModeEntry>& modes, VirtualKind kind
 struct VirtualFaults {
     bool no_answer = false;     // takes every request, answers none
     int wrong_mark = 0;         // the next N answers are marked 0x55, not 0xAA (status byte 2 not 0x8C); -1 all
+    int wrong_echo = 0;         // the next N command answers echo another command code; -1 all
     bool short_answer = false;  // answers cut to their first 8 bytes
     uint32_t latency_ms = 0;    // every report, written or answered, takes this long
     int vanish_after = 0;       // goes away right after taking this many output reports; 0 never
     int answer_after = 0;       // answers a request only on its N-th try; 0 or 1 at once
     int refuse_writes = 0;      // the next N output reports are not taken
+    int only_code = -1;         // the answer faults above hit only this command code; -1 every request
 };
 
+constexpr int kVirtualProfiles = 5;
+constexpr size_t kVirtualConfigSize = 46;  // report bytes 9..54
+constexpr size_t kVirtualSlotsSize = 36;   // nine 4-byte button slots
+constexpr size_t kVirtualMacroMemory = 4224;
+
 struct VirtualProfile {
-    std::array<uint8_t, 46> config{};  // the configuration block, report bytes 9..54
-    std::array<uint8_t, 36> slots{};   // nine 4-byte button slots
+    std::array<uint8_t, kVirtualConfigSize> config{};  // index 0 is report byte 9
+    std::array<uint8_t, kVirtualSlotsSize> slots{};
 };
+
+// The five profiles as the mouse leaves the factory: the program's default
+// settings and the default function of every button.
+std::array<VirtualProfile, kVirtualProfiles> FactoryProfiles();
 
 // What the mouse keeps in its memory. The command handlers read and change it.
 struct VirtualMouseMemory {
-    std::array<VirtualProfile, 5> profiles{};
-    uint8_t dpi_stage = 1;    // 1..6
-    uint8_t report_rate = 4;  // 1 125 Hz, 2 250 Hz, 3 500 Hz, 4 1000 Hz
-    uint8_t light_mode = 0;   // 0..6
+    std::array<VirtualProfile, kVirtualProfiles> profiles = FactoryProfiles();
+    uint8_t active_profile = 0;  // the profile index the last setting command named
+    uint8_t dpi_stage = 3;       // 1..6
+    uint8_t report_rate = 2;     // 1 125 Hz, 2 250 Hz, 3 500 Hz, 4 1000 Hz
+    uint8_t light_mode = 1;      // 0..6
     uint8_t battery_level = 100;
     uint8_t charge_state = 0;
-    std::vector<uint8_t> macro_memory;
+    std::vector<uint8_t> macro_memory = std::vector<uint8_t>(kVirtualMacroMemory, 0);
+    int macro_downloads = 0;  // EndMacroData commands taken
     std::string firmware = "103";  // the three characters of the firmware version
     std::string mouse_version = "1.0.3";
     std::string receiver_version = "2.1.0";
 };
+
+// A memory that never got a configuration, as erased flash reads: every
+// configuration byte 0xFF, which makes the program send its own.
+void EraseConfiguration(VirtualMouseMemory& memory);
+
+// Report byte `report_byte` (9..54) of a profile's configuration block.
+inline uint8_t& ConfigByte(VirtualProfile& profile, int report_byte)
+{
+    return profile.config[static_cast<size_t>(report_byte - 9)];
+}
+inline uint8_t ConfigByte(const VirtualProfile& profile, int report_byte)
+{
+    return profile.config[static_cast<size_t>(report_byte - 9)];
+}
 
 // A command report on the wire: report id, 0x55, code, qualifier, checksum, data.
 using VirtualReport = std::array<uint8_t, 65>;
@@ -87,6 +114,11 @@ public:
     bool MouseOnline() const;
     void WithMemory(const std::function<void(VirtualMouseMemory&)>& use);
 
+    // Every report the mouse takes (`received`) and every report it answers
+    // or sends by itself, in order, from whichever thread carries it.
+    using ReportLog = std::function<void(bool received, std::span<const uint8_t> report)>;
+    void SetReportLog(ReportLog log);
+
     struct Output {
         int result = -1;                          // bytes taken, -1 not taken
         std::vector<std::vector<uint8_t>> reports;  // input reports to send, report id first
@@ -99,11 +131,15 @@ public:
 
     // An input report the mouse sends by itself (report bytes 1, 2 = AA FA; 9 kind; 10, 11 values).
     static std::vector<uint8_t> Notification(uint8_t kind, uint8_t first, uint8_t second);
+    // The same report, logged as sent by this mouse.
+    std::vector<uint8_t> SendNotification(uint8_t kind, uint8_t first, uint8_t second);
 
 private:
     std::vector<std::vector<uint8_t>> Answer(std::span<const uint8_t> report);
     std::vector<uint8_t> AnswerCommand(const VirtualReport& request);
     std::vector<uint8_t> AnswerReceiver(std::span<const uint8_t> payload);
+    bool Targeted(std::span<const uint8_t> report) const;
+    void Log(bool received, std::span<const uint8_t> report);
 
     const VirtualKind kind_;
     const uint16_t vid_;
@@ -115,4 +151,5 @@ private:
     int taken_ = 0;  // output reports taken so far
     int tries_ = 0;  // requests not answered since the last answer
     bool receiver_text_asked_ = false;
+    ReportLog log_;
 };
