@@ -1,0 +1,99 @@
+// The mouse's command set: every command as one report exchanged through
+// SendWiredCommand, and the sequences the worker runs with them (read all at
+// connection, apply all, profile reset, factory restore). Worker thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stop_token>
+#include <string>
+
+#include "buttons/button_function.h"
+#include "device/hid_device_manager.h"
+#include "device/report_transport.h"
+#include "protocol/config_block.h"
+
+class SettingsStore;
+
+enum CommandCode : uint8_t {
+    kCmdReadFirmwareVersion = 0x03,
+    kCmdReadButtonSlots = 0x08,
+    kCmdWriteButtonSlots = 0x09,
+    kCmdWriteMacroData = 0x0D,
+    kCmdReadConfig = 0x0E,
+    kCmdWriteConfig = 0x0F,
+    kCmdEndMacroData = 0x10,
+    kCmdWriteLightMode = 0x21,
+    kCmdWriteDpiStage = 0x22,
+    kCmdWriteReportRate = 0x23,
+    kCmdReadBattery = 0x30,
+};
+
+// What every command needs: the device, the store, and the profile the
+// window shows (store key p; the mouse's index p - 1).
+struct CommandContext {
+    HidDeviceManager& manager;
+    SettingsStore& store;
+    int profile = kFirstProfile;
+    std::stop_token stop;
+    std::string error;  // why the first failed command failed, for the command line
+};
+
+// A request with its marks, qualifier, length and profile index; data zero.
+// The checksum is filled in by SendWiredCommand.
+WiredReport CommandRequest(CommandCode code, int profile_index = 0);
+
+struct BatteryReading {
+    int level = 0;
+    int state = 2;  // what the window shows without a reading
+};
+
+// Single commands. True only when the mouse accepted the command; a refused
+// value (see config_block.h) fails before anything is sent.
+bool ReadBattery(CommandContext& context, BatteryReading& battery);
+bool ReadButtonSlots(CommandContext& context, int profile, std::array<FunctionCode, kButtonPositions>& slots);
+bool ReadConfig(CommandContext& context, ConfigBlock& block);
+bool ReadFirmwareVersion(CommandContext& context, std::string& text);
+bool WriteButtonSlots(CommandContext& context, int profile);
+bool WriteConfig(CommandContext& context);
+bool WriteDpiStage(CommandContext& context);
+bool WriteReportRate(CommandContext& context);
+bool WriteLightMode(CommandContext& context, int mode);
+
+// "1.0.3" from the three characters of the firmware answer; a character that
+// is not a digit shows as 0.
+std::string FirmwareVersionText(uint8_t first, uint8_t second, uint8_t third);
+
+enum class SequenceResult {
+    Done,
+    Failed,          // a command failed or a stored value was refused
+    MacrosTooLarge,  // the macros do not fit the mouse's memory; nothing was sent
+};
+
+// Builds the macro image from the store and sends it in chunks, then
+// EndMacroData. An image that cannot be built is refused before anything
+// is sent, so the mouse's memory is never left half-written by an overflow.
+SequenceResult DownloadMacros(CommandContext& context);
+
+struct DeviceReading {
+    BatteryReading battery;
+    ConfigContent config = ConfigContent::Nothing;
+};
+
+// Battery, the button slots of all five profiles and the configuration of
+// the current profile. Everything is read first and stored in one go: when
+// any command fails nothing is stored. A mouse without a configuration gets
+// the stored one at once.
+bool ReadAll(CommandContext& context, DeviceReading& reading);
+
+// Macros, the button slots of all five profiles, the configuration, the DPI
+// stage and the report rate. Stops at the first failure.
+SequenceResult ApplyAll(CommandContext& context);
+
+// ApplyAll without the macros: what a profile reset sends.
+SequenceResult ApplyProfileReset(CommandContext& context);
+
+// After the store has been returned to its defaults: the report rate the link
+// carries (1000 Hz on a cable, 250 Hz otherwise) is stored, then macros,
+// button slots and configuration are sent and the battery is read.
+SequenceResult RestoreDefaults(CommandContext& context, LinkState link, BatteryReading& battery);

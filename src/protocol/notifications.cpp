@@ -1,0 +1,94 @@
+#include "protocol/notifications.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "device/report_transport.h"
+#include "protocol/config_block.h"
+#include "store/settings_store.h"
+
+namespace {
+
+// Positions in a report without its id byte: report byte k is index k - 1.
+constexpr size_t kKindAt = 8;
+constexpr size_t kFirstAt = 9;
+constexpr size_t kSecondAt = 10;
+constexpr uint8_t kIgnoredMark = 0x38;
+constexpr uint8_t kAskForStage = 0xFF;
+constexpr int kMaxBattery = 100;
+
+}  // namespace
+
+bool DecodeNotification(std::span<const uint8_t> report, Notification& out)
+{
+    if (report.size() <= kSecondAt || report[0] != kAnswerMark || report[1] != kNotificationMark)
+        return false;
+    if (report[2] == kIgnoredMark && report[3] == kIgnoredMark)
+        return false;
+    out.kind = report[kKindAt];
+    out.first = report[kFirstAt];
+    out.second = report[kSecondAt];
+    return true;
+}
+
+PollOutcome NotificationPoller::Poll(HidDeviceManager& manager, SettingsStore& store, int profile,
+                                     std::stop_token stop)
+{
+    const uint32_t now = clock_.NowMs();
+    if (now - last_poll_ < kNotificationThrottleMs)
+        return {};
+    last_poll_ = now;
+    // A read that returns nothing leaves zeros, which are no notification.
+    std::array<uint8_t, kNotificationLength> buffer{};
+    ReadInputReport(manager, buffer, kNotificationWaitMs, stop);
+    Notification report;
+    if (!DecodeNotification(buffer, report))
+        return {};
+    return Apply(report, store, profile);
+}
+
+PollOutcome NotificationPoller::Apply(const Notification& report, SettingsStore& store, int profile)
+{
+    PollOutcome outcome;
+    outcome.report = report;
+    if (report.first == kAskForStage || report.second == kAskForStage) {
+        outcome.kind = PollOutcome::Kind::StageWriteBack;
+        return outcome;
+    }
+    switch (report.kind) {
+    case kNotifyEmoji:
+    case kNotifyEmojiAlt:
+        outcome.kind = PollOutcome::Kind::Emoji;
+        outcome.emoji = report.first;
+        return outcome;
+    case kNotifyBattery:
+        outcome.kind = PollOutcome::Kind::Battery;
+        outcome.battery_level = std::min<int>(report.first, kMaxBattery);
+        outcome.battery_state = report.second;
+        return outcome;
+    case kNotifyStageAndRate: {
+        outcome.kind = PollOutcome::Kind::StageAndRate;
+        const int stage = std::clamp<int>(report.first, 1, kDpiStages);
+        if (report.first != last_stage_ || stage - 1 != store.GetConfigInt(profile, "dpi_index")) {
+            last_stage_ = stage;
+            store.SetConfigValue(profile, "dpi_index", std::to_string(stage - 1));
+            outcome.stage_index = stage - 1;
+        }
+        // The window shows any code it does not know as 1000 Hz; the store
+        // keeps what the window shows, so the next apply sends a valid code.
+        last_rate_ = report.second;
+        outcome.report_rate = WireReportRate(report.second) ? report.second : 4;
+        store.SetConfigValue(profile, "report_rate", std::to_string(outcome.report_rate));
+        return outcome;
+    }
+    case kNotifyLightMode:
+        outcome.kind = PollOutcome::Kind::LightMode;
+        outcome.light_mode = std::min<int>(report.first, 6);
+        store.SetConfigValue(profile, "light_mode", std::to_string(outcome.light_mode));
+        return outcome;
+    default:
+        outcome.kind = PollOutcome::Kind::Other;
+        return outcome;
+    }
+}

@@ -1,0 +1,255 @@
+// The configuration block: every field from the store to the wire and back,
+// the sensor bits, the DPI bounds, and the values that are clamped or refused.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "protocol/config_block.h"
+#include "protocol_test_support.h"
+
+namespace {
+
+using protocol_test::Bytes;
+using protocol_test::TestStore;
+
+Bytes BlockBytes(const ConfigBlock& block)
+{
+    return Bytes(block.bytes.begin(), block.bytes.end());
+}
+
+// The block of the store's default profile 3, byte by byte from report byte 9.
+const Bytes kDefaultBlock = {
+    0x02,                                            // 9: profile index
+    0x01, 0x02, 0x06, 0x03,                          // 10..13: light, rate, six stages, stage 3
+    0xB0, 0x04, 0x40, 0x06, 0x60, 0x09,              // 14..19: 1200, 1600, 2400
+    0x10, 0x0E, 0x20, 0x1C, 0x40, 0x38,              // 20..25: 3600, 7200, 14400
+    0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF,  // 26..34: colours
+    0xFF, 0xFF, 0x00, 0x80, 0x00, 0x80, 0x00, 0xFF, 0xFF,  // 35..43
+    0x00, 0x00, 0x00, 0x00, 0x00,                    // 44..48
+    0x00, 0x01, 0x30, 0x08, 0x14, 0x01,              // 49..54: scroll, lift-off, sensor 53, 8, 20 min, off
+};
+
+TEST(ConfigBlock, DefaultsOfTheStoreOnTheWire)
+{
+    TestStore t;
+    const auto block = EncodeConfigBlock(LoadConfigValues(t.store, 3), 3);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(BlockBytes(*block), kDefaultBlock);
+}
+
+TEST(ConfigBlock, SensorBitsMoveBetweenStoreAndDevice)
+{
+    struct Case {
+        int store;
+        uint8_t device;
+        int back;
+    };
+    const Case cases[] = {
+        {0, 0x00, 0}, {4, 0x10, 4}, {8, 0x01, 8}, {16, 0x20, 16}, {28, 0x31, 28},
+        {53, 0x30, 20},  // bits outside the three options are not sent
+        {-1, 0x31, 28},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.store);
+        EXPECT_EQ(SensorBitsToDevice(c.store), c.device);
+        EXPECT_EQ(SensorBitsFromDevice(c.device), c.back);
+    }
+    EXPECT_EQ(SensorBitsFromDevice(0xCE), 0);
+}
+
+// One stored value changed from the defaults, and the bytes it gives.
+struct WireCase {
+    const char* name;
+    void (*change)(ConfigValues&);
+    int byte;
+    Bytes expected;
+};
+
+TEST(ConfigBlock, ValuesAreClampedOrLeftOutNeverWrapped)
+{
+    const WireCase cases[] = {
+        {"dpi_count 5 still sends six stages", [](ConfigValues& v) { v.dpi_count = 5; }, 12, {6}},
+        {"light mode 9 is clamped", [](ConfigValues& v) { v.light_mode = 9; }, 10, {6}},
+        {"light mode -1 is clamped", [](ConfigValues& v) { v.light_mode = -1; }, 10, {0}},
+        {"stage 9 is the sixth", [](ConfigValues& v) { v.dpi_index = 9; }, 13, {6}},
+        {"stage -3 is the first", [](ConfigValues& v) { v.dpi_index = -3; }, 13, {1}},
+        {"response time 25 is clamped", [](ConfigValues& v) { v.button_respondtime = 25; }, 52, {20}},
+        {"response time -4 is clamped", [](ConfigValues& v) { v.button_respondtime = -4; }, 52, {0}},
+        {"DPI 50 is sent", [](ConfigValues& v) { v.dpi[0] = 50; }, 14, {0x32, 0x00}},
+        {"DPI 26000 is sent", [](ConfigValues& v) { v.dpi[5] = 26000; }, 24, {0x90, 0x65}},
+        {"DPI 49 is left to the mouse", [](ConfigValues& v) { v.dpi[1] = 49; }, 16, {0x00, 0x00}},
+        {"DPI 26001 is left to the mouse", [](ConfigValues& v) { v.dpi[2] = 26001; }, 18, {0x00, 0x00}},
+        {"DPI 70000 is not wrapped", [](ConfigValues& v) { v.dpi[3] = 70000; }, 20, {0x00, 0x00}},
+        {"a colour's three bytes", [](ConfigValues& v) { v.rgb[5] = 0x123456; }, 41, {0x56, 0x34, 0x12}},
+        {"e-sports on", [](ConfigValues& v) { v.esports_flag = 2; }, 54, {2}},
+        {"sleep after an hour", [](ConfigValues& v) { v.sleep_light = 60; }, 53, {60}},
+        {"lift-off 2 mm", [](ConfigValues& v) { v.liftoff_height = 2; }, 50, {2}},
+    };
+    TestStore t;
+    for (const WireCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigValues values = LoadConfigValues(t.store, 1);
+        c.change(values);
+        const auto block = EncodeConfigBlock(values, 1);
+        ASSERT_TRUE(block);
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ((*block)[c.byte + static_cast<int>(i)], c.expected[i]) << "byte " << c.byte + i;
+    }
+}
+
+TEST(ConfigBlock, RefusesValuesTheFieldCannotHold)
+{
+    struct Case {
+        const char* name;
+        void (*change)(ConfigValues&);
+    };
+    const Case cases[] = {
+        {"report rate 0", [](ConfigValues& v) { v.report_rate = 0; }},
+        {"report rate 5", [](ConfigValues& v) { v.report_rate = 5; }},
+        {"report rate 258", [](ConfigValues& v) { v.report_rate = 258; }},
+        {"lift-off 3", [](ConfigValues& v) { v.liftoff_height = 3; }},
+        {"sleep 15 minutes", [](ConfigValues& v) { v.sleep_light = 15; }},
+        {"scroll 256", [](ConfigValues& v) { v.scroll_flag = 256; }},
+        {"e-sports -1", [](ConfigValues& v) { v.esports_flag = -1; }},
+        {"colour beyond 24 bits", [](ConfigValues& v) { v.rgb[0] = 0x1000000; }},
+        {"negative colour", [](ConfigValues& v) { v.rgb[4] = -1; }},
+    };
+    TestStore t;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigValues values = LoadConfigValues(t.store, 1);
+        c.change(values);
+        std::string why;
+        EXPECT_FALSE(EncodeConfigBlock(values, 1, &why));
+        EXPECT_FALSE(why.empty());
+    }
+    for (const int profile : {0, 6, -1}) {
+        std::string why;
+        EXPECT_FALSE(EncodeConfigBlock(LoadConfigValues(t.store, 1), profile, &why)) << profile;
+        EXPECT_NE(why.find("profile"), std::string::npos);
+    }
+}
+
+TEST(ConfigBlock, SingleSettingValues)
+{
+    EXPECT_EQ(WireStageIndex(-1), 0);
+    EXPECT_EQ(WireStageIndex(3), 3);
+    EXPECT_EQ(WireStageIndex(9), 5);
+    EXPECT_EQ(WireStageDpi(26001), 26000);
+    EXPECT_EQ(WireStageDpi(49), 50);
+    EXPECT_EQ(WireStageDpi(800), 800);
+    EXPECT_EQ(WireLightMode(7), 6);
+    EXPECT_EQ(WireLightMode(-2), 0);
+    for (int code = 1; code <= 4; ++code)
+        EXPECT_EQ(WireReportRate(code), code);
+    EXPECT_FALSE(WireReportRate(0));
+    EXPECT_FALSE(WireReportRate(5));
+}
+
+ConfigBlock BlockOf(const Bytes& bytes)
+{
+    ConfigBlock block;
+    std::copy(bytes.begin(), bytes.end(), block.bytes.begin());
+    return block;
+}
+
+TEST(ConfigBlock, WhatAnAnswerHolds)
+{
+    ConfigBlock block = BlockOf(kDefaultBlock);
+    EXPECT_EQ(ClassifyConfigBlock(block), ConfigContent::Values);
+    block[10] = block[11] = block[12] = 0;
+    EXPECT_EQ(ClassifyConfigBlock(block), ConfigContent::Nothing);
+    block[12] = 6;
+    block[14] = block[15] = block[16] = 0xFF;
+    EXPECT_EQ(ClassifyConfigBlock(block), ConfigContent::Unconfigured);
+    block[16] = 0xFE;
+    EXPECT_EQ(ClassifyConfigBlock(block), ConfigContent::Values);
+}
+
+TEST(ConfigBlock, StoresWhatTheMouseKeeps)
+{
+    TestStore t;
+    ConfigBlock block = BlockOf(kDefaultBlock);
+    block[9] = 4;  // not read back
+    block[10] = 5;
+    block[11] = 4;
+    block[12] = 4;
+    block[13] = 1;
+    block[14] = 0x31;  // 49: ignored
+    block[15] = 0x00;
+    block[16] = 0x32;  // 50
+    block[17] = 0x00;
+    block[18] = 0x91;  // 26001: ignored
+    block[19] = 0x65;
+    block[20] = 0x90;  // 26000
+    block[21] = 0x65;
+    block[26] = 0x12;  // colours are not read back
+    block[49] = 1;
+    block[50] = 2;
+    block[51] = 0x31;
+    block[52] = 17;
+    block[53] = 5;
+    block[54] = 2;
+    ASSERT_TRUE(StoreConfigBlock(t.store, 2, block));
+    auto value = [&t](const char* key) { return t.store.GetConfigInt(2, key); };
+    EXPECT_EQ(value("light_mode"), 5);
+    EXPECT_EQ(value("report_rate"), 4);
+    EXPECT_EQ(value("dpi_flag"), 4);
+    EXPECT_EQ(value("dpi_count"), 4);
+    EXPECT_EQ(value("dpi_index"), 0);
+    EXPECT_EQ(value("dpi_group0_value"), 1200);
+    EXPECT_EQ(value("dpi_group1_value"), 50);
+    EXPECT_EQ(value("dpi_group2_value"), 2400);
+    EXPECT_EQ(value("dpi_group3_value"), 26000);
+    EXPECT_EQ(value("dpi_group4_value"), 7200);
+    EXPECT_EQ(value("dpi_group0_rgb"), 255);
+    EXPECT_EQ(value("scroll_flag"), 1);
+    EXPECT_EQ(value("liftoff_height"), 2);
+    EXPECT_EQ(value("sensor_flag"), 28);
+    EXPECT_EQ(value("button_respondtime"), 17);
+    EXPECT_EQ(value("sleep_light"), 5);
+    EXPECT_EQ(value("e-sports_flag"), 2);
+    // Other profiles are not touched.
+    EXPECT_EQ(t.store.GetConfigInt(1, "light_mode"), 1);
+}
+
+TEST(ConfigBlock, StageByteIsLimitedToTheSixStages)
+{
+    TestStore t;
+    const struct {
+        uint8_t wire;
+        int stored;
+    } cases[] = {{0, 0}, {1, 0}, {6, 5}, {7, 5}, {9, 5}, {255, 5}};
+    for (const auto& c : cases) {
+        ConfigBlock block = BlockOf(kDefaultBlock);
+        block[13] = c.wire;
+        ASSERT_TRUE(StoreConfigBlock(t.store, 1, block));
+        EXPECT_EQ(t.store.GetConfigInt(1, "dpi_index"), c.stored) << int(c.wire);
+    }
+}
+
+TEST(ConfigBlock, RangesForValuesSetByHand)
+{
+    struct Case {
+        const char* key;
+        int value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"light_mode", 6, true},          {"light_mode", 7, false},      {"report_rate", 0, false},
+        {"report_rate", 4, true},         {"dpi_index", 5, true},        {"dpi_index", 6, false},
+        {"dpi_group0_value", 200, true},  {"dpi_group5_value", 14400, true}, {"dpi_group3_value", 199, false},
+        {"dpi_group2_value", 14401, false}, {"dpi_group1_rgb", 0xFFFFFF, true}, {"dpi_group1_rgb", -1, false},
+        {"sensor_flag", 28, true},        {"sensor_flag", 53, false},    {"sensor_flag", -4, false},
+        {"sleep_light", 30, true},        {"sleep_light", 2, false},     {"button_respondtime", 21, false},
+        {"liftoff_height", 2, true},      {"e-sports_flag", 0, false},   {"scroll_flag", 1, true},
+        {"leftbtn_lock", 2, false},       {"dpi_count", 0, false},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(CheckConfigValue(c.key, c.value, why), c.accepted) << c.key << " " << c.value;
+        EXPECT_EQ(why.empty(), c.accepted) << c.key;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// The reports the mouse sends by itself, read through the real transport from
+// a virtual mouse: what each kind stores, what it asks the window to show,
+// the 0xFF write-back, the marks that are not notifications and the throttle.
+#include <gtest/gtest.h>
+
+#include "protocol/notifications.h"
+#include "protocol_test_support.h"
+
+namespace {
+
+using protocol_test::Bytes;
+using protocol_test::TestDevice;
+using protocol_test::TestStore;
+using Kind = PollOutcome::Kind;
+
+class NotificationTest : public ::testing::Test {
+protected:
+    // Sends one report and polls once, far enough from the last poll.
+    PollOutcome Receive(uint8_t kind, uint8_t first, uint8_t second)
+    {
+        device.Backend().PushInputReport(device.path, VirtualMouse::Notification(kind, first, second));
+        return PollNow();
+    }
+
+    PollOutcome PollNow()
+    {
+        clock.Advance(kNotificationThrottleMs);
+        return poller.Poll(*device.manager, t.store, kProfile, {});
+    }
+
+    int Stored(const char* key) { return t.store.GetConfigInt(kProfile, key); }
+
+    static constexpr int kProfile = 2;
+    ManualClock clock;
+    TestStore t;
+    TestDevice device{clock};
+    NotificationPoller poller{clock};
+};
+
+TEST_F(NotificationTest, StageAndRateChangeTheStore)
+{
+    PollOutcome outcome = Receive(kNotifyStageAndRate, 2, 4);
+    EXPECT_EQ(outcome.kind, Kind::StageAndRate);
+    EXPECT_EQ(outcome.stage_index, 1);
+    EXPECT_EQ(outcome.report_rate, 4);
+    EXPECT_EQ(Stored("dpi_index"), 1);
+    EXPECT_EQ(Stored("report_rate"), 4);
+
+    // A stage byte of 0 is the first stage.
+    outcome = Receive(kNotifyStageAndRate, 0, 3);
+    EXPECT_EQ(outcome.stage_index, 0);
+    EXPECT_EQ(outcome.report_rate, 3);
+    EXPECT_EQ(Stored("dpi_index"), 0);
+    EXPECT_EQ(Stored("report_rate"), 3);
+    EXPECT_EQ(poller.LastStage(), 1);
+
+    outcome = Receive(kNotifyStageAndRate, 9, 1);
+    EXPECT_EQ(outcome.stage_index, 5);
+    EXPECT_EQ(Stored("dpi_index"), 5);
+    EXPECT_EQ(poller.LastStage(), 6);
+    EXPECT_EQ(poller.LastRate(), 1);
+}
+
+TEST_F(NotificationTest, AnUnchangedStageChangesOnlyTheRate)
+{
+    t.store.SetConfigValue(kProfile, "dpi_index", "0");
+    const PollOutcome outcome = Receive(kNotifyStageAndRate, 0, 3);
+    EXPECT_EQ(outcome.kind, Kind::StageAndRate);
+    EXPECT_EQ(outcome.stage_index, -1);
+    EXPECT_EQ(Stored("dpi_index"), 0);
+    EXPECT_EQ(Stored("report_rate"), 3);
+}
+
+TEST_F(NotificationTest, AStageSetInTheWindowAndChangedOnTheMouseReachesTheStore)
+{
+    Receive(kNotifyStageAndRate, 3, 4);
+    ASSERT_EQ(Stored("dpi_index"), 2);
+    t.store.SetConfigValue(kProfile, "dpi_index", "4");  // the window
+    // The mouse goes back to the stage it reported last.
+    const PollOutcome outcome = Receive(kNotifyStageAndRate, 3, 4);
+    EXPECT_EQ(outcome.stage_index, 2);
+    EXPECT_EQ(Stored("dpi_index"), 2);
+}
+
+TEST_F(NotificationTest, AnUnknownRateIsStoredAsTheWindowShowsIt)
+{
+    const PollOutcome outcome = Receive(kNotifyStageAndRate, 1, 7);
+    EXPECT_EQ(outcome.report_rate, 4);
+    EXPECT_EQ(Stored("report_rate"), 4);
+}
+
+TEST_F(NotificationTest, LightingBatteryAndEmoji)
+{
+    PollOutcome outcome = Receive(kNotifyLightMode, 9, 0);
+    EXPECT_EQ(outcome.kind, Kind::LightMode);
+    EXPECT_EQ(outcome.light_mode, 6);
+    EXPECT_EQ(Stored("light_mode"), 6);
+    outcome = Receive(kNotifyLightMode, 3, 0);
+    EXPECT_EQ(Stored("light_mode"), 3);
+
+    outcome = Receive(kNotifyBattery, 150, 1);
+    EXPECT_EQ(outcome.kind, Kind::Battery);
+    EXPECT_EQ(outcome.battery_level, 100);
+    EXPECT_EQ(outcome.battery_state, 1);
+    outcome = Receive(kNotifyBattery, 42, 0);
+    EXPECT_EQ(outcome.battery_level, 42);
+
+    for (const uint8_t kind : {kNotifyEmoji, kNotifyEmojiAlt}) {
+        outcome = Receive(kind, 17, 0);
+        EXPECT_EQ(outcome.kind, Kind::Emoji);
+        EXPECT_EQ(outcome.emoji, 17);
+    }
+    EXPECT_EQ(Receive(0x77, 1, 1).kind, Kind::Other);
+}
+
+TEST_F(NotificationTest, FFAsksForTheStoredStageAndChangesNothing)
+{
+    const struct {
+        uint8_t kind;
+        uint8_t first;
+        uint8_t second;
+    } cases[] = {{kNotifyStageAndRate, 0xFF, 2}, {kNotifyStageAndRate, 2, 0xFF}, {kNotifyLightMode, 0xFF, 0},
+                 {kNotifyEmoji, 0xFF, 0}};
+    for (const auto& c : cases) {
+        const PollOutcome outcome = Receive(c.kind, c.first, c.second);
+        EXPECT_EQ(outcome.kind, Kind::StageWriteBack);
+        EXPECT_EQ(Stored("dpi_index"), 2);
+        EXPECT_EQ(Stored("report_rate"), 2);
+        EXPECT_EQ(Stored("light_mode"), 1);
+    }
+    EXPECT_EQ(poller.LastStage(), 0);
+}
+
+TEST_F(NotificationTest, ReportsWithoutTheMarksAreDropped)
+{
+    Bytes report = VirtualMouse::Notification(kNotifyLightMode, 4, 0);
+    report[3] = report[4] = 0x38;
+    device.Backend().PushInputReport(device.path, report);
+    EXPECT_EQ(PollNow().kind, Kind::Nothing);
+
+    report = VirtualMouse::Notification(kNotifyLightMode, 4, 0);
+    report[2] = 0x00;
+    device.Backend().PushInputReport(device.path, report);
+    EXPECT_EQ(PollNow().kind, Kind::Nothing);
+    EXPECT_EQ(Stored("light_mode"), 1);
+
+    // Nothing to read: the poll waits its second and finds nothing.
+    const uint32_t before = clock.NowMs();
+    EXPECT_EQ(PollNow().kind, Kind::Nothing);
+    EXPECT_GE(clock.NowMs() - before, kNotificationThrottleMs + kNotificationWaitMs);
+}
+
+TEST_F(NotificationTest, PollsCloserThan200MsReadOnce)
+{
+    device.Backend().PushInputReport(device.path, VirtualMouse::Notification(kNotifyLightMode, 4, 0));
+    device.Backend().PushInputReport(device.path, VirtualMouse::Notification(kNotifyLightMode, 5, 0));
+    EXPECT_EQ(PollNow().light_mode, 4);
+    clock.Advance(100);
+    EXPECT_EQ(poller.Poll(*device.manager, t.store, kProfile, {}).kind, Kind::Nothing);
+    EXPECT_EQ(Stored("light_mode"), 4);
+    clock.Advance(100);
+    EXPECT_EQ(poller.Poll(*device.manager, t.store, kProfile, {}).light_mode, 5);
+}
+
+TEST(DecodeNotification, ReadsKindAndValues)
+{
+    Bytes report(21, 0);
+    report[0] = 0xAA;
+    report[1] = 0xFA;
+    report[8] = 0xD0;
+    report[9] = 80;
+    report[10] = 1;
+    Notification n;
+    ASSERT_TRUE(DecodeNotification(report, n));
+    EXPECT_EQ(n.kind, 0xD0);
+    EXPECT_EQ(n.first, 80);
+    EXPECT_EQ(n.second, 1);
+    EXPECT_FALSE(DecodeNotification(Bytes(report.begin(), report.begin() + 10), n));
+    EXPECT_FALSE(DecodeNotification(Bytes(21, 0), n));
+}
+
+}  // namespace
