@@ -16,6 +16,8 @@ constexpr size_t kMaxQueued = 64;
 constexpr int kSendTimeoutMs = 1000;
 // The longest sleep of the loop, so that a stop is seen even without a wake.
 constexpr int kIdleMs = 200;
+// A control command is one short line.
+constexpr size_t kMaxControlLine = 256;
 
 SteadyTime Now()
 {
@@ -57,6 +59,13 @@ VirtualMouseServer::VirtualMouseServer(std::shared_ptr<VirtualMouse> mouse, std:
 
 VirtualMouseServer::~VirtualMouseServer() = default;
 
+bool VirtualMouseServer::PublishControl(ControlSeen seen)
+{
+    control_seen_ = std::move(seen);
+    control_listener_ = LocalListener::Publish(VirtualControlPath(path_));
+    return control_listener_.IsOpen();
+}
+
 void VirtualMouseServer::Stop()
 {
     stop_ = true;
@@ -76,8 +85,10 @@ void VirtualMouseServer::Run()
 {
     while (IsPublished() && !stop_ && !vanished_) {
         Service();
-        std::vector<PollItem> items{{waker_.Fd()}, {listener_.Fd()}};
+        std::vector<PollItem> items{{waker_.Fd()}, {listener_.Fd()}, {control_listener_.Fd()}};
         for (const auto& session : sessions_)
+            items.push_back({session->socket.Fd()});
+        for (const auto& session : control_sessions_)
             items.push_back({session->socket.Fd()});
         if (WaitReadable(items, NextTimeoutMs()) < 0)
             break;
@@ -91,18 +102,30 @@ void VirtualMouseServer::Run()
             for (auto& report : pushed)
                 Broadcast(std::move(report), Now());
         }
+        // Sessions accepted below were not polled: they come after these.
+        constexpr size_t kFirstSession = 3;
+        const size_t polled = sessions_.size();
+        const size_t polled_control = control_sessions_.size();
         if (items[1].readable)
             Accept();
-        const size_t polled = items.size() - 2;
+        if (items[2].readable)
+            AcceptControl();
         for (size_t i = 0; i < polled && !vanished_; ++i) {
-            if (items[2 + i].readable)
+            if (items[kFirstSession + i].readable)
                 Receive(*sessions_[i]);
         }
+        for (size_t i = 0; i < polled_control; ++i) {
+            if (items[kFirstSession + polled + i].readable)
+                ReceiveControl(*control_sessions_[i]);
+        }
         std::erase_if(sessions_, [](const auto& session) { return session->closed; });
+        std::erase_if(control_sessions_, [](const auto& session) { return session->closed; });
     }
     // Gone: connections close and the file disappears, as when a mouse is pulled out.
     sessions_.clear();
+    control_sessions_.clear();
     listener_ = LocalListener();
+    control_listener_ = LocalListener();
 }
 
 void VirtualMouseServer::Accept()
@@ -115,6 +138,44 @@ void VirtualMouseServer::Accept()
         session->socket = std::move(socket);
         sessions_.push_back(std::move(session));
     }
+}
+
+void VirtualMouseServer::AcceptControl()
+{
+    for (;;) {
+        LocalSocket socket = control_listener_.Accept();
+        if (!socket.IsOpen())
+            return;
+        auto session = std::make_unique<Session>();
+        session->socket = std::move(socket);
+        control_sessions_.push_back(std::move(session));
+    }
+}
+
+// One line, one command; the reply closes the connection.
+void VirtualMouseServer::ReceiveControl(Session& session)
+{
+    std::array<uint8_t, kMaxControlLine> chunk;
+    const int n = session.socket.ReceiveSome(chunk);
+    if (n < 0) {
+        session.closed = true;
+        return;
+    }
+    session.received.insert(session.received.end(), chunk.begin(), chunk.begin() + n);
+    const auto end = std::find(session.received.begin(), session.received.end(), uint8_t{'\n'});
+    if (end == session.received.end()) {
+        session.closed = session.received.size() > kMaxControlLine;
+        return;
+    }
+    const std::string line(session.received.begin(), end);
+    const VirtualControlResult result = RunVirtualMouseCommand(*mouse_, line);
+    for (const auto& report : result.reports)
+        Broadcast(report, Now());
+    const std::string reply = VirtualControlReply(result);
+    session.Send(std::vector<uint8_t>(reply.begin(), reply.end()));
+    session.closed = true;
+    if (control_seen_)
+        control_seen_(line, result);
 }
 
 void VirtualMouseServer::Receive(Session& session)
