@@ -14,7 +14,7 @@ const QMargins kButtonMargins(8, 8, 8, 8);
 
 }  // namespace
 
-// ---- ButtonBase ---------------------------------------------------------------
+// ---- ButtonBase -------------------------------------------------------------
 
 void ButtonBase::SetCheck(bool checked)
 {
@@ -58,7 +58,7 @@ void CImageButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QPixmap image = SkinImage(ImageName());
+    const QPixmap& image = Image();
     if (image.isNull())
         DrawFallbackPanel(p, rect(), Hovered() || Pressed(), Scale());
     else
@@ -81,7 +81,7 @@ MButton::MButton() : ButtonBase(Toggle::None)
 
 void MButton::DrawBody(QPainter& p)
 {
-    const QPixmap image = SkinImage(ImageName());
+    const QPixmap& image = Image();
     if (image.isNull())
         DrawFallbackPanel(p, rect(), Hovered() || Pressed(), Scale());
     else
@@ -132,7 +132,7 @@ void CTextButton::paintEvent(QPaintEvent*)
     p.drawText(rect(), TextFlags(), QString::fromStdString(GetTitle()));
 }
 
-// ---- Radio and check boxes ----------------------------------------------------
+// ---- Radio and check boxes --------------------------------------------------
 
 CRadioButton::CRadioButton() : MarkButton(Toggle::Exclusive)
 {
@@ -151,7 +151,7 @@ void MarkButton::paintEvent(QPaintEvent*)
     const qreal s = Scale();
     const qreal side = std::min<qreal>(height(), 18 * s);
     const QRectF mark(0, (height() - side) / 2, side, side);
-    const QPixmap image = SkinImage(ImageName());
+    const QPixmap& image = Image();
     if (!image.isNull()) {
         DrawFrame(p, image, GetCheck() ? 1 : 0, kCheckFrames, mark, ShowMode::Fit);
     } else {
@@ -168,7 +168,7 @@ void MarkButton::paintEvent(QPaintEvent*)
     DrawTitle(p, QRectF(rect()).adjusted(side + 8 * s, 0, 0, 0), color);
 }
 
-// ---- CSwitchButton ------------------------------------------------------------
+// ---- CSwitchButton ----------------------------------------------------------
 
 CSwitchButton::CSwitchButton() : ButtonBase(Toggle::Flip)
 {
@@ -202,7 +202,7 @@ void CSwitchButton::paintEvent(QPaintEvent*)
         p.fillRect(rect(), QColor(20, 22, 27, 120));
 }
 
-// ---- ColorButtonEx ----------------------------------------------------------------
+// ---- ColorButtonEx ----------------------------------------------------------
 
 ColorButtonEx::ColorButtonEx()
     : ButtonBase(Toggle::Exclusive), color_(ToColorRef(ToQColor(kColorAccent)))

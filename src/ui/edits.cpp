@@ -22,7 +22,7 @@ QString ColorName(Argb color)
 
 }  // namespace
 
-// ---- EditField ------------------------------------------------------------------
+// ---- EditField --------------------------------------------------------------
 
 EditField::EditField(QWidget* parent) : QLineEdit(parent)
 {
@@ -88,7 +88,7 @@ void EditField::TypeAsUser(const std::string& text)
     QApplication::sendEvent(this, &enter);
 }
 
-// ---- MEdit ----------------------------------------------------------------------
+// ---- MEdit ------------------------------------------------------------------
 
 MEdit::MEdit() : field_(new EditField(this))
 {
@@ -190,7 +190,7 @@ void MEdit::OnLayout()
 void MEdit::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const QPixmap image = SkinImage(ImageName());
+    const QPixmap& image = Image();
     const bool focused = field_->hasFocus();
     if (image.isNull())
         DrawFallbackPanel(p, rect(), focused, Scale());
@@ -200,7 +200,7 @@ void MEdit::paintEvent(QPaintEvent*)
         p.fillRect(rect(), QColor(20, 22, 27, 110));
 }
 
-// ---- NumberEdit -------------------------------------------------------------------
+// ---- NumberEdit -------------------------------------------------------------
 
 NumberEdit::NumberEdit()
 {
@@ -298,7 +298,7 @@ QRectF NumberEdit2::DownRect() const
     return {0, 0, UpRect().width(), qreal(height())};
 }
 
-// ---- DPIControl -------------------------------------------------------------------
+// ---- DPIControl -------------------------------------------------------------
 
 DPIControl::DPIControl() : ButtonBase(Toggle::Exclusive), field_(new EditField(this))
 {

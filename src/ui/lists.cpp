@@ -14,16 +14,11 @@
 
 namespace ORMUI {
 
-// ---- MComboBox -------------------------------------------------------------------
+// ---- MComboBox --------------------------------------------------------------
 
 MComboBox::MComboBox() : listColor_(kColorText)
 {
     SetImage("img_combobox.png");
-}
-
-MComboBox::~MComboBox()
-{
-    delete dropDown_;
 }
 
 int MComboBox::AddItem(const std::string& text, intptr_t data)
@@ -122,7 +117,7 @@ void MComboBox::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal s = Scale();
-    const QPixmap image = SkinImage(ImageName());
+    const QPixmap& image = Image();
     const int frame = !isEnabled() ? 3 : dropDown_ || Pressed() ? 2 : Hovered() ? 1 : 0;
     // The right margin holds the arrow, which must not stretch.
     const QMargins margins(8, 8, 28, 8);
@@ -143,7 +138,7 @@ void MComboBox::paintEvent(QPaintEvent*)
     DrawTitle(p, QRectF(rect()).adjusted(10 * s, 0, -arrow, 0), TextColor());
 }
 
-// ---- MTabCtrl -----------------------------------------------------------------------
+// ---- MTabCtrl ---------------------------------------------------------------
 
 MTabCtrl::MTabCtrl()
 {

@@ -19,7 +19,6 @@ namespace ORMUI {
 class MComboBox : public MControl {
 public:
     MComboBox();
-    ~MComboBox() override;
 
     // Returns the new item's index.
     int AddItem(const std::string& text, intptr_t data = 0);

@@ -115,7 +115,19 @@ void MControl::SetTextColor(Argb color)
 void MControl::SetImage(const std::string& name)
 {
     image_ = name;
+    imageLoaded_ = false;
     update();
+}
+
+const QPixmap& MControl::Image() const
+{
+    // Held here rather than only in QPixmapCache: a full-window background is
+    // larger than that cache and would be decoded again for every paint.
+    if (!imageLoaded_) {
+        imageCache_ = SkinImage(image_);
+        imageLoaded_ = true;
+    }
+    return imageCache_;
 }
 
 int MControl::TextFlags() const

@@ -5,6 +5,7 @@
 
 #include "ui/ui_types.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <cstdint>
@@ -47,6 +48,8 @@ public:
     // The control's main skin image ("img_button.png", "icon\tab_home.png").
     virtual void SetImage(const std::string& name);
     std::string ImageName() const { return image_; }
+    // That image, loaded once; null when it is missing.
+    const QPixmap& Image() const;
 
     // User actions for tests and automation: a real mouse press and release
     // at the control's centre, through Qt's event delivery. False when a user
@@ -100,6 +103,8 @@ private:
     VAlign valign_ = VAlign::Center;
     Argb textColor_;
     std::string image_;
+    mutable QPixmap imageCache_;
+    mutable bool imageLoaded_ = false;
     bool passive_ = false;
     bool hovered_ = false;
     bool pressed_ = false;

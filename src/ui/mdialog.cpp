@@ -115,7 +115,7 @@ MDialog::~MDialog()
     order_.clear();
 }
 
-// ---- Slots ----------------------------------------------------------------------------
+// ---- Slots ------------------------------------------------------------------
 
 intptr_t MDialog::OnWindowMessage(unsigned, uintptr_t, intptr_t)
 {
@@ -159,7 +159,7 @@ void MDialog::OnClose()
     DoCancel();
 }
 
-// ---- Threads -----------------------------------------------------------------------------
+// ---- Threads ----------------------------------------------------------------
 
 void MDialog::PostMessage(unsigned msg, uintptr_t wparam, intptr_t lparam)
 {
@@ -200,10 +200,11 @@ void MDialog::EndFromAnyThread(int result)
     if (QThread::currentThread() == thread())
         EndModal(result);
     else
-        QMetaObject::invokeMethod(this, [this, result] { EndModal(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, result] { EndModal(result); }, Qt::QueuedConnection);
 }
 
-// ---- Controls -------------------------------------------------------------------------------
+// ---- Controls ---------------------------------------------------------------
 
 MControl* MDialog::CreateControl(const std::string& type, int id, const MRect& rect,
                                  const std::string& text, int flag1, int flag2, MControl* parent)
@@ -265,7 +266,7 @@ void MDialog::UncheckGroup(const std::string& group, const MControl* keep)
     }
 }
 
-// ---- Look ---------------------------------------------------------------------------------------
+// ---- Look -------------------------------------------------------------------
 
 void MDialog::SetMessage(const std::string& text, const MRect& rect, int size)
 {
@@ -328,7 +329,7 @@ void MDialog::EnableWndDrag(bool enable)
     dragWindow_ = enable;
 }
 
-// ---- Scaling ------------------------------------------------------------------------------------
+// ---- Scaling ----------------------------------------------------------------
 
 QRect MDialog::ToPixels(const MRect& d) const
 {
@@ -367,7 +368,7 @@ void MDialog::Relayout()
     UISize(0, 0, width(), height());
 }
 
-// ---- Qt events -------------------------------------------------------------------------------------
+// ---- Qt events --------------------------------------------------------------
 
 void MDialog::OnCreate()
 {

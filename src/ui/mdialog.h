@@ -28,7 +28,7 @@ public:
     MDialog();
     ~MDialog() override;
 
-    // ---- Slots the program replaces ---------------------------------------
+    // ---- Slots the program replaces -----------------------------------------
     // A message posted with PostMessage (from any thread), on the UI thread.
     virtual intptr_t OnWindowMessage(unsigned msg, uintptr_t wparam, intptr_t lparam);
     // Called by Create after InitUI, with the controls in place.
@@ -49,7 +49,9 @@ public:
     virtual void OnClose();
     virtual void OnDestroy() {}
 
-    // ---- Safe from any thread ----------------------------------------------
+    // ---- Safe from any thread -----------------------------------------------
+    // Everything else, control operations included, is for the UI thread
+    // only: a worker wraps its control updates in RunOnUiThread.
     void PostMessage(unsigned msg, uintptr_t wparam = 0, intptr_t lparam = 0);
     // Runs `call` on the UI thread, after what is already queued there.
     void RunOnUiThread(std::function<void()> call);
@@ -59,7 +61,7 @@ public:
     void DoOK();
     void DoCancel();
 
-    // ---- Controls ------------------------------------------------------------
+    // ---- Controls -----------------------------------------------------------
     // Creates a control by its type name ("MButton", "MComboBox", ...), or
     // returns null for an unknown name, an id already in use or a `parent`
     // of another dialog. `rect` is in design units even inside a parent
@@ -87,7 +89,7 @@ public:
     // In creation order.
     const std::vector<MControl*>& Controls() const { return order_; }
 
-    // ---- Window look -----------------------------------------------------------
+    // ---- Window look --------------------------------------------------------
     // A text drawn above every control; an empty text clears it. Rectangle and
     // size (pixel height of the font) are in design units.
     void SetMessage(const std::string& text, const MRect& rect, int size);
@@ -118,7 +120,7 @@ public:
     MenuWnd* ActiveMenu() const { return menu_; }
     void SetActiveMenu(MenuWnd* menu) { menu_ = menu; }
 
-    // ---- For controls ------------------------------------------------------------
+    // ---- For controls -------------------------------------------------------
     void Report(int id, int event, intptr_t p1, intptr_t p2);
     // Unchecks the exclusive buttons of `group` except `keep`.
     void UncheckGroup(const std::string& group, const MControl* keep);

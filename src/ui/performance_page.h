@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace ORMUI {
+class DPIControl;
 class MControl;
 class MDialog;
 }  // namespace ORMUI
@@ -82,25 +84,31 @@ public:
     int LightMode() const { return light_mode_; }
 
 private:
-    void OnStage(int id, int event);
-    void OnSlider(int event);
+    bool OnStage(int id, int event);
+    bool OnSlider(int event);
     void StepSlider(int delta);
-    void OnReportRate(int id);
     void OnRateReset();
     void OnDpiReset();
     void OnLightMode();
     void OnSleepTime();
-    void OnResponseTime(int event);
+    bool OnResponseTime(int event);
     void StoreSensorFlags();
-    void Store(const char* key, int value);
+    void Store(const std::string& key, int value);
+
+    ORMUI::DPIControl* Stage(int id) const;
     void SelectStage(int id);
+    void SetSlider(int dpi);
+    void ShowReadout();
+    void Check(int id);
+    bool IsChecked(int id) const;
     void CheckRate(int code);
     void LayoutRates(int link_state);
-    void FillSleepList();
     void FillLightList();
+    void FillSleepList();
 
     PerformancePageHost host_;
     ORMUI::MDialog* dlg_ = nullptr;
+    bool own_response_title_ = false;
     int current_stage_ = kFirstStage;
     int light_mode_ = 3;
 };

@@ -47,7 +47,7 @@ QPixmap Tinted(const QPixmap& image, const QColor& color)
 
 }  // namespace
 
-// ---- MText, MPicture --------------------------------------------------------------
+// ---- MText, MPicture --------------------------------------------------------
 
 MText::MText()
 {
@@ -82,7 +82,7 @@ void MPicture::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setOpacity(alpha_ / 255.0);
-    const QPixmap image = SkinImage(ImageName());
+    const QPixmap& image = Image();
     if (!image.isNull()) {
         DrawFrame(p, image, 0, 1, rect(), mode_);
     } else if (!ImageName().empty() && GetTitle().empty()) {
@@ -96,7 +96,7 @@ void MPicture::paintEvent(QPaintEvent*)
     DrawTitle(p, rect(), TextColor());
 }
 
-// ---- CGifPicture --------------------------------------------------------------------
+// ---- CGifPicture ------------------------------------------------------------
 
 CGifPicture::CGifPicture() : spinner_(new QTimer(this))
 {
@@ -181,7 +181,7 @@ void CGifPicture::paintEvent(QPaintEvent*)
     }
 }
 
-// ---- CArea, CRoundArea, MTabLayout -------------------------------------------------------
+// ---- CArea, CRoundArea, MTabLayout ------------------------------------------
 
 CArea::CArea() = default;
 
@@ -244,7 +244,7 @@ void MTabLayout::mouseReleaseEvent(QMouseEvent* event)
     event->ignore();
 }
 
-// ---- CDeviceState -----------------------------------------------------------------------
+// ---- CDeviceState -----------------------------------------------------------
 
 CDeviceState::CDeviceState()
 {
@@ -256,7 +256,7 @@ CDeviceState::CDeviceState()
 void CDeviceState::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const QPixmap image = SkinImage(ImageName());
+    const QPixmap& image = Image();
     if (image.isNull())
         DrawFallbackPanel(p, rect(), false, Scale());
     else
@@ -264,7 +264,7 @@ void CDeviceState::paintEvent(QPaintEvent*)
     DrawTitle(p, QRectF(rect()).adjusted(8 * Scale(), 0, -8 * Scale(), 0), TextColor());
 }
 
-// ---- BatteryCtrl ---------------------------------------------------------------------------
+// ---- BatteryCtrl ------------------------------------------------------------
 
 BatteryCtrl::BatteryCtrl()
 {
@@ -292,7 +292,7 @@ void BatteryCtrl::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QPixmap outline = SkinImage(ImageName());
+    const QPixmap& outline = Image();
     const QPixmap fill = SkinImage(value_);
     const bool known = state_ != 2;
     if (outline.isNull() || fill.isNull()) {

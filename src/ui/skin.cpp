@@ -43,14 +43,15 @@ QPixmap SkinImage(const std::string& name)
 {
     if (name.empty())
         return {};
-    const QString path = QString::fromStdString(SkinPath(name).string());
+    // Keyed by name so that a repaint never touches the file system.
+    const QString key = QStringLiteral("ormui/") + QString::fromStdString(name);
     QPixmap image;
-    if (QPixmapCache::find(path, &image))
+    if (QPixmapCache::find(key, &image))
         return image;
-    if (!image.load(path))
+    if (!image.load(QString::fromStdString(SkinPath(name).string())))
         return {};
     image.setDevicePixelRatio(kSkinScale);
-    QPixmapCache::insert(path, image);
+    QPixmapCache::insert(key, image);
     return image;
 }
 

@@ -103,7 +103,7 @@ void MSlider::paintEvent(QPaintEvent*)
     const qreal fraction = max_ > min_ ? qreal(position_ - min_) / (max_ - min_) : 0;
     const qreal x = track.left() + fraction * track.width();
     const QRectF filled(track.left(), track.top(), x - track.left(), track.height());
-    const QPixmap bar = SkinImage(ImageName());
+    const QPixmap& bar = Image();
     const QMargins margins(4, 2, 4, 2);
     if (bar.isNull()) {
         const qreal r = track.height() / 2;

@@ -36,7 +36,7 @@ protected:
     RecordingDialog dialog;
 };
 
-// ---- MComboBox -------------------------------------------------------------------------
+// ---- MComboBox --------------------------------------------------------------
 
 TEST_F(ControlsTest, ComboBoxHoldsItemsWithTheirData)
 {
@@ -107,7 +107,7 @@ TEST_F(ControlsTest, PickingFromTheListReportsIndexAndData)
     EXPECT_EQ(language->GetCurData(), 2070);
 }
 
-// ---- Fields -------------------------------------------------------------------------------
+// ---- Fields -----------------------------------------------------------------
 
 TEST_F(ControlsTest, TypingInAFieldReportsFocusThenInputDone)
 {
@@ -185,7 +185,7 @@ TEST_F(ControlsTest, NumberStepsStayInRangeAndReportClicks)
     EXPECT_EQ(dialog.events.back(), (Event{85, kEventClick, 0, 0}));
 }
 
-// ---- Sliders -------------------------------------------------------------------------------
+// ---- Sliders ----------------------------------------------------------------
 
 TEST_F(ControlsTest, SliderReportsWhileDraggedAndOnRelease)
 {
@@ -233,7 +233,7 @@ TEST_F(ControlsTest, SliderRangeIsKeptOrderedAndClampsTheValue)
     EXPECT_EQ(plain->GetMax(), 100);
 }
 
-// ---- DPI stages ----------------------------------------------------------------------------
+// ---- DPI stages -------------------------------------------------------------
 
 TEST_F(ControlsTest, TypingADpiValueReportsValueEventsThenInputDone)
 {
@@ -256,7 +256,7 @@ TEST_F(ControlsTest, TypingADpiValueReportsValueEventsThenInputDone)
     EXPECT_FALSE(stage->UserType("1"));
 }
 
-// ---- Tabs and pages --------------------------------------------------------------------------
+// ---- Tabs and pages ---------------------------------------------------------
 
 TEST_F(ControlsTest, TabsShowTheirPagesAndReportTheIndex)
 {
@@ -321,7 +321,7 @@ TEST_F(ControlsTest, TallTabControlsStackTheirItems)
     EXPECT_TRUE(dialog.events.empty());
 }
 
-// ---- Status pictures ----------------------------------------------------------------------------
+// ---- Status pictures --------------------------------------------------------
 
 TEST_F(ControlsTest, BatteryKeepsItsLevelInRange)
 {
@@ -363,7 +363,7 @@ TEST_F(ControlsTest, BusyPictureAnimatesWhileRunning)
     }
 }
 
-// ---- Skin ------------------------------------------------------------------------------------------
+// ---- Skin -------------------------------------------------------------------
 
 TEST(Skin, NamesResolveUnderTheSkinFolder)
 {

@@ -30,7 +30,13 @@ protected:
     RecordingDialog dialog;
 };
 
-// ---- Creating controls --------------------------------------------------------------
+// ---- Creating controls ------------------------------------------------------
+
+template <class T>
+bool Is(MControl* control)
+{
+    return dynamic_cast<T*>(control) != nullptr;
+}
 
 TEST_F(DialogTest, CreatesEveryControlTypeByName)
 {
@@ -38,21 +44,20 @@ TEST_F(DialogTest, CreatesEveryControlTypeByName)
         const char* type;
         bool (*isRightClass)(MControl*);
     };
-    auto is = []<class T>(T*) { return [](MControl* c) { return dynamic_cast<T*>(c) != nullptr; }; };
     const Case cases[] = {
-        {"MPicture", is((MPicture*)nullptr)},       {"MText", is((MText*)nullptr)},
-        {"CImageButton", is((CImageButton*)nullptr)}, {"MTabCtrl", is((MTabCtrl*)nullptr)},
-        {"MTabLayout", is((MTabLayout*)nullptr)},   {"MComboBox", is((MComboBox*)nullptr)},
-        {"NumberEdit", is((NumberEdit*)nullptr)},   {"NumberEdit2", is((NumberEdit2*)nullptr)},
-        {"MSlider", is((MSlider*)nullptr)},         {"DPISlider", is((DPISlider*)nullptr)},
-        {"DPIControl", is((DPIControl*)nullptr)},   {"ColorButtonEx", is((ColorButtonEx*)nullptr)},
-        {"CRadioButton", is((CRadioButton*)nullptr)}, {"CCheckButton", is((CCheckButton*)nullptr)},
-        {"CSwitchButton", is((CSwitchButton*)nullptr)}, {"CIconButton", is((CIconButton*)nullptr)},
-        {"MButton", is((MButton*)nullptr)},         {"CTextButton", is((CTextButton*)nullptr)},
-        {"CDeviceState", is((CDeviceState*)nullptr)}, {"BatteryCtrl", is((BatteryCtrl*)nullptr)},
-        {"CGifPicture", is((CGifPicture*)nullptr)}, {"CArea", is((CArea*)nullptr)},
-        {"CRoundArea", is((CRoundArea*)nullptr)},   {"CHelpButton", is((CHelpButton*)nullptr)},
-        {"MEdit", is((MEdit*)nullptr)},
+        {"MPicture", Is<MPicture>},         {"MText", Is<MText>},
+        {"CImageButton", Is<CImageButton>}, {"MTabCtrl", Is<MTabCtrl>},
+        {"MTabLayout", Is<MTabLayout>},     {"MComboBox", Is<MComboBox>},
+        {"NumberEdit", Is<NumberEdit>},     {"NumberEdit2", Is<NumberEdit2>},
+        {"MSlider", Is<MSlider>},           {"DPISlider", Is<DPISlider>},
+        {"DPIControl", Is<DPIControl>},     {"ColorButtonEx", Is<ColorButtonEx>},
+        {"CRadioButton", Is<CRadioButton>}, {"CCheckButton", Is<CCheckButton>},
+        {"CSwitchButton", Is<CSwitchButton>}, {"CIconButton", Is<CIconButton>},
+        {"MButton", Is<MButton>},           {"CTextButton", Is<CTextButton>},
+        {"CDeviceState", Is<CDeviceState>}, {"BatteryCtrl", Is<BatteryCtrl>},
+        {"CGifPicture", Is<CGifPicture>},   {"CArea", Is<CArea>},
+        {"CRoundArea", Is<CRoundArea>},     {"CHelpButton", Is<CHelpButton>},
+        {"MEdit", Is<MEdit>},
     };
     int id = 100;
     for (const Case& c : cases) {
@@ -100,7 +105,7 @@ TEST_F(DialogTest, TypedCreationTakesTheProgramsOwnControlClasses)
     EXPECT_EQ(dialog.events, (std::vector<Event>{{7, kEventClick, 1, 0}, {7, kEventClick, 2, 0}}));
 }
 
-// ---- User events ----------------------------------------------------------------------
+// ---- User events ------------------------------------------------------------
 
 TEST_F(DialogTest, ClicksReportTheEventOfEachControlKind)
 {
@@ -144,7 +149,6 @@ TEST_F(DialogTest, ClicksReportTheEventOfEachControlKind)
         for (const Event& e : dialog.events)
             got.push_back(e.event);
         EXPECT_EQ(got, c.rightClick);
-        control->SetVisible(false);
     }
 }
 
@@ -223,7 +227,7 @@ TEST_F(DialogTest, RadioGroupsAreExclusiveByNameWithinTheDialog)
     // A group in another dialog is another group.
     RecordingDialog other;
     ASSERT_TRUE(other.CreateMain());
-    auto* elsewhere = dynamic_cast<CRadioButton*>(other.CreateControl("CRadioButton", 10, {0, 0, 50, 20}));
+    auto* elsewhere = other.CreateControl<CRadioButton>(10, {0, 0, 50, 20});
     elsewhere->SetGroupName("IDC_PER_STC_LOD");
     elsewhere->Click();
     EXPECT_TRUE(a[2]->GetCheck());
@@ -306,7 +310,7 @@ TEST_F(DialogTest, ChangesMadeByTheProgramReportNothing)
     EXPECT_EQ(tabs->GetSelectItem(), 1);
 }
 
-// ---- Modal loops and threads ---------------------------------------------------------------
+// ---- Modal loops and threads ------------------------------------------------
 
 TEST_F(DialogTest, DoOKFromAnotherThreadEndsTheModalLoop)
 {
@@ -409,7 +413,7 @@ TEST_F(DialogTest, AWindowDeletedInsideItsOwnLoopEndsIt)
     EXPECT_EQ(d->ShowModal(true), kResultNone);
 }
 
-// ---- Menus, timers ------------------------------------------------------------------------
+// ---- Menus, timers ----------------------------------------------------------
 
 TEST_F(DialogTest, MenuPostsTheChosenItemToItsDialog)
 {
@@ -460,7 +464,7 @@ TEST_F(DialogTest, InitUiRunsBeforeOnInitDialogAndBuildsTheControls)
     EXPECT_EQ(d.sizes.back(), (MRect{0, 0, 1121, 780}));
 }
 
-// ---- Scaling ------------------------------------------------------------------------------------
+// ---- Scaling ----------------------------------------------------------------
 
 TEST_F(DialogTest, ResizingScalesEveryControlAndItsFont)
 {
@@ -520,7 +524,8 @@ TEST_F(DialogTest, DragAreaMovesTheWindow)
     dialog.move(100, 100);
     const QPoint start = dialog.pos();
     auto send = [&](QEvent::Type type, QPointF local, Qt::MouseButtons buttons) {
-        QMouseEvent e(type, local, area->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+        QMouseEvent e(type, local, area->mapToGlobal(local), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
         QApplication::sendEvent(area, &e);
     };
     send(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton);

@@ -17,50 +17,50 @@ void BuildFrame(RecordingDialog& d)
 {
     d.CreateControl<MPicture>(30, {0, 0, 1121, 780})->SetImage("background.png");
     d.CreateArea(32, {0, 0, 1121, 64})->EnableWndDrag(true);
-    d.CreateControl("MPicture", 33, {20, 12, 60, 52})->SetImage("logo\\logo.png");
-    d.CreateControl("MText", 35, {70, 18, 200, 46}, "QX-V9")->SetFontWidth(18);
-    d.CreateControl("CImageButton", 36, {1080, 18, 1108, 46})->SetImage("sysbtn_close.png");
-    d.CreateControl("CImageButton", 38, {1046, 18, 1074, 46})->SetImage("sysbtn_maximize.png");
-    d.CreateControl("CImageButton", 37, {1012, 18, 1040, 46})->SetImage("sysbtn_min.png");
+    d.CreateControl<MPicture>(33, {20, 12, 60, 52})->SetImage("logo\\logo.png");
+    d.CreateControl<MText>(35, {70, 18, 200, 46}, "QX-V9")->SetFontWidth(18);
+    d.CreateControl<CImageButton>(36, {1080, 18, 1108, 46})->SetImage("sysbtn_close.png");
+    d.CreateControl<CImageButton>(38, {1046, 18, 1074, 46})->SetImage("sysbtn_maximize.png");
+    d.CreateControl<CImageButton>(37, {1012, 18, 1040, 46})->SetImage("sysbtn_min.png");
     d.CreateControl<BatteryCtrl>(40, {900, 22, 930, 38})->SetBatteryInfo(70, 1);
-    d.CreateControl("CDeviceState", 41, {700, 18, 880, 46}, "Connected");
-    auto* tabs = dynamic_cast<MTabCtrl*>(d.CreateControl("MTabCtrl", 45, {20, 80, 400, 140}));
-    MControl* page = d.CreateControl("MTabLayout", 47, {0, 150, 1121, 780});
+    d.CreateControl<CDeviceState>(41, {700, 18, 880, 46}, "Connected");
+    auto* tabs = d.CreateControl<MTabCtrl>(45, {20, 80, 400, 140});
+    MControl* page = d.CreateControl<MTabLayout>(47, {0, 150, 1121, 780});
     tabs->InsertItem(1, "icon\\tab_home.png", "Home");
     tabs->InsertItem(3, "icon\\tab_dpi.png", "DPI", 47);
     tabs->InsertItem(6, "icon\\tab_set.png", "Settings");
     tabs->SetSelectItem(1);
-    d.CreateControl("CRoundArea", 83, {20, 160, 560, 760}, "", 0, 0, page);
-    static_cast<CRoundArea*>(d.GetControl(83))->SetColor(0xE60F161E);
-    d.CreateControl("MPicture", 86, {620, 200, 900, 600}, "", 0, 0, page)
+
+    d.CreateControl<CRoundArea>(83, {20, 160, 560, 760}, {}, page)->SetColor(0xE60F161E);
+    d.CreateControl<MPicture>(86, {620, 200, 900, 600}, {}, page)
         ->SetImage("device\\img_mouse.png");
+    const ColorRef colours[] = {255, 65280, 16711680};
     for (int i = 0; i < 3; ++i) {
-        auto* stage = dynamic_cast<DPIControl*>(d.CreateControl(
-            "DPIControl", 101 + i, {40, 190 + 48 * i, 280, 226 + 48 * i}, "DPI", 0, 0, page));
+        auto* stage = d.CreateControl<DPIControl>(
+            101 + i, {40, 190 + 48 * i, 280, 226 + 48 * i}, "DPI", page);
         stage->SetValue(800 * (i + 1));
-        stage->SetColor(i == 0 ? 255 : i == 1 ? 65280 : 16711680);
+        stage->SetColor(colours[i]);
         stage->SetGroupName("MOUSE_DPICTRL");
     }
-    static_cast<DPIControl*>(d.GetControl(102))->SetCheck(true);
-    auto* slider = dynamic_cast<DPISlider*>(d.CreateControl("DPISlider", 107, {40, 350, 520, 370}, "", 1, 144, page));
+    d.GetControl<DPIControl>(102)->SetCheck(true);
+    auto* slider = d.CreateControl<DPISlider>(107, {40, 350, 520, 370}, {}, page);
+    slider->SetRange(1, 144);
     slider->SetProgress(16);
-    auto* combo = dynamic_cast<MComboBox*>(d.CreateControl("MComboBox", 123, {40, 400, 260, 432}, "", 0, 0, page));
+    auto* combo = d.CreateControl<MComboBox>(123, {40, 400, 260, 432}, {}, page);
     combo->AddItem("Breathing", 3);
     combo->SelectData(3);
-    d.CreateControl("MButton", 88, {300, 400, 420, 436}, "Apply", 0, 0, page);
-    auto* radio = dynamic_cast<CRadioButton*>(d.CreateControl("CRadioButton", 130, {40, 460, 160, 484}, "1.0mm", 0, 0, page));
-    radio->SetCheck(true);
-    d.CreateControl("CCheckButton", 135, {180, 460, 320, 484}, "Sensor A", 0, 0, page);
-    d.CreateControl("CSwitchButton", 265, {340, 462, 384, 484}, "", 0, 0, page);
-    d.CreateControl("NumberEdit", 85, {40, 510, 160, 542}, "", 0, 0, page);
-    static_cast<MEdit*>(d.GetControl(85))->SetEditText("8");
+    d.CreateControl<MButton>(88, {300, 400, 420, 436}, "Apply", page);
+    d.CreateControl<CRadioButton>(130, {40, 460, 160, 484}, "1.0mm", page)->SetCheck(true);
+    d.CreateControl<CCheckButton>(135, {180, 460, 320, 484}, "Sensor A", page);
+    d.CreateControl<CSwitchButton>(265, {340, 462, 384, 484}, {}, page);
+    d.CreateControl<NumberEdit>(85, {40, 510, 160, 542}, {}, page)->SetEditText("8");
     for (int i = 0; i < 4; ++i) {
-        auto* rate = dynamic_cast<ColorButtonEx*>(d.CreateControl(
-            "ColorButtonEx", 114 + i, {40 + 100 * i, 570, 130 + 100 * i, 602}, "1000Hz", 0, 0, page));
+        auto* rate = d.CreateControl<ColorButtonEx>(
+            114 + i, {40 + 100 * i, 570, 130 + 100 * i, 602}, "1000Hz", page);
         rate->SetGroupName("REPORTRATE");
         rate->SetCheck(i == 3);
     }
-    d.CreateControl("CGifPicture", 150, {440, 500, 520, 580}, "", 0, 0, page);
+    d.CreateControl<CGifPicture>(150, {440, 500, 520, 580}, {}, page);
 }
 
 struct Look {

@@ -1,0 +1,598 @@
+#include "ui/performance_page.h"
+
+#include "app/lan_text.h"
+#include "app/task_codes.h"
+#include "store/settings_store.h"
+#include "ui/ormui.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+using namespace ORMUI;
+
+namespace {
+
+// The page's own panels, titles and help marks take the free ids of its range.
+enum DecorationId {
+    kDpiPanel = 99,
+    kDpiHelp = 100,
+    kDpiTitle = 110,
+    kDpiReadout = 111,
+    kRatePanel = 112,
+    kRateTitle = 121,
+    kRateHelp = 122,
+    kLightPanel = 124,
+    kLightTitle = 125,
+    kSleepTitle = 127,
+    kOptionsPanel = 128,
+    kLiftOffTitle = 129,
+    kLiftOffHelp = 132,
+    kSensorTitle = 133,
+    kWheelTitle = 134,
+    kWheelHelp = 138,
+    kEsportsTitle = 139,
+    kEsportsHelp = 140,
+    kResponsePanel = 143,
+    kResponseTitle = 84,  // the frame's label of the response-time edit
+};
+
+constexpr int kTextStage = 261;
+constexpr int kTextDpi = 260;
+constexpr int kTextMinutes = 611;
+constexpr int kTextHour = 613;
+constexpr int kTextFirstLightMode = 531;
+constexpr int kLightModes = 7;
+constexpr int kLastLightMode = kLightModes - 1;
+
+// Titles and tooltips that only follow the language.
+struct TextRef {
+    int id;
+    int key;
+    bool tooltip;
+};
+constexpr TextRef kTexts[] = {
+    {PerformancePage::kDpiReset, 253, true},
+    {kDpiTitle, kTextDpi, false},
+    {kDpiHelp, 252, true},
+    {PerformancePage::kRateReset, 257, true},
+    {kRateTitle, 255, false},
+    {kRateHelp, 256, true},
+    {kLightTitle, 500, false},
+    {kSleepTitle, 610, false},
+    {kLiftOffTitle, 560, false},
+    {kLiftOffHelp, 561, true},
+    {kSensorTitle, 573, false},
+    {PerformancePage::kSensorA, 585, false},
+    {PerformancePage::kSensorB, 586, false},
+    {PerformancePage::kSensorC, 587, false},
+    {kWheelTitle, 600, false},
+    {kWheelHelp, 603, true},
+    {PerformancePage::kWheel0, 601, false},
+    {PerformancePage::kWheel1, 602, false},
+    {kEsportsTitle, 605, false},
+    {kEsportsHelp, 608, true},
+    {PerformancePage::kEsportsOn, 606, false},
+    {PerformancePage::kEsportsOff, 607, false},
+};
+
+constexpr const char* kRateCaptions[] = {"125Hz",  "250Hz",  "500Hz", "1000Hz",
+                                         "2000Hz", "4000Hz", "8000Hz"};
+constexpr int kRateCount = int(std::size(kRateCaptions));
+constexpr int kShownRates = 4;  // the mouse has no rate above 1000 Hz
+constexpr int kRate1000 = PerformancePage::kFirstRate + 3;
+
+constexpr std::array kSleepMinutes{1, 3, 5, 10, 20, 30, 60};
+
+// The defaults a DPI reset restores, stage by stage.
+constexpr std::array kDefaultDpi{1200, 1600, 2400, 3600, 7200, 14400};
+constexpr std::array kDefaultRgb{255, 65280, 16711680, 65535, 8388736, 16776960};
+constexpr int kDefaultStage = 2;
+constexpr int kDefaultStageCount = 5;
+
+constexpr int kRateCable = 4;
+constexpr int kRateWireless = 2;
+constexpr int kLinkCable = 0;
+
+constexpr Argb kCardColor = 0xE60F161E;
+constexpr Argb kTitleColor = 0xFFFFFFFF;
+constexpr Argb kReadoutColor = kColorAccent;
+
+std::string StageKey(int stage, const char* what)
+{
+    return "dpi_group" + std::to_string(stage) + "_" + what;
+}
+
+std::string SleepText(int minutes)
+{
+    if (minutes == 60)
+        return "1 " + LanText(kTextHour);
+    return std::to_string(minutes) + " " + LanText(kTextMinutes);
+}
+
+// Rounds a typed stage value to the steps the mouse offers.
+int CommitDpi(int value)
+{
+    const int v = std::clamp(value, PerformancePage::kMinDpi, PerformancePage::kMaxDpi);
+    return (v + 50) / 100 * 100;
+}
+
+MRect Box(int x, int y, int w, int h)
+{
+    return {x, y, x + w, y + h};
+}
+
+}  // namespace
+
+PerformancePage::PerformancePage(PerformancePageHost host) : host_(std::move(host)) {}
+
+bool PerformancePage::OwnsControl(int id)
+{
+    return id == kResponseTime || (id >= kDpiReset && id <= kEsportsOff);
+}
+
+// ---- Building -----------------------------------------------------------------------
+
+void PerformancePage::Build(MDialog& dlg, MControl& page)
+{
+    dlg_ = &dlg;
+    const MRect area = page.GetRect();
+    const int left = area.left + 12;
+    const int top = area.top + 12;
+    const int width = area.Width() - 24;
+    constexpr int gap = 16;
+    constexpr int pad = 20;
+
+    auto make = [&](const char* type, int id, const MRect& r, const std::string& text = {}) {
+        return dlg.CreateControl(type, id, r, text, 0, 0, &page);
+    };
+    auto card = [&](int id, const MRect& r) {
+        auto* panel = dlg.CreateControl<CRoundArea>(id, r, {}, &page);
+        panel->SetColor(kCardColor);
+    };
+    auto title = [&](int id, const MRect& r) {
+        MControl* t = make("MText", id, r);
+        t->SetFontWidth(16);
+        t->SetTextColor(kTitleColor);
+    };
+    auto help = [&](int id, int x, int y) { make("CHelpButton", id, Box(x, y, 18, 18)); };
+
+    // The response-time edit belongs to the frame; the page makes it only
+    // when the frame has not.
+    const bool ownResponse = dlg.GetControl(kResponseTime) == nullptr;
+
+    // DPI: six stage tiles in two rows, the slider of the current stage below.
+    constexpr int dpiHeight = 226;
+    card(kDpiPanel, Box(left, top, width, dpiHeight));
+    title(kDpiTitle, Box(left + pad, top + 14, 80, 26));
+    help(kDpiHelp, left + pad + 84, top + 18);
+    make("CImageButton", kDpiReset, Box(left + width - pad - 96, top + 14, 96, 24))
+        ->SetImage("btn_reset.png");
+    const int tileGap = 12;
+    const int tileWidth = (width - 2 * pad - 2 * tileGap) / 3;
+    for (int k = 0; k < kStageCount; ++k) {
+        const int x = left + pad + (k % 3) * (tileWidth + tileGap);
+        const int y = top + 52 + (k / 3) * 54;
+        auto* stage = static_cast<DPIControl*>(make("DPIControl", kFirstStage + k, Box(x, y, tileWidth, 44)));
+        stage->SetGroupName("MOUSE_DPICTRL");
+        stage->SetFontWidth(15);
+    }
+    const int sliderY = top + 172;
+    make("CImageButton", kDpiDown, Box(left + pad, sliderY + 4, 32, 32))->SetImage("img_btn_subtract.png");
+    auto* slider = static_cast<DPISlider*>(
+        make("DPISlider", kDpiSlider, Box(left + pad + 44, sliderY + 8, width - 2 * pad - 236, 24)));
+    slider->SetRange(kMinDpi / 100, kMaxDpi / 100);
+    make("CImageButton", kDpiUp, Box(left + width - pad - 180, sliderY + 4, 32, 32))
+        ->SetImage("img_btn_addvalue.png");
+    MControl* readout = make("MText", kDpiReadout, Box(left + width - pad - 136, sliderY, 136, 40));
+    readout->SetFontWidth(24);
+    readout->SetTextColor(kReadoutColor);
+    readout->SetAlignment(Align::Right);
+
+    // Report rate, lighting and sleep, and the response time when it is ours.
+    const int rowY = top + dpiHeight + gap;
+    constexpr int rowHeight = 120;
+    const int rateWidth = ownResponse ? width * 42 / 100 : width / 2;
+    const int lightWidth = ownResponse ? width * 36 / 100 : width - rateWidth - gap;
+    card(kRatePanel, Box(left, rowY, rateWidth, rowHeight));
+    title(kRateTitle, Box(left + pad, rowY + 14, 150, 26));
+    help(kRateHelp, left + pad + 154, rowY + 18);
+    make("CImageButton", kRateReset, Box(left + rateWidth - pad - 96, rowY + 14, 96, 24))
+        ->SetImage("btn_reset.png");
+    const int pillWidth = (rateWidth - 2 * pad - (kShownRates - 1) * 10) / kShownRates;
+    for (int k = 0; k < kRateCount; ++k) {
+        // The rates the mouse lacks share the last place; they stay hidden.
+        const int slot = std::min(k, kShownRates - 1);
+        MControl* pill = make("ColorButtonEx", kFirstRate + k,
+                              Box(left + pad + slot * (pillWidth + 10), rowY + 62, pillWidth, 36),
+                              kRateCaptions[k]);
+        static_cast<ButtonBase*>(pill)->SetGroupName("REPORTRATE");
+        pill->SetFontWidth(15);
+    }
+
+    const int lightX = left + rateWidth + gap;
+    const int half = (lightWidth - 2 * pad - gap) / 2;
+    card(kLightPanel, Box(lightX, rowY, lightWidth, rowHeight));
+    title(kLightTitle, Box(lightX + pad, rowY + 14, half, 26));
+    title(kSleepTitle, Box(lightX + pad + half + gap, rowY + 14, half, 26));
+    make("MComboBox", kLightMode, Box(lightX + pad, rowY + 62, half, 36));
+    make("MComboBox", kSleepTime, Box(lightX + pad + half + gap, rowY + 62, half, 36));
+    FillLightList();
+    FillSleepList();
+
+    if (ownResponse) {
+        const int x = lightX + lightWidth + gap;
+        const int w = left + width - x;
+        card(kResponsePanel, Box(x, rowY, w, rowHeight));
+        title(kResponseTitle, Box(x + pad, rowY + 14, w - 2 * pad, 26));
+        make("NumberEdit", kResponseTime, Box(x + pad, rowY + 62, std::min(w - 2 * pad, 140), 36));
+    }
+    auto* response = dlg.GetControl<NumberEdit>(kResponseTime);
+    if (response) {
+        response->SetRange(0, kMaxResponseTime);
+        response->SetLimitText(3);
+    }
+
+    // Lift-off, sensor options, wheel and e-sports in four columns.
+    const int optY = rowY + rowHeight + gap;
+    card(kOptionsPanel, Box(left, optY, width, 156));
+    const int column = (width - 2 * pad) / 4;
+    auto columnX = [&](int k) { return left + pad + k * column; };
+    auto choice = [&](const char* type, int id, int k, int row, const std::string& text = {}) {
+        make(type, id, Box(columnX(k), optY + 50 + row * 32, column - 16, 28), text);
+    };
+    title(kLiftOffTitle, Box(columnX(0), optY + 14, column - 44, 26));
+    help(kLiftOffHelp, columnX(0) + column - 40, optY + 18);
+    choice("CRadioButton", kLiftOff1, 0, 0, "1.0mm");
+    choice("CRadioButton", kLiftOff2, 0, 1, "2.0mm");
+    title(kSensorTitle, Box(columnX(1), optY + 14, column - 16, 26));
+    choice("CCheckButton", kSensorA, 1, 0);
+    choice("CCheckButton", kSensorB, 1, 1);
+    choice("CCheckButton", kSensorC, 1, 2);
+    title(kWheelTitle, Box(columnX(2), optY + 14, column - 44, 26));
+    help(kWheelHelp, columnX(2) + column - 40, optY + 18);
+    choice("CRadioButton", kWheel0, 2, 0);
+    choice("CRadioButton", kWheel1, 2, 1);
+    title(kEsportsTitle, Box(columnX(3), optY + 14, column - 44, 26));
+    help(kEsportsHelp, columnX(3) + column - 40, optY + 18);
+    choice("CRadioButton", kEsportsOn, 3, 0);
+    choice("CRadioButton", kEsportsOff, 3, 1);
+    for (int id : {kLiftOff1, kLiftOff2})
+        dlg.GetControl<ButtonBase>(id)->SetGroupName("IDC_PER_STC_LOD");
+    for (int id : {kWheel0, kWheel1})
+        dlg.GetControl<ButtonBase>(id)->SetGroupName("IDC_SYS_STC_SROLL");
+    for (int id : {kEsportsOn, kEsportsOff})
+        dlg.GetControl<ButtonBase>(id)->SetGroupName("IDC_MOUSE_STC_GAMEMODE");
+
+    own_response_title_ = ownResponse;
+    ApplyTexts();
+    LayoutRates(-1);
+}
+
+void PerformancePage::FillLightList()
+{
+    auto* list = dlg_->GetControl<MComboBox>(kLightMode);
+    list->DelAllItems();
+    for (int m = 0; m < kLightModes; ++m)
+        list->AddItem(LanText(kTextFirstLightMode + m), m);
+}
+
+void PerformancePage::FillSleepList()
+{
+    auto* list = dlg_->GetControl<MComboBox>(kSleepTime);
+    list->DelAllItems();
+    for (int minutes : kSleepMinutes)
+        list->AddItem(SleepText(minutes), minutes);
+}
+
+void PerformancePage::ApplyTexts()
+{
+    if (!dlg_)
+        return;
+    for (const TextRef& t : kTexts) {
+        MControl* control = dlg_->GetControl(t.id);
+        if (t.tooltip)
+            control->SetTooltip(LanText(t.key));
+        else
+            control->SetTitle(LanText(t.key));
+    }
+    for (int k = 0; k < kStageCount; ++k)
+        dlg_->GetControl(kFirstStage + k)->SetTitle(LanText(kTextStage) + " " + std::to_string(k + 1));
+    if (own_response_title_)
+        dlg_->GetControl(kResponseTitle)->SetTitle(LanText(111));
+    auto* light = dlg_->GetControl<MComboBox>(kLightMode);
+    for (int m = 0; m < kLightModes; ++m)
+        light->SetItemText(m, LanText(kTextFirstLightMode + m));
+    auto* sleep = dlg_->GetControl<MComboBox>(kSleepTime);
+    for (size_t k = 0; k < kSleepMinutes.size(); ++k)
+        sleep->SetItemText(int(k), SleepText(kSleepMinutes[k]));
+    ShowReadout();
+}
+
+// ---- Showing the store ----------------------------------------------------------------
+
+void PerformancePage::Fill(SettingsStore& store, int profile, int link_state)
+{
+    if (!dlg_)
+        return;
+    auto value = [&](const std::string& key) { return store.GetConfigInt(profile, key); };
+
+    ShowLightMode(value("light_mode"));
+
+    std::string respond;
+    store.GetConfigValue(profile, "button_respondtime", respond);
+    dlg_->GetControl<MEdit>(kResponseTime)->SetEditText(respond);
+
+    Check(value("e-sports_flag") == 2 ? kEsportsOn : kEsportsOff);
+
+    CheckRate(value("report_rate"));
+    LayoutRates(link_state);
+
+    for (int k = 0; k < kStageCount; ++k) {
+        auto* stage = Stage(kFirstStage + k);
+        stage->SetValue(value(StageKey(k, "value")));
+        stage->SetColor(ColorRef(value(StageKey(k, "rgb"))));
+    }
+    const int index = value("dpi_index");
+    SelectStage(kFirstStage + (index >= 0 && index < kStageCount ? index : 0));
+
+    const int sensor = value("sensor_flag");
+    dlg_->GetControl<ButtonBase>(kSensorA)->SetCheck(sensor & 4);
+    dlg_->GetControl<ButtonBase>(kSensorB)->SetCheck(sensor & 8);
+    dlg_->GetControl<ButtonBase>(kSensorC)->SetCheck(sensor & 16);
+
+    Check(value("liftoff_height") == 2 ? kLiftOff2 : kLiftOff1);
+    Check(value("scroll_flag") == 0 ? kWheel0 : kWheel1);
+
+    auto* sleep = dlg_->GetControl<MComboBox>(kSleepTime);
+    if (!sleep->SelectData(value("sleep_light")))
+        sleep->SetCurSel(-1);
+}
+
+void PerformancePage::ShowDpiStage(int stage_index)
+{
+    if (dlg_)
+        SelectStage(kFirstStage + std::clamp(stage_index, 0, kStageCount - 1));
+}
+
+void PerformancePage::ShowReportRate(int rate_code)
+{
+    if (dlg_)
+        CheckRate(rate_code);
+}
+
+void PerformancePage::ShowLightMode(int mode)
+{
+    light_mode_ = std::clamp(mode, 0, kLastLightMode);
+    if (dlg_)
+        dlg_->GetControl<MComboBox>(kLightMode)->SelectData(light_mode_);
+}
+
+void PerformancePage::Check(int id)
+{
+    dlg_->GetControl<ButtonBase>(id)->SetCheck(true);
+}
+
+DPIControl* PerformancePage::Stage(int id) const
+{
+    return dlg_->GetControl<DPIControl>(id);
+}
+
+void PerformancePage::SelectStage(int id)
+{
+    current_stage_ = id;
+    Check(id);
+    SetSlider(Stage(id)->GetValue());
+}
+
+void PerformancePage::SetSlider(int dpi)
+{
+    dlg_->GetControl<DPISlider>(kDpiSlider)->SetProgress(dpi / 100);
+    ShowReadout();
+}
+
+void PerformancePage::ShowReadout()
+{
+    const int dpi = Stage(current_stage_)->GetValue();
+    dlg_->GetControl(kDpiReadout)->SetTitle(std::to_string(dpi) + " " + LanText(kTextDpi));
+}
+
+void PerformancePage::CheckRate(int code)
+{
+    const int id = code >= 1 && code <= 3 ? kFirstRate + code - 1 : kRate1000;
+    Check(id);
+}
+
+void PerformancePage::LayoutRates(int link_state)
+{
+    const bool cable = link_state == kLinkCable;
+    for (int k = 0; k < kRateCount; ++k) {
+        const int id = kFirstRate + k;
+        dlg_->GetControl(id)->SetVisible(id == kRate1000 || (k < kShownRates && !cable));
+    }
+    if (cable)
+        Check(kRate1000);
+}
+
+// ---- Events ------------------------------------------------------------------------------
+
+bool PerformancePage::OnMessage(int id, int event, intptr_t, intptr_t)
+{
+    if (!dlg_ || !OwnsControl(id))
+        return false;
+    if (id >= kFirstStage && id < kFirstStage + kStageCount)
+        return OnStage(id, event);
+    if (id == kDpiSlider)
+        return OnSlider(event);
+    if (id == kResponseTime)
+        return OnResponseTime(event);
+    if (event != kEventClick)
+        return false;
+    switch (id) {
+    case kDpiReset:
+        OnDpiReset();
+        return true;
+    case kDpiUp:
+        StepSlider(+1);
+        return true;
+    case kDpiDown:
+        StepSlider(-1);
+        return true;
+    case kRateReset:
+        OnRateReset();
+        return true;
+    case kLightMode:
+        OnLightMode();
+        return true;
+    case kSleepTime:
+        OnSleepTime();
+        return true;
+    case kLiftOff1:
+    case kLiftOff2:
+        Store("liftoff_height", IsChecked(kLiftOff2) ? 2 : 1);
+        return true;
+    case kSensorA:
+    case kSensorB:
+    case kSensorC:
+        StoreSensorFlags();
+        return true;
+    case kWheel0:
+    case kWheel1:
+        Store("scroll_flag", IsChecked(kWheel0) ? 0 : 1);
+        return true;
+    case kEsportsOn:
+    case kEsportsOff:
+        Store("e-sports_flag", IsChecked(kEsportsOn) ? 2 : 1);
+        return true;
+    default:
+        break;
+    }
+    if (id >= kFirstRate && id < kFirstRate + kShownRates) {
+        Store("report_rate", id - kFirstRate + 1);
+        return true;
+    }
+    return false;
+}
+
+bool PerformancePage::OnStage(int id, int event)
+{
+    DPIControl* stage = Stage(id);
+    switch (event) {
+    case kEventClick:
+        SelectStage(id);
+        Store("dpi_index", id - kFirstStage);
+        return true;
+    case kEventInputDone: {
+        const int v = CommitDpi(stage->GetValue());
+        stage->SetValue(v);
+        SelectStage(id);
+        Store("dpi_index", id - kFirstStage);
+        Store(StageKey(id - kFirstStage, "value"), v);
+        return true;
+    }
+    case kEventValue:
+        // While typing only the upper bound holds; the lower one would fight
+        // the user's first digits.
+        if (stage->GetValue() > kMaxDpi)
+            stage->SetValue(kMaxDpi);
+        SetSlider(Stage(current_stage_)->GetValue());
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool PerformancePage::OnSlider(int event)
+{
+    auto* slider = dlg_->GetControl<DPISlider>(kDpiSlider);
+    const int v = std::clamp(slider->GetProgress() * 100, kMinDpi, kMaxDpi);
+    slider->SetProgress(v / 100);
+    Stage(current_stage_)->SetValue(v);
+    ShowReadout();
+    if (event == kEventClick)
+        Store(StageKey(current_stage_ - kFirstStage, "value"), v);
+    return true;
+}
+
+void PerformancePage::StepSlider(int delta)
+{
+    auto* slider = dlg_->GetControl<DPISlider>(kDpiSlider);
+    slider->SetProgress(slider->GetProgress() + delta);
+    OnSlider(kEventClick);
+}
+
+void PerformancePage::OnRateReset()
+{
+    if (!host_.confirm(257, 259))
+        return;
+    const int code = host_.link_state() == kLinkCable ? kRateCable : kRateWireless;
+    Store("report_rate", code);
+    CheckRate(code);
+}
+
+void PerformancePage::OnDpiReset()
+{
+    if (!host_.confirm(253, 258))
+        return;
+    Store("dpi_count", kDefaultStageCount);
+    for (int k = 0; k < kStageCount; ++k) {
+        DPIControl* stage = Stage(kFirstStage + k);
+        stage->SetEnabled(true);
+        Store(StageKey(k, "value"), kDefaultDpi[k]);
+        Store(StageKey(k, "rgb"), kDefaultRgb[k]);
+        stage->SetValue(kDefaultDpi[k]);
+    }
+    Store("dpi_index", kDefaultStage);
+    SelectStage(kFirstStage + kDefaultStage);
+}
+
+void PerformancePage::OnLightMode()
+{
+    const intptr_t data = dlg_->GetControl<MComboBox>(kLightMode)->GetCurData();
+    if (data < 0)
+        return;
+    light_mode_ = std::min(int(data), kLastLightMode);
+    host_.set_light_mode(light_mode_);
+    Store("light_mode", light_mode_);
+    host_.queue_task(kTaskLighting);
+}
+
+void PerformancePage::OnSleepTime()
+{
+    const intptr_t data = dlg_->GetControl<MComboBox>(kSleepTime)->GetCurData();
+    if (data > 0)
+        Store("sleep_light", int(data));
+}
+
+bool PerformancePage::OnResponseTime(int event)
+{
+    if (event != kEventInputDone && event != kEventClick)
+        return false;
+    // Every committed text becomes a number in range, shown as it is stored.
+    auto* edit = dlg_->GetControl<MEdit>(kResponseTime);
+    const int n = std::clamp(edit->GetNumber(), 0, kMaxResponseTime);
+    const std::string text = std::to_string(n);
+    if (edit->GetEditText() != text)
+        edit->SetEditText(text);
+    Store("button_respondtime", n);
+    return true;
+}
+
+void PerformancePage::StoreSensorFlags()
+{
+    const int flags = (IsChecked(kSensorA) ? 4 : 0) + (IsChecked(kSensorB) ? 8 : 0) +
+                      (IsChecked(kSensorC) ? 16 : 0);
+    Store("sensor_flag", flags);
+}
+
+bool PerformancePage::IsChecked(int id) const
+{
+    return dlg_->GetControl<ButtonBase>(id)->GetCheck();
+}
+
+void PerformancePage::Store(const std::string& key, int value)
+{
+    // A failed write leaves the control showing the new value; the next
+    // fill shows what the store holds.
+    host_.store->SetConfigValue(host_.current_profile(), key, std::to_string(value));
+}
