@@ -11,10 +11,13 @@ struct DeviceLook {
     bool connected = false;     // a supported interface was found
     bool pages_enabled = false; // the mouse behind it can be reached
     int link_state = -1;        // -1 none, 0 cable, 1 receiver, 2 Bluetooth, 3 receiver kind 3
+    bool inaccessible = false;  // a supported interface exists but cannot be opened
 };
 
 // How a task that the user waits for ended.
-enum class TaskResult { Succeeded, Failed, Dropped };
+// Dropped: taken while nothing was connected; the window shows no message.
+// MacrosTooLarge: refused before anything was sent; the window says why.
+enum class TaskResult { Succeeded, Failed, Dropped, MacrosTooLarge };
 
 class WorkerObserver {
 public:
@@ -31,10 +34,13 @@ public:
     virtual void ShowDpiStage(int stage_index) = 0;   // 0-based
     virtual void ShowReportRate(int rate_code) = 0;
     virtual void ShowLightMode(int mode) = 0;         // selects without sending
+    // Profile reset: put the desktop pointer settings back to their defaults.
+    virtual void RestorePointerDefaults() = 0;
     // Factory restore: hide the macro page's editing and recording panels and
     // put the desktop pointer settings back to their defaults.
     virtual void FactoryRestoreDone() = 0;
-    // Completion of a task: closes the wait dialog tied to it (if any) and,
-    // for apply and profile reset, shows the result.
+    // Completion of a task, once for every task taken from the queue: closes
+    // the wait dialog tied to it (if any) and, for apply and profile reset,
+    // shows the result.
     virtual void TaskFinished(int task_id, int code, TaskResult result) = 0;
 };

@@ -53,7 +53,7 @@ inline std::vector<DeviceModeEntry> TestModes()
 // One virtual mouse on an in-process backend, found by a real scan.
 class TestDevice {
 public:
-    explicit TestDevice(Clock& clock, VirtualKind kind = VirtualKind::Cable) : clock_(clock)
+    explicit TestDevice(Clock& clock, VirtualKind kind = VirtualKind::Cable)
     {
         auto backend = std::make_unique<VirtualHidBackend>(clock);
         backend_ = backend.get();
@@ -62,9 +62,13 @@ public:
         uint16_t pid = 0;
         IdentityForKind(TestModes(), kind, vid, pid);
         mouse = std::make_shared<VirtualMouse>(kind, vid, pid);
-        path = backend_->Plug(mouse, "mouse");
+        Plug();
         Scan();
     }
+
+    // Plugs the mouse in again (its memory kept), or pulls it out.
+    void Plug() { path = backend_->Plug(mouse, "mouse"); }
+    void Unplug() { backend_->Unplug(path); }
 
     void Scan()
     {
@@ -98,7 +102,6 @@ public:
     std::string path;
 
 private:
-    Clock& clock_;
     VirtualHidBackend* backend_ = nullptr;
 };
 

@@ -1,0 +1,391 @@
+// The device worker driven step by step on a ManualClock: every task code,
+// tasks dropped without a device, hot-plug, the notifications of the idle
+// poll, the receiver whose mouse comes online, and a fault table in which no
+// failed task is ever reported as a success or changes the store.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "protocol/device_commands.h"
+#include "store/store_test_support.h"
+#include "worker_test_support.h"
+
+namespace {
+
+using protocol_test::Bytes;
+using worker_test::Finished;
+using worker_test::WorkerRig;
+
+std::vector<uint8_t> Codes(const std::vector<Bytes>& commands)
+{
+    std::vector<uint8_t> codes;
+    for (const Bytes& command : commands)
+        codes.push_back(command[2]);
+    return codes;
+}
+
+// Every row of every table, to tell whether a task changed the store.
+store_test::Rows Dump(SettingsStore& store)
+{
+    store_test::Rows all;
+    const auto path = store.DatabasePath();
+    for (const auto& table : store_test::Query(path, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+        for (auto row : store_test::Query(path, "SELECT * FROM \"" + table[0] + "\"")) {
+            row.insert(row.begin(), table[0]);
+            all.push_back(row);
+        }
+    }
+    return all;
+}
+
+class WorkerTest : public ::testing::Test {
+protected:
+    ManualClock clock;
+    WorkerRig rig{clock};
+};
+
+TEST_F(WorkerTest, ScanShowsTheDeviceLook)
+{
+    const auto looks = rig.observer.Looks();
+    ASSERT_EQ(looks.size(), 1u);
+    EXPECT_TRUE(looks[0].connected);
+    EXPECT_TRUE(looks[0].pages_enabled);
+    EXPECT_EQ(looks[0].link_state, 0);
+    EXPECT_FALSE(looks[0].inaccessible);
+    EXPECT_EQ(rig.observer.Batteries().front(), std::make_pair(0, 2));
+    EXPECT_TRUE(rig.worker.IsConnected());
+}
+
+TEST_F(WorkerTest, InitialReadFillsTheStoreOnce)
+{
+    rig.device.mouse->WithMemory([](VirtualMouseMemory& m) {
+        ConfigByte(m.profiles[0], 10) = 5;
+        m.battery_level = 77;
+        m.firmware = "207";
+    });
+    EXPECT_EQ(rig.Run(kTaskInitialRead).result, TaskResult::Succeeded);
+    EXPECT_TRUE(rig.worker.InitialReadDone());
+    EXPECT_EQ(rig.t.store.GetConfigInt(1, "light_mode"), 5);
+    EXPECT_EQ(rig.observer.Reloads(), std::vector<int>{1});
+    EXPECT_EQ(rig.observer.Batteries().back(), std::make_pair(77, 0));
+    ASSERT_EQ(rig.observer.Versions().size(), 1u);
+    EXPECT_EQ(rig.observer.Versions()[0], std::make_pair(std::string("2.0.7"), std::string("0.0.0")));
+
+    // Read once: a second task 1 reads nothing.
+    const size_t sent = rig.device.CommandCount();
+    EXPECT_EQ(rig.Run(kTaskInitialRead).result, TaskResult::Succeeded);
+    EXPECT_EQ(rig.device.CommandCount(), sent);
+}
+
+TEST_F(WorkerTest, ReceiverVersionIsShownBehindAReceiver)
+{
+    ManualClock receiver_clock;
+    WorkerRig receiver(receiver_clock, VirtualKind::Receiver);
+    receiver.Run(kTaskInitialRead);
+    ASSERT_EQ(receiver.observer.Versions().size(), 1u);
+    EXPECT_EQ(receiver.observer.Versions()[0].second, "2.1.0");
+    EXPECT_EQ(receiver.observer.Looks().back().link_state, 1);
+}
+
+TEST_F(WorkerTest, TasksTakenWithoutADeviceAreDropped)
+{
+    // The mouse goes away between the click on apply and the worker taking it.
+    rig.device.Unplug();
+    rig.worker.QueueTask(kTaskRemoval);
+    const int apply = rig.worker.QueueTask(kTaskApply);
+    rig.worker.Step();
+    EXPECT_FALSE(rig.worker.IsConnected());
+    EXPECT_EQ(rig.observer.LastFinished().result, TaskResult::Dropped);
+    rig.worker.Step();
+    const Finished finished = rig.observer.LastFinished();
+    EXPECT_EQ(finished.id, apply);
+    EXPECT_EQ(finished.result, TaskResult::Dropped);
+    EXPECT_FALSE(rig.observer.Looks().back().connected);
+    EXPECT_FALSE(rig.observer.Looks().back().pages_enabled);
+    for (const int code : {kTaskInitialRead, kTaskProfileChanged, kTaskReadDevice, kTaskLighting, kTaskDpiStage,
+                           kTaskResetProfile, kTaskFactoryDefaults})
+        EXPECT_EQ(rig.Run(code).result, TaskResult::Dropped) << code;
+    EXPECT_TRUE(rig.observer.Reloads().empty());
+}
+
+TEST_F(WorkerTest, UnplugAndPlugRescanAndReadAgain)
+{
+    rig.Run(kTaskInitialRead);
+    rig.device.Unplug();
+    rig.Run(kTaskRemoval);
+    EXPECT_FALSE(rig.observer.Looks().back().connected);
+
+    rig.device.Plug();
+    const uint32_t queued_at = clock.NowMs();
+    EXPECT_EQ(rig.Run(kTaskArrival).result, TaskResult::Succeeded);
+    // The new interface gets a second before the rescan.
+    EXPECT_GE(rig.observer.LookTimes().back() - queued_at, kArrivalSettleMs);
+    EXPECT_TRUE(rig.observer.Looks().back().connected);
+    EXPECT_EQ(rig.observer.Reloads().size(), 2u);
+    EXPECT_EQ(rig.device.Commands().front()[2], kCmdReadBattery);
+}
+
+TEST_F(WorkerTest, EveryApplyRunsAndReportsOnItsOwn)
+{
+    std::vector<int> ids;
+    for (int i = 0; i < 3; ++i)
+        ids.push_back(rig.worker.QueueTask(kTaskApply));
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t before = clock.NowMs();
+        rig.worker.Step();
+        EXPECT_EQ(rig.observer.LastFinished().id, ids[static_cast<size_t>(i)]);
+        EXPECT_EQ(rig.observer.LastFinished().result, TaskResult::Succeeded);
+        EXPECT_GE(clock.NowMs() - before, kAfterTaskMs);
+    }
+    const auto codes = Codes(rig.device.Commands());
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), kCmdEndMacroData), 3);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), kCmdWriteReportRate), 3);
+}
+
+TEST_F(WorkerTest, ProfileLightingAndStageTasks)
+{
+    rig.t.store.SetActiveProfile(4);
+    rig.Run(kTaskProfileChanged);
+    EXPECT_EQ(rig.worker.CurrentProfile(), 4);
+    EXPECT_EQ(rig.observer.Reloads().back(), 4);
+
+    rig.worker.SetLightMode(3);
+    EXPECT_EQ(rig.Run(kTaskLighting).result, TaskResult::Succeeded);
+    Bytes sent = rig.device.Commands().back();
+    EXPECT_EQ(sent[2], kCmdWriteLightMode);
+    EXPECT_EQ(sent[8], 3);
+    EXPECT_EQ(sent[11], 3);
+    EXPECT_EQ(rig.device.Memory().light_mode, 3);
+
+    rig.t.store.SetConfigValue(4, "dpi_index", "1");
+    EXPECT_EQ(rig.Run(kTaskDpiStage).result, TaskResult::Succeeded);
+    sent = rig.device.Commands().back();
+    EXPECT_EQ(sent[2], kCmdWriteDpiStage);
+    EXPECT_EQ(sent[11], 2);
+    EXPECT_EQ(sent[12] | sent[13] << 8, 1600);
+}
+
+TEST_F(WorkerTest, ReadTaskReloadsThePagesEvenWhenTheReadFails)
+{
+    rig.device.mouse->SetFaults({.no_answer = true});
+    EXPECT_EQ(rig.Run(kTaskReadDevice).result, TaskResult::Failed);
+    EXPECT_EQ(rig.observer.Reloads().size(), 1u);
+}
+
+TEST_F(WorkerTest, ProfileResetShowsTheStoredLightMode)
+{
+    rig.t.store.SetConfigValue(1, "light_mode", "4");
+    EXPECT_EQ(rig.Run(kTaskResetProfile).result, TaskResult::Succeeded);
+    EXPECT_EQ(rig.observer.Lights(), std::vector<int>{4});
+    EXPECT_EQ(rig.worker.LightMode(), 4);
+    EXPECT_EQ(rig.observer.PointerDefaults(), 1u);
+    EXPECT_EQ(Codes(rig.device.Commands()), (std::vector<uint8_t>{0x09, 0x09, 0x09, 0x09, 0x09, 0x0F, 0x22, 0x23}));
+}
+
+TEST_F(WorkerTest, FactoryRestoreSendsTheRecreatedDefaultsOfProfileOne)
+{
+    for (const bool emptied : {false, true}) {
+        SCOPED_TRACE(emptied ? "store emptied" : "store restored");
+        rig.t.store.SetConfigValue(3, "report_rate", "9");
+        rig.worker.SetCurrentProfile(3);
+        if (emptied)
+            ASSERT_TRUE(rig.t.store.ClearAll());
+        else
+            ASSERT_TRUE(rig.t.store.RestoreFactoryDefaults(rig.t.folder.path(), "QX-V9"));
+        const size_t before = rig.device.CommandCount();
+        EXPECT_EQ(rig.Run(kTaskFactoryDefaults).result, TaskResult::Succeeded);
+        EXPECT_EQ(rig.worker.CurrentProfile(), 1);
+        EXPECT_EQ(rig.t.store.GetActiveProfile(), 1);
+        EXPECT_EQ(rig.t.store.GetConfigInt(1, "report_rate"), 4);  // on the cable
+        const auto sent = rig.device.Commands();
+        const auto codes = Codes({sent.begin() + static_cast<long>(before), sent.end()});
+        EXPECT_EQ(codes, (std::vector<uint8_t>{0x0D, 0x0D, 0x10, 0x09, 0x09, 0x09, 0x09, 0x09, 0x0F, 0x30}));
+        // The mouse got the defaults, not an empty configuration.
+        const auto memory = rig.device.Memory();
+        EXPECT_EQ(ConfigByte(memory.profiles[0], 11), 4);
+        EXPECT_EQ(ConfigByte(memory.profiles[0], 14) | ConfigByte(memory.profiles[0], 15) << 8, 1200);
+        EXPECT_EQ(rig.observer.Lights().back(), 1);
+        EXPECT_EQ(rig.observer.Reloads().back(), 1);
+    }
+    EXPECT_EQ(rig.observer.FactoryDone(), 2u);
+}
+
+TEST_F(WorkerTest, MacrosThatDoNotFitAreReportedAsSuch)
+{
+    for (int i = 0; i < 33; ++i)
+        rig.t.store.AddMacro("m" + std::to_string(i));
+    EXPECT_EQ(rig.Run(kTaskApply).result, TaskResult::MacrosTooLarge);
+    EXPECT_EQ(rig.device.CommandCount(), 0u);
+}
+
+// ---- Notifications through the idle step.
+
+class IdleTest : public WorkerTest {
+protected:
+    void Notify(uint8_t kind, uint8_t first, uint8_t second)
+    {
+        rig.device.Backend().PushInputReport(rig.device.path, VirtualMouse::Notification(kind, first, second));
+        clock.Advance(kNotificationThrottleMs);
+        rig.worker.Step();
+    }
+};
+
+TEST_F(IdleTest, EachKindChangesTheStoreAndThePage)
+{
+    rig.Run(kTaskInitialRead);
+    Notify(0x10, 4, 1);
+    EXPECT_EQ(rig.t.store.GetConfigInt(1, "dpi_index"), 3);
+    EXPECT_EQ(rig.t.store.GetConfigInt(1, "report_rate"), 1);
+    EXPECT_EQ(rig.observer.Stages(), std::vector<int>{3});
+    EXPECT_EQ(rig.observer.Rates(), std::vector<int>{1});
+
+    Notify(0x10, 4, 3);  // same stage: only the rate
+    EXPECT_EQ(rig.observer.Stages(), std::vector<int>{3});
+    EXPECT_EQ(rig.observer.Rates(), (std::vector<int>{1, 3}));
+
+    Notify(0x11, 9, 0);
+    EXPECT_EQ(rig.t.store.GetConfigInt(1, "light_mode"), 6);
+    EXPECT_EQ(rig.observer.Lights(), std::vector<int>{6});
+    EXPECT_EQ(rig.worker.LightMode(), 6);
+
+    Notify(0xD0, 150, 1);
+    EXPECT_EQ(rig.observer.Batteries().back(), std::make_pair(100, 1));
+
+    Notify(0x60, 1, 0);
+    EXPECT_EQ(rig.output.Typed(), u"[微笑]");
+    Notify(0x50, 110, 0);
+    EXPECT_EQ(rig.output.Typed(), u"[微笑]");
+}
+
+TEST_F(IdleTest, FFQueuesTheStageWriteBack)
+{
+    rig.t.store.SetConfigValue(1, "dpi_index", "4");
+    Notify(0x10, 0xFF, 2);
+    EXPECT_EQ(rig.worker.PendingTasks(), 1u);
+    EXPECT_EQ(rig.t.store.GetConfigInt(1, "report_rate"), 2);
+    EXPECT_TRUE(rig.observer.Stages().empty());
+    rig.worker.Step();
+    EXPECT_EQ(rig.observer.LastFinished().code, kTaskDpiStage);
+    const Bytes sent = rig.device.Commands().back();
+    EXPECT_EQ(sent[2], kCmdWriteDpiStage);
+    EXPECT_EQ(sent[11], 5);
+}
+
+TEST_F(IdleTest, AQueuedTaskGoesBeforeThePoll)
+{
+    rig.device.Backend().PushInputReport(rig.device.path, VirtualMouse::Notification(0x11, 2, 0));
+    clock.Advance(kNotificationThrottleMs);
+    rig.Run(kTaskDpiStage);
+    EXPECT_TRUE(rig.observer.Lights().empty());
+    rig.worker.Step();
+    EXPECT_EQ(rig.observer.Lights(), std::vector<int>{2});
+}
+
+TEST(ReceiverWatch, AMouseThatComesOnlineIsRescannedAndRead)
+{
+    ManualClock clock;
+    WorkerRig rig(clock, VirtualKind::ReceiverOffline);
+    ASSERT_TRUE(rig.observer.Looks().back().connected);
+    EXPECT_FALSE(rig.observer.Looks().back().pages_enabled);
+    EXPECT_EQ(rig.observer.Looks().back().link_state, -1);
+
+    clock.Advance(kReceiverCheckMs);
+    rig.worker.Step();
+    EXPECT_EQ(rig.worker.PendingTasks(), 0u);
+
+    rig.device.mouse->SetMouseOnline(true);
+    rig.worker.Step();  // checked less than two seconds ago
+    EXPECT_EQ(rig.worker.PendingTasks(), 0u);
+    clock.Advance(kReceiverCheckMs);
+    rig.worker.Step();
+    ASSERT_EQ(rig.worker.PendingTasks(), 1u);
+    rig.worker.Step();
+    EXPECT_EQ(rig.observer.LastFinished().code, kTaskArrival);
+    EXPECT_EQ(rig.observer.LastFinished().result, TaskResult::Succeeded);
+    EXPECT_TRUE(rig.observer.Looks().back().pages_enabled);
+    EXPECT_EQ(rig.observer.Looks().back().link_state, 1);
+    EXPECT_TRUE(rig.worker.InitialReadDone());
+}
+
+// ---- Faults: each command of apply, reset and read failing in each way.
+
+struct Fault {
+    const char* name;
+    VirtualFaults faults;
+};
+
+const Fault kAnswerFaults[] = {
+    {"no answer", {.no_answer = true}},
+    {"wrong mark", {.wrong_mark = -1}},
+    {"wrong echo", {.wrong_echo = -1}},
+};
+
+TEST(WorkerFaults, AFailedCommandFailsItsTaskAndLeavesTheStore)
+{
+    struct TaskCase {
+        int code;
+        std::vector<uint8_t> commands;
+    };
+    const TaskCase tasks[] = {
+        {kTaskApply, {0x0D, 0x10, 0x09, 0x0F, 0x22, 0x23}},
+        {kTaskResetProfile, {0x09, 0x0F, 0x22, 0x23}},
+        {kTaskReadDevice, {0x30, 0x08, 0x0E}},
+        {kTaskLighting, {0x21}},
+        {kTaskDpiStage, {0x22}},
+        {kTaskFactoryDefaults, {0x0D, 0x10, 0x09, 0x0F, 0x30}},
+    };
+    for (const TaskCase& task : tasks) {
+        for (const uint8_t code : task.commands) {
+            for (const Fault& fault : kAnswerFaults) {
+                SCOPED_TRACE("task " + std::to_string(task.code) + ", command " + std::to_string(code) + ", "
+                             + fault.name);
+                ManualClock clock;
+                WorkerRig rig(clock);
+                // A mouse that differs from the store: a read would change it.
+                rig.device.mouse->WithMemory([](VirtualMouseMemory& m) {
+                    ConfigByte(m.profiles[0], 10) = 6;
+                    m.profiles[0].slots[0] = 0xF0;
+                });
+                if (task.code == kTaskFactoryDefaults) {
+                    ASSERT_TRUE(rig.t.store.RestoreFactoryDefaults(rig.t.folder.path(), "QX-V9"));
+                }
+                const auto before = Dump(rig.t.store);
+                VirtualFaults faults = fault.faults;
+                faults.only_code = code;
+                rig.device.mouse->SetFaults(faults);
+
+                EXPECT_EQ(rig.Run(task.code).result, TaskResult::Failed);
+                // The factory restore stores the link's report rate before it sends.
+                if (task.code != kTaskFactoryDefaults) {
+                    EXPECT_EQ(Dump(rig.t.store), before);
+                }
+
+                rig.device.mouse->SetFaults({});
+                EXPECT_EQ(rig.Run(task.code).result, TaskResult::Succeeded);
+            }
+        }
+    }
+}
+
+TEST(WorkerFaults, AMouseThatVanishesMidApply)
+{
+    for (const int after : {1, 2, 3, 5, 8, 9, 10, 11}) {
+        SCOPED_TRACE("gone after " + std::to_string(after) + " reports");
+        ManualClock clock;
+        WorkerRig rig(clock);
+        rig.t.store.AddMacro("one");
+        const auto before = Dump(rig.t.store);
+        rig.device.mouse->SetFaults({.vanish_after = after});
+        EXPECT_EQ(rig.Run(kTaskApply).result, TaskResult::Failed);
+        EXPECT_EQ(Dump(rig.t.store), before);
+
+        // Back again: the arrival rescans and reads, the next apply succeeds.
+        rig.device.mouse->SetFaults({});
+        rig.device.Plug();
+        EXPECT_EQ(rig.Run(kTaskArrival).result, TaskResult::Succeeded);
+        EXPECT_EQ(rig.Run(kTaskApply).result, TaskResult::Succeeded);
+    }
+}
+
+}  // namespace

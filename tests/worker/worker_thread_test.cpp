@@ -1,0 +1,120 @@
+// The worker on its own thread with the real clock: tasks queued from several
+// threads while the mouse is unplugged and plugged in again, every task
+// finished exactly once, and a stop in the middle of a task against a mouse
+// that stopped answering. Meant to run under ThreadSanitizer as well.
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "worker_test_support.h"
+
+namespace {
+
+using worker_test::Finished;
+using worker_test::WorkerRig;
+
+// Waits for a condition that the worker thread brings about; the test's own
+// time limit catches a worker that never does.
+template <typename Condition>
+void WaitFor(Condition condition)
+{
+    while (!condition())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+TEST(WorkerThread, TasksFromSeveralThreadsDuringHotPlugAllFinishOnce)
+{
+    WorkerRig rig(SystemClock());
+    rig.worker.QueueTask(kTaskInitialRead);
+    rig.worker.Start(kWorkerIntervalMs);
+
+    std::mutex ids_mutex;
+    std::vector<int> ids;
+    auto record = [&](int id) {
+        std::lock_guard lock(ids_mutex);
+        ids.push_back(id);
+    };
+    std::vector<std::thread> producers;
+    const int codes[] = {kTaskProfileChanged, kTaskApply, kTaskReadDevice, kTaskLighting, kTaskDpiStage};
+    for (int p = 0; p < 3; ++p) {
+        producers.emplace_back([&, p] {
+            for (int i = 0; i < 12; ++i) {
+                record(rig.worker.QueueTask(codes[(p + i) % 5]));
+                rig.worker.SetLightMode(i % 7);
+                rig.worker.SetCurrentProfile(1 + (p + i) % 5);
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            }
+        });
+    }
+    std::thread hot_plug([&] {
+        for (int i = 0; i < 2; ++i) {
+            rig.device.Unplug();
+            record(rig.worker.QueueTask(kTaskRemoval));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            rig.device.Plug();
+            record(rig.worker.QueueTask(kTaskArrival));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    for (auto& producer : producers)
+        producer.join();
+    hot_plug.join();
+
+    WaitFor([&] {
+        std::map<int, int> finished;
+        for (const Finished& f : rig.observer.AllFinished())
+            ++finished[f.id];
+        std::lock_guard lock(ids_mutex);
+        for (const int id : ids) {
+            if (finished[id] == 0)
+                return false;
+        }
+        return true;
+    });
+    rig.worker.Stop();
+
+    std::map<int, int> finished;
+    for (const Finished& f : rig.observer.AllFinished())
+        ++finished[f.id];
+    for (const int id : ids)
+        EXPECT_EQ(finished[id], 1) << "task " << id;
+    // The last arrival left the mouse plugged in and read.
+    EXPECT_TRUE(rig.worker.IsConnected());
+    EXPECT_TRUE(rig.observer.Looks().back().connected);
+}
+
+TEST(WorkerThread, StopInTheMiddleOfATaskWithASilentMouse)
+{
+    WorkerRig rig(SystemClock());
+    rig.device.mouse->SetFaults({.no_answer = true});
+    rig.worker.Start(kWorkerIntervalMs);
+    const int id = rig.worker.QueueTask(kTaskApply);
+    // The worker is now waiting for an answer that never comes.
+    WaitFor([&] { return rig.device.CommandCount() > 0; });
+    rig.worker.Stop();
+    EXPECT_FALSE(rig.worker.IsRunning());
+    const Finished finished = rig.observer.LastFinished();
+    EXPECT_EQ(finished.id, id);
+    EXPECT_EQ(finished.result, TaskResult::Failed);
+}
+
+TEST(WorkerThread, StopWhileIdleAndWhileWaitingForAnArrival)
+{
+    WorkerRig idle(SystemClock());
+    idle.worker.Start(kWorkerIntervalMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    idle.worker.Stop();
+
+    WorkerRig arriving(SystemClock());
+    arriving.worker.Start(kWorkerIntervalMs);
+    arriving.worker.QueueTask(kTaskArrival);
+    WaitFor([&] { return arriving.worker.PendingTasks() == 0; });
+    arriving.worker.Stop();
+    EXPECT_FALSE(arriving.worker.IsRunning());
+}
+
+}  // namespace
