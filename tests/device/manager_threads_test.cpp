@@ -57,26 +57,25 @@ TEST(ManagerThreads, HotPlugWhileExchanging)
     rig.Scan();
     std::atomic<bool> done{false};
     std::thread plugger([&] {
-        for (int i = 0; i < 50; ++i) {
+        while (!done) {
             const std::string cable = rig.Plug(rig.Mouse(VirtualKind::Cable), "c");
             rig.backend->PushInputReport(receiver, VirtualMouse::Notification(0xD0, 50, 0));
             rig.backend->Unplug(cable);
         }
-        done = true;
     });
-    int exchanges = 0;
-    while (!done) {
+    for (int i = 0; i < 30; ++i) {
         rig.Scan();
         WiredReport report = Command(0x30);
         SendWiredCommand(*rig.manager, report);
         std::array<uint8_t, 21> poll{};
         ReadInputReport(*rig.manager, poll, 0);
-        ++exchanges;
     }
+    done = true;
     plugger.join();
     rig.Scan();
     EXPECT_EQ(rig.manager->GetLinkState(), LinkState::Receiver);
-    EXPECT_GT(exchanges, 0);
+    WiredReport report = Command(0x30);
+    EXPECT_TRUE(SendWiredCommand(*rig.manager, report));
 }
 
 }  // namespace
