@@ -41,10 +41,11 @@ PollOutcome NotificationPoller::Poll(HidDeviceManager& manager, SettingsStore& s
     last_poll_ = now;
     // A read that returns nothing leaves zeros, which are no notification.
     std::array<uint8_t, kNotificationLength> buffer{};
-    ReadInputReport(manager, buffer, kNotificationWaitMs, stop);
+    PollOutcome nothing;
+    nothing.read_failed = ReadInputReport(manager, buffer, kNotificationWaitMs, stop) < 0;
     Notification report;
     if (!DecodeNotification(buffer, report))
-        return {};
+        return nothing;
     return Apply(report, store, profile);
 }
 

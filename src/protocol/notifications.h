@@ -37,6 +37,7 @@ bool DecodeNotification(std::span<const uint8_t> report, Notification& out);
 struct PollOutcome {
     enum class Kind { Nothing, StageWriteBack, StageAndRate, LightMode, Battery, Emoji, Other };
     Kind kind = Kind::Nothing;
+    bool read_failed = false;  // the device could not be read (gone, or none)
     Notification report;
     int stage_index = -1;  // StageAndRate: the new 0-based stage, or -1 when it did not change
     int report_rate = 0;   // StageAndRate: the stored report-rate code

@@ -8,6 +8,14 @@ const std::vector<CtlCommand>& CtlCommands()
         {"monitor-devices", "[--exit-after N]", "show arrivals and removals until Ctrl+C (or N events)",
          RunMonitorDevices},
         {"udev-rules", "", "print udev rules for the ids in config.xml", RunUdevRules},
+        {"read", "[--all] [--profile N]", "read the mouse into the database and show the current profile (--all: five)",
+         RunRead},
+        {"apply", "[--profile N]", "send macros, buttons and the profile's settings to the mouse", RunApply},
+        {"set", "KEY VALUE [--profile N]", "store one setting (qxv9ctl apply sends it)", RunSet},
+        {"monitor", "[--exit-after N]", "show what the mouse reports by itself until Ctrl+C", RunMonitor},
+        {"dump-macro-image", "", "the macro memory image the database's macros make", RunDumpMacroImage},
+        {"virtual", "[--name NAME] COMMAND", "play the user of a running qxv9-virtual-mouse (virtual help)",
+         RunVirtual},
     };
     return commands;
 }

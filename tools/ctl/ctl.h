@@ -39,6 +39,14 @@ int RunInfo(CtlContext& context, const std::vector<std::string>& arguments);
 int RunMonitorDevices(CtlContext& context, const std::vector<std::string>& arguments);
 int RunUdevRules(CtlContext& context, const std::vector<std::string>& arguments);
 
+// The commands of protocol_commands.cpp.
+int RunRead(CtlContext& context, const std::vector<std::string>& arguments);
+int RunApply(CtlContext& context, const std::vector<std::string>& arguments);
+int RunSet(CtlContext& context, const std::vector<std::string>& arguments);
+int RunMonitor(CtlContext& context, const std::vector<std::string>& arguments);
+int RunDumpMacroImage(CtlContext& context, const std::vector<std::string>& arguments);
+int RunVirtual(CtlContext& context, const std::vector<std::string>& arguments);
+
 // Names for what the tables hold.
 const char* LinkStateName(LinkState state);
 const char* DevModeName(int dev_mode);

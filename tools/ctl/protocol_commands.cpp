@@ -1,0 +1,466 @@
+// qxv9ctl commands on the mouse's settings: read, apply, set, monitor,
+// dump-macro-image, and virtual (commands for a running virtual mouse).
+// The settings live in the program's own database unless --db names another.
+#include "ctl.h"
+
+#include "buttons/button_function.h"
+#include "buttons/button_store.h"
+#include "buttons/emoji_table.h"
+#include "device/virtual_mouse_control.h"
+#include "platform/device_notifications.h"
+#include "platform/text.h"
+#include "platform/user_folders.h"
+#include "protocol/config_block.h"
+#include "protocol/device_commands.h"
+#include "protocol/macro_image.h"
+#include "protocol/notifications.h"
+#include "store/settings_store.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kDatabaseSuffix = "_data_qvd.db";
+constexpr uint32_t kMonitorStepMs = 30;
+
+std::atomic<bool> g_stop{false};
+
+extern "C" void OnStop(int)
+{
+    g_stop = true;
+}
+
+// The options every store command takes, and what is left of the arguments.
+struct StoreOptions {
+    std::string db;
+    int profile = 0;  // 0: the store's current profile
+    bool all = false;
+    int exit_after = 0;
+    std::vector<std::string> rest;
+};
+
+// False with a message for an option that is not one of `allowed`.
+bool ParseOptions(CtlContext& context, const std::vector<std::string>& arguments, std::string_view allowed,
+                  StoreOptions& options)
+{
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
+        const bool has_value = i + 1 < arguments.size();
+        auto allows = [&](std::string_view name) { return allowed.find(name) != std::string_view::npos; };
+        if (arg == "--db" && allows("--db") && has_value) {
+            options.db = arguments[++i];
+            const std::string name = fs::path(options.db).filename().string();
+            if (fs::absolute(options.db).parent_path().filename() != "db" || !name.ends_with(kDatabaseSuffix)
+                || name.size() == kDatabaseSuffix.size()) {
+                std::fprintf(context.err, "qxv9ctl: --db takes a file named FOLDER/db/NAME%s, not %s\n",
+                             std::string(kDatabaseSuffix).c_str(), options.db.c_str());
+                return false;
+            }
+        } else if (arg == "--profile" && allows("--profile") && has_value) {
+            options.profile = ParseDecimal(arguments[++i]);
+            if (!IsProfile(options.profile)) {
+                std::fprintf(context.err, "qxv9ctl: --profile takes 1..5\n");
+                return false;
+            }
+        } else if (arg == "--all" && allows("--all")) {
+            options.all = true;
+        } else if (arg == "--exit-after" && allows("--exit-after") && has_value && ParseDecimal(arguments[i + 1]) > 0) {
+            options.exit_after = ParseDecimal(arguments[++i]);
+        } else if (arg.rfind("--", 0) == 0) {
+            std::fprintf(context.err, "qxv9ctl: unknown option '%s'\n", arg.c_str());
+            return false;
+        } else {
+            options.rest.push_back(arg);
+        }
+    }
+    return true;
+}
+
+// Opens the program's database, or the --db file (which must be named like
+// one: <folder>/db/<name>_data_qvd.db). Creates it with the default profiles
+// when it does not exist yet.
+bool OpenStore(CtlContext& context, const StoreOptions& options, SettingsStore& store, int& profile)
+{
+    fs::path folder;
+    std::string name;
+    if (options.db.empty()) {
+        folder = SettingsStore::ModelFolder(DocumentsFolder());
+        name = DeviceNameForType(context.descriptor, kServedDeviceType, "QX-V9");
+    } else {
+        // Checked by ParseOptions: <folder>/db/<name>_data_qvd.db.
+        const fs::path file = fs::absolute(options.db);
+        const std::string file_name = file.filename().string();
+        folder = file.parent_path().parent_path();
+        name = file_name.substr(0, file_name.size() - kDatabaseSuffix.size());
+    }
+    if (!store.EnsureFolder(folder / "db") || !store.OpenForDevice(folder, name)) {
+        std::fprintf(context.err, "qxv9ctl: cannot open the settings database %s\n",
+                     SettingsStore::DatabaseFile(folder, name).c_str());
+        return false;
+    }
+    if (const auto moved = store.TakeMovedAsideFile())
+        std::fprintf(context.err, "qxv9ctl: the database was damaged; it was moved to %s\n", moved->c_str());
+    std::vector<ProfileData> profiles;
+    const int active = store.LoadProfiles(profiles);
+    profile = options.profile ? options.profile : active;
+    if (!IsProfile(profile)) {
+        std::fprintf(context.err, "qxv9ctl: the database has no current profile 1..5\n");
+        return false;
+    }
+    return true;
+}
+
+// A scan that found a mouse that takes commands; a message otherwise.
+bool FindMouse(CtlContext& context)
+{
+    context.Scan();
+    const DeviceTableSnapshot table = context.manager.Snapshot();
+    if (table.current >= 0)
+        return true;
+    if (!table.inaccessible.empty())
+        std::fputs("qxv9ctl: the mouse is there but cannot be opened; see qxv9ctl list\n", context.err);
+    else if (table.link_state == LinkState::Bluetooth)
+        std::fputs("qxv9ctl: the mouse is on Bluetooth, where it cannot be configured\n", context.err);
+    else if (!table.devices.empty())
+        std::fputs("qxv9ctl: the receiver is there but its mouse is off\n", context.err);
+    else
+        std::fputs("qxv9ctl: no QX-V9 mouse found (plug it in, or start qxv9-virtual-mouse)\n", context.err);
+    return false;
+}
+
+const char* RateName(int code)
+{
+    switch (code) {
+    case 1:
+        return "125 Hz";
+    case 2:
+        return "250 Hz";
+    case 3:
+        return "500 Hz";
+    case 4:
+        return "1000 Hz";
+    }
+    return "?";
+}
+
+std::string Hex(std::span<const uint8_t> bytes)
+{
+    std::string text;
+    char item[4];
+    for (const uint8_t b : bytes) {
+        std::snprintf(item, sizeof item, "%02x ", b);
+        text += item;
+    }
+    if (!text.empty())
+        text.pop_back();
+    return text;
+}
+
+void PrintProfile(CtlContext& context, SettingsStore& store, int profile, bool current)
+{
+    std::fprintf(context.out, "profile %d%s\n", profile, current ? " (current)" : "");
+    for (const ConfigKeyDefault& key : kConfigDefaults) {
+        std::string value;
+        store.GetConfigValue(profile, key.key, value);
+        std::fprintf(context.out, "  %-20s %s", key.key, value.c_str());
+        if (std::string_view(key.key) == "report_rate")
+            std::fprintf(context.out, " (%s)", RateName(ParseDecimal(value)));
+        std::fputc('\n', context.out);
+    }
+    const auto codes = EncodeProfileButtons(store, profile);
+    for (int position = 0; position < kButtonPositions; ++position) {
+        const int key_code = KeyCodeForPosition(position);
+        KeyMacroData data;
+        const bool assigned = store.GetKeyAssignment(profile, key_code, data);
+        const auto& code = codes[static_cast<size_t>(position)];
+        std::fprintf(context.out, "  button %d             %s  %s\n", key_code, Hex(code).c_str(),
+                     assigned ? std::string(ButtonFunctionName(data.macro_type)).c_str() : "default");
+    }
+}
+
+std::string RefusedText(const CommandContext& command)
+{
+    return command.error.empty() ? "the mouse did not answer" : command.error;
+}
+
+}  // namespace
+
+int RunRead(CtlContext& context, const std::vector<std::string>& arguments)
+{
+    StoreOptions options;
+    if (!ParseOptions(context, arguments, "--db --profile --all", options) || !options.rest.empty()) {
+        std::fputs("usage: qxv9ctl read [--all] [--profile N] [--db FILE]\n", context.err);
+        return kExitUsage;
+    }
+    SettingsStore store;
+    int profile = 0;
+    if (!OpenStore(context, options, store, profile))
+        return kExitFailure;
+    if (!FindMouse(context))
+        return kExitFailure;
+    std::vector<int> profiles{profile};
+    for (int q = kFirstProfile; options.all && q < kFirstProfile + kProfileCount; ++q) {
+        if (q != profile)
+            profiles.push_back(q);
+    }
+    BatteryReading battery;
+    for (const int q : profiles) {
+        CommandContext command{context.manager, store, q, {}, {}};
+        DeviceReading reading;
+        if (!ReadAll(command, reading)) {
+            std::fprintf(context.err, "qxv9ctl: reading profile %d failed: %s; the database was left as it was\n", q,
+                         RefusedText(command).c_str());
+            return kExitFailure;
+        }
+        if (reading.config == ConfigContent::Unconfigured)
+            std::fprintf(context.out, "the mouse had no configuration for profile %d: it got the stored one\n", q);
+        battery = reading.battery;
+    }
+    CommandContext command{context.manager, store, profile, {}, {}};
+    std::string firmware = "?";
+    ReadFirmwareVersion(command, firmware);
+    std::fprintf(context.out, "mouse: %s, firmware %s, battery %d (state %d)\n",
+                 LinkStateName(context.manager.GetLinkState()), firmware.c_str(), battery.level, battery.state);
+    std::fprintf(context.out, "database: %s\n", store.DatabasePath().c_str());
+    std::sort(profiles.begin(), profiles.end());
+    for (const int q : profiles)
+        PrintProfile(context, store, q, q == profile);
+    return kExitOk;
+}
+
+int RunApply(CtlContext& context, const std::vector<std::string>& arguments)
+{
+    StoreOptions options;
+    if (!ParseOptions(context, arguments, "--db --profile", options) || !options.rest.empty()) {
+        std::fputs("usage: qxv9ctl apply [--profile N] [--db FILE]\n", context.err);
+        return kExitUsage;
+    }
+    SettingsStore store;
+    int profile = 0;
+    if (!OpenStore(context, options, store, profile))
+        return kExitFailure;
+    if (!FindMouse(context))
+        return kExitFailure;
+    CommandContext command{context.manager, store, profile, {}, {}};
+    switch (ApplyAll(command)) {
+    case SequenceResult::Done:
+        std::fprintf(context.out, "applied: macros, the buttons of all five profiles, and profile %d's settings\n",
+                     profile);
+        return kExitOk;
+    case SequenceResult::MacrosTooLarge:
+        std::fprintf(context.err, "qxv9ctl: nothing was sent: %s\n", command.error.c_str());
+        return kExitFailure;
+    case SequenceResult::Failed:
+        break;
+    }
+    std::fprintf(context.err, "qxv9ctl: apply failed: %s\n", RefusedText(command).c_str());
+    return kExitFailure;
+}
+
+int RunSet(CtlContext& context, const std::vector<std::string>& arguments)
+{
+    StoreOptions options;
+    if (!ParseOptions(context, arguments, "--db --profile", options) || options.rest.size() != 2) {
+        std::fputs("usage: qxv9ctl set KEY VALUE [--profile N] [--db FILE]\n", context.err);
+        return kExitUsage;
+    }
+    const std::string& key = options.rest[0];
+    const std::string& text = options.rest[1];
+    const ConfigKeyDefault* known = nullptr;
+    for (const ConfigKeyDefault& entry : kConfigDefaults) {
+        if (key == entry.key)
+            known = &entry;
+    }
+    if (!known || key == "version") {
+        std::fprintf(context.err, "qxv9ctl: unknown key '%s'; the keys are:\n", key.c_str());
+        for (const ConfigKeyDefault& entry : kConfigDefaults) {
+            if (std::string_view(entry.key) != "version")
+                std::fprintf(context.err, "  %s\n", entry.key);
+        }
+        return kExitUsage;
+    }
+    const bool number = !text.empty() && text.find_first_not_of("0123456789", text[0] == '-' ? 1 : 0) == std::string::npos
+        && text != "-" && text.size() < 10;
+    std::string why;
+    if (!number) {
+        std::fprintf(context.err, "qxv9ctl: %s takes a whole number, not '%s'\n", key.c_str(), text.c_str());
+        return kExitUsage;
+    }
+    if (!CheckConfigValue(key, ParseDecimal(text), why)) {
+        std::fprintf(context.err, "qxv9ctl: value out of range: %s\n", why.c_str());
+        return kExitUsage;
+    }
+    SettingsStore store;
+    int profile = 0;
+    if (!OpenStore(context, options, store, profile))
+        return kExitFailure;
+    if (!store.SetConfigValue(profile, key, std::to_string(ParseDecimal(text)))) {
+        std::fprintf(context.err, "qxv9ctl: the database did not take the value\n");
+        return kExitFailure;
+    }
+    std::fprintf(context.out, "profile %d: %s = %d (stored; qxv9ctl apply sends it to the mouse)\n", profile,
+                 key.c_str(), ParseDecimal(text));
+    return kExitOk;
+}
+
+int RunMonitor(CtlContext& context, const std::vector<std::string>& arguments)
+{
+    StoreOptions options;
+    if (!ParseOptions(context, arguments, "--db --exit-after", options) || !options.rest.empty()) {
+        std::fputs("usage: qxv9ctl monitor [--exit-after N] [--db FILE]\n", context.err);
+        return kExitUsage;
+    }
+    SettingsStore store;
+    int profile = 0;
+    if (!OpenStore(context, options, store, profile))
+        return kExitFailure;
+    if (!FindMouse(context))
+        return kExitFailure;
+    std::fprintf(context.out, "watching the mouse's notifications (profile %d); Ctrl+C to stop\n", profile);
+    std::fflush(context.out);
+
+    g_stop = false;
+    std::signal(SIGINT, OnStop);
+    std::signal(SIGTERM, OnStop);
+    std::stop_source stop;
+    std::thread watcher([&stop] {
+        while (!g_stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kMonitorStepMs));
+        stop.request_stop();
+    });
+    NotificationPoller poller(context.manager.GetClock());
+    int seen = 0;
+    while (!g_stop && (options.exit_after == 0 || seen < options.exit_after)) {
+        const PollOutcome outcome = poller.Poll(context.manager, store, profile, stop.get_token());
+        using Kind = PollOutcome::Kind;
+        if (outcome.kind != Kind::Nothing)
+            ++seen;
+        switch (outcome.kind) {
+        case Kind::Nothing:
+            if (outcome.read_failed && !g_stop) {
+                std::fputs("qxv9ctl: the mouse is gone\n", context.err);
+                g_stop = true;
+                watcher.join();
+                return kExitFailure;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(kMonitorStepMs));
+            continue;
+        case Kind::StageWriteBack: {
+            CommandContext command{context.manager, store, profile, stop.get_token(), {}};
+            const bool sent = WriteDpiStage(command);
+            std::fprintf(context.out, "the mouse asks for its stage: stage %d %s\n",
+                         WireStageIndex(store.GetConfigInt(profile, "dpi_index")) + 1, sent ? "sent" : "not sent");
+            break;
+        }
+        case Kind::StageAndRate:
+            if (outcome.stage_index >= 0)
+                std::fprintf(context.out, "DPI stage %d, ", outcome.stage_index + 1);
+            std::fprintf(context.out, "report rate %d (%s)\n", outcome.report_rate, RateName(outcome.report_rate));
+            break;
+        case Kind::LightMode:
+            std::fprintf(context.out, "lighting mode %d\n", outcome.light_mode);
+            break;
+        case Kind::Battery:
+            std::fprintf(context.out, "battery %d%% (state %d)\n", outcome.battery_level, outcome.battery_state);
+            break;
+        case Kind::Emoji:
+            std::fprintf(context.out, "emoji button %d: %s\n", outcome.emoji, EmojiCode(outcome.emoji).c_str());
+            break;
+        case Kind::Other:
+            std::fprintf(context.out, "notification of kind 0x%02X (%d, %d), ignored\n", outcome.report.kind,
+                         outcome.report.first, outcome.report.second);
+            break;
+        }
+        std::fflush(context.out);
+    }
+    g_stop = true;
+    watcher.join();
+    return kExitOk;
+}
+
+int RunDumpMacroImage(CtlContext& context, const std::vector<std::string>& arguments)
+{
+    StoreOptions options;
+    if (!ParseOptions(context, arguments, "--db", options) || !options.rest.empty()) {
+        std::fputs("usage: qxv9ctl dump-macro-image [--db FILE]\n", context.err);
+        return kExitUsage;
+    }
+    SettingsStore store;
+    int profile = 0;
+    if (!OpenStore(context, options, store, profile))
+        return kExitFailure;
+    std::vector<MacroData> macros;
+    store.ListMacros(macros);
+    std::vector<std::vector<MacroRecord>> steps;
+    for (const MacroData& macro : macros)
+        store.ListMacroRecords(macro.macro_id, steps.emplace_back());
+    const MacroImage image = BuildMacroImage(steps);
+    if (image.status != MacroImageStatus::Built) {
+        std::fprintf(context.err, "qxv9ctl: the mouse could not take these macros: %s\n", image.problem.c_str());
+        return kExitFailure;
+    }
+    std::fprintf(context.out, "%zu macros, %zu bytes of %zu, %zu WriteMacroData chunks\n", macros.size(),
+                 image.bytes.size(), kMacroImageMax, MacroChunkCount(image.bytes.size()));
+    for (size_t at = 0; at < image.bytes.size(); at += 16) {
+        const size_t n = std::min<size_t>(16, image.bytes.size() - at);
+        std::fprintf(context.out, "%04zx  %s\n", at, Hex(std::span(image.bytes).subspan(at, n)).c_str());
+    }
+    return kExitOk;
+}
+
+int RunVirtual(CtlContext& context, const std::vector<std::string>& arguments)
+{
+    std::string name;
+    std::vector<std::string> words;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--name" && i + 1 < arguments.size())
+            name = arguments[++i];
+        else
+            words.push_back(arguments[i]);
+    }
+    if (words.empty()) {
+        std::fprintf(context.err, "usage: qxv9ctl virtual [--name NAME] COMMAND\n\ncommands:\n%s",
+                     VirtualMouseCommandHelp().c_str());
+        return kExitUsage;
+    }
+    fs::path control;
+    if (!name.empty()) {
+        control = VirtualDeviceFolder() / (name + ".ctl");
+    } else {
+        std::error_code ec;
+        int found = 0;
+        for (const auto& entry : fs::directory_iterator(VirtualDeviceFolder(), ec)) {
+            if (entry.path().extension() == ".ctl") {
+                control = entry.path();
+                ++found;
+            }
+        }
+        if (found > 1) {
+            std::fputs("qxv9ctl: several virtual mice are running; choose one with --name\n", context.err);
+            return kExitUsage;
+        }
+    }
+    std::string line;
+    for (const std::string& word : words)
+        line += (line.empty() ? "" : " ") + word;
+    std::string reply;
+    if (control.empty() || !fs::exists(control)) {
+        std::fputs("qxv9ctl: no virtual mouse is running (start qxv9-virtual-mouse)\n", context.err);
+        return kExitFailure;
+    }
+    if (SendVirtualMouseCommand(control, line, reply)) {
+        std::fputs(reply.c_str(), context.out);
+        return kExitOk;
+    }
+    if (reply.empty()) {
+        std::fprintf(context.err, "qxv9ctl: the virtual mouse at %s did not answer\n", control.c_str());
+        return kExitFailure;
+    }
+    std::fprintf(context.err, "qxv9ctl: %s", reply.c_str());
+    return kExitUsage;
+}
