@@ -478,11 +478,19 @@ struct AttributeSpan {
 };
 
 // The first attribute of `area` whose name satisfies `match`.
+// Quotes are taken as the tag scanner takes them, wherever they stand, so an
+// edit never replaces half of a quoted part and changes where the tag ends.
 template <typename Match>
 bool FindAttribute(std::string_view area, Match match, AttributeSpan& found)
 {
     size_t i = 0;
     const size_t n = area.size();
+    auto past = [area, n](size_t at) {
+        if (area[at] != '"' && area[at] != '\'')
+            return at + 1;
+        const size_t close = area.find(area[at], at + 1);
+        return close == std::string_view::npos ? n : close + 1;
+    };
     while (i < n) {
         while (i < n && IsSpace(area[i]))
             ++i;
@@ -490,9 +498,9 @@ bool FindAttribute(std::string_view area, Match match, AttributeSpan& found)
         while (i < n && !EndsName(area[i]))
             ++i;
         if (i == name_begin) {
-            // A stray '/', '=' or quote: step over it.
+            // A stray '/', '=' or quoted part: step over it.
             if (i < n)
-                ++i;
+                i = past(i);
             continue;
         }
         AttributeSpan span;
@@ -515,7 +523,7 @@ bool FindAttribute(std::string_view area, Match match, AttributeSpan& found)
             } else {
                 size_t k = j;
                 while (k < n && !IsSpace(area[k]))
-                    ++k;
+                    k = past(k);
                 span.value_begin = j;
                 span.value_end = span.raw_end = k;
             }

@@ -143,6 +143,9 @@ TEST_F(XmlDocumentFile, MissingFileEmptyFileAndFolderFail)
 {
     WriteBytes(folder_ / "empty.xml", "");
     std::filesystem::create_directory(folder_ / "folder.xml");
+    // Sparse: takes no room, but is far larger than any document of ours.
+    WriteBytes(folder_ / "huge.xml", "");
+    std::filesystem::resize_file(folder_ / "huge.xml", uintmax_t{300} << 20);
     struct Case {
         const char* name;
         std::string file;
@@ -152,6 +155,7 @@ TEST_F(XmlDocumentFile, MissingFileEmptyFileAndFolderFail)
         {"missing", "missing.xml", {"file_error"}},
         {"empty", "empty.xml", {"read", "utf8_detection", "converted_to", "no_root_element"}},
         {"a folder", "folder.xml", {"file_error"}},
+        {"too large", "huge.xml", {"file_error"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -352,6 +356,9 @@ TEST(XmlDocumentBuild, SetAttributeReplacesInPlaceOrAppends)
         {"appended before the blanks that close the tag", "<r a=\"1\"  />", "b", "2", "<r a=\"1\" b=\"2\"  />"},
         {"all five special characters escaped", "<r/>", "v", "<&>'\"", "<r v=\"&lt;&amp;&gt;&apos;&quot;\"/>"},
         {"a name that is a prefix of another is not it", "<r ab=\"1\"/>", "a", "2", "<r ab=\"1\" a=\"2\"/>"},
+        {"a quoted part outside any value is left whole", "<r x'y=\"1'/>", "y", "2",
+         "<r x'y=\"1' y=\"2\"/>"},
+        {"quotes inside an unquoted value", "<r b=x\"y z\" c=\"1\"/>", "b", "2", "<r b=\"2\" c=\"1\"/>"},
         {"a NUL ends the value", "<r/>", "v", std::string("ab\0cd", 5), "<r v=\"ab\"/>", "ab"},
         {"invalid UTF-8 becomes U+FFFD", "<r/>", "v", "a\xFFz", "<r v=\"a\uFFFDz\"/>", "a\uFFFDz"},
     };
