@@ -1,0 +1,116 @@
+// The performance page in a window of its own, on a real store: the host
+// records the tasks the page queues and the questions it asks, and answers
+// the questions as the test says.
+#pragma once
+
+#include "protocol/protocol_test_support.h"
+#include "ui/ormui.h"
+#include "ui/performance_page.h"
+#include "ui_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace perf_test {
+
+// Where the main window puts its pages.
+inline constexpr ORMUI::MRect kPageArea{104, 76, 1109, 700};
+inline constexpr int kPageId = 47;
+
+class PageWindow : public ORMUI::MDialog {
+public:
+    PageWindow(PerformancePageHost host, bool frame_has_response)
+        : page(std::move(host)), frame_has_response_(frame_has_response)
+    {
+    }
+
+    void InitUI() override
+    {
+        if (frame_has_response_)
+            CreateControl("NumberEdit", PerformancePage::kResponseTime, {800, 710, 900, 740});
+        ORMUI::MControl* area = CreateControl("MTabLayout", kPageId, kPageArea);
+        page.Build(*this, *area);
+    }
+    intptr_t OnMessage(int id, int event, intptr_t p1, intptr_t p2) override
+    {
+        return page.OnMessage(id, event, p1, p2) ? 1 : 0;
+    }
+
+    PerformancePage page;
+
+private:
+    bool frame_has_response_;
+};
+
+// Public, so that the tables of cases can act through it.
+class PageFixture : public testing::Test {
+public:
+    // Builds the page and fills it from the store.
+    void Open(bool frame_has_response = false)
+    {
+        window = std::make_unique<PageWindow>(Host(), frame_has_response);
+        ASSERT_TRUE(window->Create(nullptr, "Performance", ORMUI::kWsPopup | ORMUI::kWsVisible, 0,
+                                   {0, 0, 1121, 780}));
+        Fill();
+    }
+
+    virtual PerformancePageHost Host()
+    {
+        PerformancePageHost host;
+        host.store = &t.store;
+        host.current_profile = [this] { return profile; };
+        host.link_state = [this] { return link_state; };
+        host.set_light_mode = [this](int mode) { light_modes.push_back(mode); };
+        host.queue_task = [this](int code) { tasks.push_back(code); };
+        host.confirm = [this](int title, int message) {
+            questions.emplace_back(title, message);
+            return confirm_answer;
+        };
+        return host;
+    }
+
+    void Fill() { Page().Fill(t.store, profile, link_state); }
+    PerformancePage& Page() { return window->page; }
+
+    template <class T = ORMUI::MControl>
+    T* Get(int id) const
+    {
+        auto* control = window->GetControl<T>(id);
+        EXPECT_NE(control, nullptr) << "control " << id;
+        return control;
+    }
+    bool Checked(int id) const { return Get<ORMUI::ButtonBase>(id)->GetCheck(); }
+    int Slider() const { return Get<ORMUI::DPISlider>(PerformancePage::kDpiSlider)->GetProgress(); }
+    int StageValue(int id) const { return Get<ORMUI::DPIControl>(id)->GetValue(); }
+
+    std::string Stored(const char* key)
+    {
+        std::string value;
+        t.store.GetConfigValue(profile, key, value);
+        return value;
+    }
+    void StoreValue(const char* key, const std::string& value) { t.store.SetConfigValue(profile, key, value); }
+    // Every configuration value of the profile, for "nothing changed".
+    std::vector<std::string> Snapshot()
+    {
+        std::vector<std::string> values;
+        for (const ConfigKeyDefault& key : kConfigDefaults)
+            values.push_back(Stored(key.key));
+        return values;
+    }
+
+    protocol_test::TestStore t;
+    int profile = 1;
+    int link_state = 1;
+    bool confirm_answer = true;
+    std::vector<int> tasks;
+    std::vector<int> light_modes;
+    std::vector<std::pair<int, int>> questions;
+    std::unique_ptr<PageWindow> window;
+};
+
+}  // namespace perf_test
