@@ -1,6 +1,6 @@
 // Choice controls: the drop-down list and the tab selector. A user's pick
-// reports kEventClick with p1 = the index; SetCurSel, SelectData and
-// SetSelectItem report nothing.
+// reports kEventClick with p1 = the index and p2 = the item's data (the
+// tab's item id); SetCurSel, SelectData and SetSelectItem report nothing.
 #pragma once
 
 #include "ui/mcontrol.h"

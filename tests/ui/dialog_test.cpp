@@ -349,10 +349,10 @@ TEST_F(DialogTest, EndedBeforeTheLoopStartsReturnsAtOnce)
 {
     dialog.DoOK();
     EXPECT_EQ(dialog.ShowModal(true), kResultOK);
-    // The window can run again afterwards.
-    std::thread worker([this] { dialog.DoCancel(); });
+    // The window can run again afterwards, and a worker may end it before
+    // the loop has even started.
+    std::thread([this] { dialog.DoCancel(); }).join();
     EXPECT_EQ(dialog.ShowModal(false), kResultCancel);
-    worker.join();
 }
 
 TEST_F(DialogTest, ShowModalNeedsACreatedWindow)
