@@ -1,0 +1,612 @@
+#include "app/device_main_dlg.h"
+
+#include "app/lan_text.h"
+#include "app/task_codes.h"
+#include "app/text_keys.h"
+#include "app/user_settings.h"
+#include "device/device_change.h"
+#include "device/hid_device_manager.h"
+#include "device/socket_hid_backend.h"
+#include "platform/device_notifications.h"
+#include "platform/text.h"
+#include "store/settings_store.h"
+#include "ui/main_frame.h"
+#include "ui/message_box.h"
+#include "ui/ormui.h"
+#include "ui/performance_page.h"
+#include "ui/wait_dlg.h"
+
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace ORMUI;
+
+namespace {
+
+// Texts of the device looks and of the completion messages.
+constexpr int kTextNoDevice = 50;
+constexpr int kTextCable = 51;
+constexpr int kTextReceiver = 52;
+constexpr int kTextOffline = 53;
+constexpr int kTextBluetooth = 54;
+constexpr int kTextBluetoothMessage = 56;
+constexpr int kTextNoDeviceHint = 57;
+constexpr int kTextResetQuestion = 200;
+constexpr int kTextResetTitle = 201;
+constexpr int kTextAppliedTitle = 115;
+constexpr int kTextApplied = 210;
+constexpr int kTextResetDoneTitle = 112;
+constexpr int kTextResetDone = 212;
+constexpr int kTextMouseFirmware = 651;
+constexpr int kTextReceiverFirmware = 652;
+
+// lParam of the completion message.
+constexpr int kCompletionApply = 1;
+constexpr int kCompletionReset = 2;
+
+constexpr int kMessageSize = 16;
+
+std::string ReplaceFirst(std::string text, std::string_view mark, const std::string& with)
+{
+    if (const size_t at = text.find(mark); at != std::string::npos)
+        text.replace(at, mark.size(), with);
+    return text;
+}
+
+bool IsDeviceLook(const DeviceLook& look)
+{
+    return look.connected && look.link_state != -1 && look.link_state != 2;
+}
+
+FrameLook FrameLookFor(const DeviceLook& look)
+{
+    FrameLook frame;
+    if (!look.connected) {
+        frame.state_text = LanText(kTextNoDevice);
+        frame.no_device_text = LanText(look.inaccessible ? kTextDeviceNotAccessible : kTextNoDeviceHint);
+        return frame;
+    }
+    switch (look.link_state) {
+    case 0:
+    case 1:
+    case 3:
+        frame.state_text = LanText(look.link_state == 0 ? kTextCable : kTextReceiver);
+        frame.pages_usable = true;
+        frame.actions = true;
+        frame.no_device = false;
+        break;
+    case 2:
+        // The window message says why; the no-device hint would contradict it.
+        frame.state_text = LanText(kTextBluetooth);
+        break;
+    default:
+        frame.state_text = LanText(kTextOffline);
+        frame.no_device_text = LanText(kTextNoDeviceHint);
+        break;
+    }
+    return frame;
+}
+
+}  // namespace
+
+DeviceMainDlg::DeviceMainDlg(DeviceMainParts parts) : parts_(std::move(parts)) {}
+
+DeviceMainDlg::~DeviceMainDlg()
+{
+    ShutDown();
+    worker_.reset();
+    wait_.reset();
+}
+
+bool DeviceMainDlg::CreateMain(bool show)
+{
+    if (!Create(nullptr, "QX-V9", kWsPopup | kWsClipSiblings | kWsClipChildren, 0,
+                {0, 0, kMainWidth, kMainHeight}))
+        return false;
+    CenterWindow();
+    if (show)
+        ShowWindow(true);
+    return true;
+}
+
+// ---- Start-up -----------------------------------------------------------------------
+
+void DeviceMainDlg::InitUI()
+{
+    BuildMainFrame(*this);
+
+    PerformancePageHost host;
+    host.store = parts_.store;
+    host.current_profile = [this] { return current_profile_; };
+    host.link_state = [this] { return look_.link_state; };
+    host.set_light_mode = [this](int mode) {
+        if (worker_)
+            worker_->SetLightMode(mode);
+    };
+    host.queue_task = [this](int code) { QueueTask(code); };
+    host.confirm = [this](int title, int message) {
+        return AskQuestion(LanText(message), this, LanText(title));
+    };
+    performance_ = std::make_unique<PerformancePage>(std::move(host));
+    performance_->Build(*this, *GetControl(kPerformancePage));
+
+    RouteFrame();
+    RoutePerformancePage();
+}
+
+bool DeviceMainDlg::OnInitDialog()
+{
+    MDialog::OnInitDialog();
+    SetIcon("logo\\logo.png");
+    // Typing in this window is never composed text.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+
+    LoadDescriptor();
+    OpenDatabase();
+    StartWorker();
+    return true;
+}
+
+void DeviceMainDlg::LoadDescriptor()
+{
+    descriptor_ = LoadDeviceDescriptor(parts_.config_file);
+    if (!descriptor_.version.empty())
+        GetControl(kFrameVersion)->SetTitle(descriptor_.version);
+}
+
+void DeviceMainDlg::OpenDatabase()
+{
+    WriteDeviceType(kServedDeviceType);
+    parts_.manager->SetCurrentDeviceType(kServedDeviceType);
+    parts_.manager->ClearCurrentDevice();
+
+    // A settings file that could not be written reads back 0: the served
+    // type stands in, so the database still gets the mouse's name.
+    int type = ReadDeviceType();
+    if (type == 0)
+        type = kServedDeviceType;
+    SettingsStore& store = *parts_.store;
+    store.Close();
+    store.OpenForDevice(parts_.data_folder, DeviceNameForType(descriptor_, type));
+    store.SetDeviceType(type);
+    if (const auto moved = store.TakeMovedAsideFile()) {
+        // Said once the window is up, not in the middle of building it.
+        const std::filesystem::path file = *moved;
+        RunOnUiThread([this, file] { ShowMovedAside(file); });
+    }
+
+    std::vector<ProfileData> profiles;
+    if (const int active = store.LoadProfiles(profiles); active > 0)
+        current_profile_ = active;
+    FillProfileList();
+    performance_->Fill(store, current_profile_, look_.link_state);
+}
+
+void DeviceMainDlg::StartWorker()
+{
+    worker_ = std::make_unique<DeviceWorker>(*parts_.clock, *parts_.manager, *parts_.store,
+                                             descriptor_.modes, static_cast<WorkerObserver&>(*this),
+                                             *parts_.text_output);
+    worker_->SetCurrentProfile(current_profile_);
+    worker_->SetLightMode(performance_->LightMode());
+    WatchDevices();
+    worker_->ScanDevices();
+    worker_->QueueTask(kTaskInitialRead);
+    worker_->Start(kWorkerIntervalMs);
+}
+
+void DeviceMainDlg::WatchDevices()
+{
+    if (!parts_.watch_devices)
+        return;
+    notifications_ = std::make_unique<DeviceNotifications>([this](const DeviceChange& event) {
+        // A virtual mouse's socket tells nothing about it: ask it here, on
+        // the watching thread, so the window never waits on a device.
+        DeviceChange change = event;
+        if (change.kind == DeviceChangeKind::Arrival && !change.identity.known) {
+            SocketHidBackend virtual_mice(VirtualDeviceFolder());
+            ReadArrivalIdentity(virtual_mice, change);
+        }
+        RunOnUiThread([this, change] { OnDeviceChange(change); });
+    });
+}
+
+// ---- Shut-down ----------------------------------------------------------------------
+
+void DeviceMainDlg::ShutDown()
+{
+    if (shut_down_)
+        return;
+    shut_down_ = true;
+    notifications_.reset();
+    if (worker_)
+        worker_->Stop();
+    if (wait_)
+        wait_->TaskFinished(wait_->TaskId());
+    if (parts_.store)
+        parts_.store->Close();
+    DestroyWindow();
+}
+
+void DeviceMainDlg::OnClose()
+{
+    ShutDown();
+}
+
+// ---- Tasks and hot-plug -------------------------------------------------------------
+
+int DeviceMainDlg::QueueTask(int code)
+{
+    if (!worker_ || shut_down_)
+        return 0;
+    return worker_->QueueTask(code);
+}
+
+void DeviceMainDlg::OnDeviceChange(const DeviceChange& change)
+{
+    if (!worker_ || shut_down_)
+        return;
+    const int task = DeviceChangeTask(change, FilterList(descriptor_.modes), parts_.manager->Snapshot(),
+                                      worker_->IsConnected());
+    if (task != kTaskNone)
+        QueueTask(task);
+}
+
+void DeviceMainDlg::RunWithWait(int code)
+{
+    // The wait is modal: while one runs no handler can start another.
+    if (!worker_ || shut_down_ || (wait_ && wait_->InModalLoop()))
+        return;
+    wait_ = std::make_unique<WaitDlg>();
+    wait_->CreateOver(this);
+    // Made before its task is queued, so no completion can miss it.
+    wait_->TieToTask(worker_->QueueTask(code));
+    wait_->Run();
+}
+
+void DeviceMainDlg::ShowCompletion(int kind, TaskResult result)
+{
+    int title = kTextApplyFailedTitle;
+    int text = kind == kCompletionApply ? kTextApplyFailed : kTextResetFailed;
+    if (result == TaskResult::Succeeded) {
+        title = kind == kCompletionApply ? kTextAppliedTitle : kTextResetDoneTitle;
+        text = kind == kCompletionApply ? kTextApplied : kTextResetDone;
+    } else if (result == TaskResult::MacrosTooLarge) {
+        text = kTextMacrosTooLarge;
+    }
+    ShowMessageBox(LanText(text), this, LanText(title), kMessageBoxOk);
+}
+
+void DeviceMainDlg::ShowMovedAside(const std::filesystem::path& file)
+{
+    ShowMessageBox(ReplaceFirst(LanText(kTextDatabaseMovedAside), "%s", file.string()), this, "QX-V9",
+                   kMessageBoxOk);
+}
+
+void DeviceMainDlg::BringToFront()
+{
+    Report("activated");
+    if (isMinimized())
+        showNormal();
+    ShowWindow(true);
+}
+
+// ---- Control events -----------------------------------------------------------------
+
+intptr_t DeviceMainDlg::OnMessage(int id, int event, intptr_t p1, intptr_t p2)
+{
+    return routes_.Dispatch(id, event, p1, p2);
+}
+
+void DeviceMainDlg::RouteFrame()
+{
+    using Events = ControlRoutes::Events;
+    routes_.Add({kFrameTabs}, Events::Any, [this](int, int, intptr_t p1, intptr_t) { return OnTabChange(p1); });
+    routes_.Add({kFrameClose, kFrameMinimize, kFrameMaximize, kFrameLink, kProfileList, kApplyButton,
+                 kReadButton, kResetProfileButton, kImportProfileButton, kExportProfileButton},
+                Events::Clicks, [this](int id, int, intptr_t, intptr_t) { return OnFrameClick(id); });
+}
+
+void DeviceMainDlg::RoutePerformancePage()
+{
+    auto handler = [this](int id, int event, intptr_t p1, intptr_t p2) -> intptr_t {
+        return performance_->OnMessage(id, event, p1, p2) ? 1 : 0;
+    };
+    using Events = ControlRoutes::Events;
+    using P = PerformancePage;
+    routes_.Add({P::kResponseTime, P::kDpiReset, P::kLightMode, P::kSleepTime, P::kLiftOff1, P::kLiftOff2,
+                 P::kSensorA, P::kSensorB, P::kSensorC, P::kWheel0, P::kWheel1, P::kEsportsOn, P::kEsportsOff},
+                Events::Any, handler);
+    routes_.AddRange(P::kFirstStage, P::kDpiDown, Events::Any, handler);
+    routes_.AddRange(P::kRateReset, P::kFirstRate + 6, Events::Any, handler);
+}
+
+intptr_t DeviceMainDlg::OnFrameClick(int id)
+{
+    switch (id) {
+    case kFrameClose:
+        ShutDown();
+        break;
+    case kFrameMinimize:
+        OnMinimize();
+        break;
+    case kFrameMaximize:
+        OnMaximize();
+        ShowMaximized(*this, isMaximized());
+        break;
+    case kFrameLink:
+        // The header link has no address to open.
+        break;
+    case kProfileList:
+        OnProfileSelected();
+        break;
+    case kApplyButton:
+        RunWithWait(kTaskApply);
+        break;
+    case kReadButton:
+        RunWithWait(kTaskReadDevice);
+        break;
+    case kResetProfileButton:
+        OnResetProfile();
+        break;
+    case kImportProfileButton:
+        OnImportProfile();
+        break;
+    case kExportProfileButton:
+        OnExportProfile(current_profile_);
+        break;
+    default:
+        return 0;
+    }
+    return 1;
+}
+
+intptr_t DeviceMainDlg::OnTabChange(intptr_t index)
+{
+    const int page = GetControl<MTabCtrl>(kFrameTabs)->GetItemID(int(index));
+    if (page < 0)
+        return 0;
+    FollowPage(*this, page);
+    current_page_ = page;
+    return 1;
+}
+
+void DeviceMainDlg::OnProfileSelected()
+{
+    const int profile = int(GetControl<MComboBox>(kProfileList)->GetCurData());
+    if (profile <= 0 || profile == current_profile_)
+        return;
+    current_profile_ = profile;
+    parts_.store->SetActiveProfile(profile);
+    performance_->Fill(*parts_.store, profile, look_.link_state);
+    if (worker_)
+        worker_->SetCurrentProfile(profile);
+    QueueTask(kTaskProfileChanged);
+}
+
+void DeviceMainDlg::OnResetProfile()
+{
+    if (!AskQuestion(LanText(kTextResetQuestion), this, LanText(kTextResetTitle)))
+        return;
+    SettingsStore& store = *parts_.store;
+    store.DeleteKeyAssignments(current_profile_);
+    store.ResetConfigToDefaults(current_profile_, look_.link_state);
+    performance_->Fill(store, current_profile_, look_.link_state);
+    RunWithWait(kTaskResetProfile);
+}
+
+void DeviceMainDlg::OnImportProfile()
+{
+    // Profile files are not read yet: the button has nothing to open.
+}
+
+void DeviceMainDlg::OnExportProfile(int)
+{
+    // Profile files are not written yet: the button has nothing to save.
+}
+
+// ---- Window messages ----------------------------------------------------------------
+
+intptr_t DeviceMainDlg::OnWindowMessage(unsigned msg, uintptr_t wparam, intptr_t lparam)
+{
+    switch (msg) {
+    case kWmProfileFile:
+        if (wparam == 1)
+            OnImportProfile();
+        else if (wparam == 2)
+            OnExportProfile(int(lparam));
+        return 1;
+    case kWmTaskFinished:
+        ShowCompletion(int(lparam), static_cast<TaskResult>(wparam));
+        return 0;
+    case kWmApplyLanguage:
+        ApplyLanguage();
+        break;
+    default:
+        break;
+    }
+    return MDialog::OnWindowMessage(msg, wparam, lparam);
+}
+
+void DeviceMainDlg::ApplyLanguage()
+{
+    ShowLook(look_);
+    ApplyFrameTexts(*this);
+    FillProfileList();
+    performance_->ApplyTexts();
+    performance_->Fill(*parts_.store, current_profile_, look_.link_state);
+}
+
+// ---- What the window shows ----------------------------------------------------------
+
+void DeviceMainDlg::FillProfileList()
+{
+    std::vector<ProfileData> profiles;
+    parts_.store->LoadProfiles(profiles);
+    auto* list = GetControl<MComboBox>(kProfileList);
+    list->DelAllItems();
+    // A stored name is the number of the text that names the profile.
+    for (const ProfileData& profile : profiles)
+        list->AddItem(LanText(ParseDecimal(profile.name)), profile.profile);
+    list->SelectData(current_profile_);
+}
+
+void DeviceMainDlg::ShowLook(const DeviceLook& look)
+{
+    const bool was_device = look_shown_ && IsDeviceLook(look_);
+    const bool newly_inaccessible = look.inaccessible && !(look_shown_ && look_.inaccessible);
+    look_ = look;
+    look_shown_ = true;
+
+    SetMessage({}, kMessageRect, kMessageSize);
+    FrameLook frame = FrameLookFor(look);
+    if (!frame.no_device)
+        frame.status_text = frame.state_text;
+    ShowFrameLook(*this, frame);
+    ShowHomeStatus();
+    if (look.connected && look.link_state == 2)
+        SetMessage(LanText(kTextBluetoothMessage), kMessageRect, kMessageSize);
+
+    // A mouse that just became usable opens on the keys page; a change of
+    // link while usable keeps the page the user is on.
+    if (!IsDeviceLook(look))
+        current_page_ = SelectPageTab(*this, 0);
+    else if (!was_device)
+        current_page_ = SelectPageTab(*this, 1);
+    if (newly_inaccessible)
+        std::fprintf(stderr, "%s\n", LanText(kTextDeviceNotAccessible).c_str());
+}
+
+void DeviceMainDlg::ShowHomeStatus()
+{
+    if (!IsDeviceLook(look_))
+        return;
+    std::string status = FrameLookFor(look_).state_text;
+    if (!device_version_.empty())
+        status += "\n" + LanText(kTextMouseFirmware) + " " + device_version_;
+    if (look_.link_state == 1 || look_.link_state == 3)
+        status += "    " + LanText(kTextReceiverFirmware) + " " + receiver_version_;
+    GetControl(kHomeStatus)->SetTitle(status);
+}
+
+void DeviceMainDlg::Report(std::string_view event)
+{
+    if (parts_.report)
+        parts_.report(event);
+}
+
+void DeviceMainDlg::ReportReady()
+{
+    if (ready_reported_ || !shown_reported_ || !read_reported_)
+        return;
+    ready_reported_ = true;
+    Report("ready");
+}
+
+void DeviceMainDlg::paintEvent(QPaintEvent* event)
+{
+    MDialog::paintEvent(event);
+    if (shown_reported_ || shown_pending_)
+        return;
+    shown_pending_ = true;
+    // After this frame has reached the screen.
+    QTimer::singleShot(0, this, [this] {
+        shown_pending_ = false;
+        shown_reported_ = true;
+        Report("shown");
+        ReportReady();
+    });
+}
+
+void DeviceMainDlg::hideEvent(QHideEvent* event)
+{
+    MDialog::hideEvent(event);
+    shown_reported_ = false;
+}
+
+void DeviceMainDlg::OnUiThread(std::function<void()> call)
+{
+    auto guarded = [this, call = std::move(call)] {
+        if (!shut_down_)
+            call();
+    };
+    if (QThread::currentThread() == thread())
+        guarded();
+    else
+        RunOnUiThread(std::move(guarded));
+}
+
+// ---- WorkerObserver: the worker's news, carried to the UI thread ---------------------
+
+void DeviceMainDlg::DeviceLookChanged(const DeviceLook& look)
+{
+    OnUiThread([this, look] { ShowLook(look); });
+}
+
+void DeviceMainDlg::ReloadPages(int profile)
+{
+    OnUiThread([this, profile] {
+        current_profile_ = profile;
+        FillProfileList();
+        performance_->Fill(*parts_.store, profile, look_.link_state);
+    });
+}
+
+void DeviceMainDlg::ShowVersionTexts(const std::string& device, const std::string& receiver)
+{
+    OnUiThread([this, device, receiver] {
+        device_version_ = device;
+        receiver_version_ = receiver;
+        ShowHomeStatus();
+    });
+}
+
+void DeviceMainDlg::ShowBattery(int level, int state)
+{
+    OnUiThread([this, level, state] { GetControl<BatteryCtrl>(kFrameBattery)->SetBatteryInfo(level, state); });
+}
+
+void DeviceMainDlg::ShowDpiStage(int stage_index)
+{
+    OnUiThread([this, stage_index] { performance_->ShowDpiStage(stage_index); });
+}
+
+void DeviceMainDlg::ShowReportRate(int rate_code)
+{
+    OnUiThread([this, rate_code] { performance_->ShowReportRate(rate_code); });
+}
+
+void DeviceMainDlg::ShowLightMode(int mode)
+{
+    OnUiThread([this, mode] { performance_->ShowLightMode(mode); });
+}
+
+void DeviceMainDlg::RestorePointerDefaults()
+{
+    // The desktop's pointer settings belong to the settings page, which
+    // this window does not have yet; there is nothing to put back.
+}
+
+void DeviceMainDlg::FactoryRestoreDone()
+{
+    // Only the settings page starts a factory restore, and the macro page's
+    // panels it would hide do not exist yet.
+}
+
+void DeviceMainDlg::TaskFinished(int task_id, int code, TaskResult result)
+{
+    OnUiThread([this, task_id, code, result] {
+        if (wait_)
+            wait_->TaskFinished(task_id);
+        if ((code == kTaskInitialRead || code == kTaskArrival) && worker_->InitialReadDone() && !read_reported_) {
+            read_reported_ = true;
+            Report("read");
+            ReportReady();
+        }
+        if ((code == kTaskApply || code == kTaskResetProfile) && result != TaskResult::Dropped)
+            PostMessage(kWmTaskFinished, uintptr_t(result),
+                        code == kTaskApply ? kCompletionApply : kCompletionReset);
+    });
+}

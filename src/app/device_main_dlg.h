@@ -1,0 +1,148 @@
+// The main window: its frame and pages, the device worker behind it, the
+// routes from every control and window message to their handlers, and the
+// window's side of start-up and shut-down.
+#pragma once
+
+#include "app/device_worker.h"
+#include "app/worker_observer.h"
+#include "device/device_descriptor.h"
+#include "ui/control_routes.h"
+#include "ui/mdialog.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class Clock;
+class DeviceNotifications;
+class HidDeviceManager;
+class PerformancePage;
+class SettingsStore;
+class TextOutput;
+struct DeviceChange;
+namespace ORMUI {
+class WaitDlg;
+}
+
+// What the window works with. The program hands in the process-wide store
+// and device manager; tests hand in their own.
+struct DeviceMainParts {
+    SettingsStore* store = nullptr;
+    HidDeviceManager* manager = nullptr;
+    Clock* clock = nullptr;
+    TextOutput* text_output = nullptr;
+    std::filesystem::path config_file;  // config.xml
+    std::filesystem::path data_folder;  // holds db/, where the database lives
+    // Hot-plug through udev and the virtual mouse folder; tests call
+    // OnDeviceChange themselves.
+    bool watch_devices = true;
+    // Milestones for tooling: "shown", "read", "ready" (both), "activated".
+    std::function<void(std::string_view)> report;
+};
+
+// The window's design size.
+constexpr int kMainWidth = 1121;
+constexpr int kMainHeight = 780;
+
+class DeviceMainDlg : public ORMUI::MDialog, private WorkerObserver {
+public:
+    explicit DeviceMainDlg(DeviceMainParts parts);
+    ~DeviceMainDlg() override;
+
+    // Creates the window at its design size and centres it; InitUI and
+    // OnInitDialog run inside. Shown when `show`.
+    bool CreateMain(bool show);
+    // Stops the worker and the hot-plug watch, ends a wait, closes the
+    // database and destroys the window. Safe to call again.
+    void ShutDown();
+    bool IsShutDown() const { return shut_down_; }
+
+    // Appends a task for the worker; its id, or 0 when the worker is gone.
+    int QueueTask(int code);
+    // Hot-plug: queues a rescan when the change concerns the mouse. UI thread.
+    void OnDeviceChange(const DeviceChange& change);
+    // A later start of the program asked to see the window.
+    void BringToFront();
+    // Every text of the window again, in the current language.
+    void ApplyLanguage();
+
+    // What the window shows, for tests and tooling.
+    int CurrentPage() const { return current_page_; }
+    int CurrentProfile() const { return current_profile_; }
+    const DeviceLook& Look() const { return look_; }
+    bool InitialReadShown() const { return read_reported_; }
+    ORMUI::WaitDlg* Wait() const { return wait_.get(); }
+    const ORMUI::ControlRoutes& Routes() const { return routes_; }
+    const DeviceDescriptor& Descriptor() const { return descriptor_; }
+    PerformancePage* Performance() const { return performance_.get(); }
+
+protected:
+    void InitUI() override;
+    bool OnInitDialog() override;
+    intptr_t OnMessage(int id, int event, intptr_t p1, intptr_t p2) override;
+    intptr_t OnWindowMessage(unsigned msg, uintptr_t wparam, intptr_t lparam) override;
+    void OnClose() override;
+    void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    // Device initialisation, in its fixed order.
+    void LoadDescriptor();
+    void OpenDatabase();
+    void WatchDevices();
+    void StartWorker();
+
+    void RouteFrame();
+    void RoutePerformancePage();
+    intptr_t OnFrameClick(int id);
+    intptr_t OnTabChange(intptr_t index);
+    void OnProfileSelected();
+    void OnResetProfile();
+    void OnImportProfile();
+    void OnExportProfile(int profile);
+    void RunWithWait(int code);
+    void ShowCompletion(int kind, TaskResult result);
+    void ShowMovedAside(const std::filesystem::path& file);
+
+    void FillProfileList();
+    void ShowLook(const DeviceLook& look);
+    void ShowHomeStatus();
+    void Report(std::string_view event);
+    void ReportReady();
+    // Runs `call` on the UI thread: now when already there, else queued.
+    void OnUiThread(std::function<void()> call);
+
+    // WorkerObserver, called on the worker thread.
+    void DeviceLookChanged(const DeviceLook& look) override;
+    void ReloadPages(int profile) override;
+    void ShowVersionTexts(const std::string& device, const std::string& receiver) override;
+    void ShowBattery(int level, int state) override;
+    void ShowDpiStage(int stage_index) override;
+    void ShowReportRate(int rate_code) override;
+    void ShowLightMode(int mode) override;
+    void RestorePointerDefaults() override;
+    void FactoryRestoreDone() override;
+    void TaskFinished(int task_id, int code, TaskResult result) override;
+
+    DeviceMainParts parts_;
+    DeviceDescriptor descriptor_;
+    ORMUI::ControlRoutes routes_;
+    std::unique_ptr<PerformancePage> performance_;
+    std::unique_ptr<DeviceWorker> worker_;
+    std::unique_ptr<DeviceNotifications> notifications_;
+    std::unique_ptr<ORMUI::WaitDlg> wait_;
+
+    int current_page_ = 1;
+    int current_profile_ = 1;
+    DeviceLook look_;
+    bool look_shown_ = false;
+    std::string device_version_;
+    std::string receiver_version_;
+    bool shown_pending_ = false;
+    bool shown_reported_ = false;
+    bool read_reported_ = false;
+    bool ready_reported_ = false;
+    bool shut_down_ = false;
+};

@@ -1,0 +1,211 @@
+// qx-v9: the QX-V9 configuration program. Start-up in its fixed order, the
+// main window's modal run, and a clean end on close, on SIGTERM or SIGINT
+// and when the desktop session ends.
+//
+// For tooling, two environment variables: QXV9_REPORT=1 prints the window's
+// milestones ("shown", "read", "ready", "activated") on standard output, and
+// QXV9_SCREENSHOT_DIR=<folder> saves a picture of every page reachable once
+// the window is ready (or has waited for a mouse in vain), then ends.
+#include "app/device_main_dlg.h"
+#include "app/lan_text.h"
+#include "app/user_settings.h"
+#include "device/hid_device_manager.h"
+#include "platform/clock.h"
+#include "platform/single_instance.h"
+#include "platform/text_output.h"
+#include "platform/user_folders.h"
+#include "store/settings_store.h"
+#include "ui/main_frame.h"
+#include "ui/ormui.h"
+
+#include <QApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr const char* kHideSwitch = "-hide";
+// How long screenshots wait for a mouse before taking what there is.
+constexpr int kScreenshotPatienceMs = 6000;
+
+// Typing into other applications (the mouse's emoji button) arrives with the
+// desktop text output; until then the button types nothing.
+class NoTextOutput : public TextOutput {
+public:
+    void TypeUnit(char16_t) override {}
+};
+
+// SIGTERM and SIGINT end the run through the event loop: the handler only
+// writes a byte that the loop reads.
+class QuitSignals {
+public:
+    QuitSignals()
+    {
+        if (::pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        write_fd_ = fds_[1];
+        struct sigaction action {};
+        action.sa_handler = OnSignal;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGTERM, &action, nullptr);
+        ::sigaction(SIGINT, &action, nullptr);
+    }
+    ~QuitSignals()
+    {
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGINT, SIG_DFL);
+        write_fd_ = -1;
+        for (int fd : fds_) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    QuitSignals(const QuitSignals&) = delete;
+    QuitSignals& operator=(const QuitSignals&) = delete;
+
+    int ReadFd() const { return fds_[0]; }
+    void Drain() const
+    {
+        char bytes[16];
+        while (::read(fds_[0], bytes, sizeof bytes) > 0) {
+        }
+    }
+
+private:
+    static void OnSignal(int)
+    {
+        const char byte = 1;
+        if (write_fd_ < 0)
+            return;
+        const ssize_t written = ::write(write_fd_, &byte, 1);
+        (void)written;
+    }
+
+    static inline volatile sig_atomic_t write_fd_ = -1;
+    int fds_[2] = {-1, -1};
+};
+
+// Plain substring search over the whole command line, as the switch was
+// always found: "-hide" anywhere hides the window, "-HIDE" does not.
+bool HasHideSwitch(int argc, char** argv)
+{
+    std::string line;
+    for (int i = 1; i < argc; ++i)
+        line += std::string(argv[i]) + " ";
+    return line.find(kHideSwitch) != std::string::npos;
+}
+
+bool EnvSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Every reachable page, as the user would click through them.
+void SaveScreenshots(DeviceMainDlg& dlg, const std::string& folder)
+{
+    static constexpr const char* kNames[] = {"home", "keys", "performance", "macros", "settings"};
+    auto* tabs = dlg.GetControl<ORMUI::MTabCtrl>(ORMUI::kFrameTabs);
+    const int first = tabs->GetSelectItem();
+    for (int index = 0; index < tabs->GetItemCount(); ++index) {
+        if (index != tabs->GetSelectItem() && !tabs->ClickItem(index))
+            continue;
+        dlg.grab().save(QString::fromStdString(folder + "/" + kNames[index] + ".png"));
+    }
+    tabs->ClickItem(first);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    SingleInstance instance(RuntimeFolder() / "qx-v9");
+    if (!instance.IsFirst()) {
+        instance.ActivateFirst();
+        return 0;
+    }
+
+    SetCurrentLanguage(ChooseStartupLanguage());
+    QApplication app(argc, argv);
+    // The window ends the run, not the last window closing: a message box
+    // over a hidden window must not end the program.
+    app.setQuitOnLastWindowClosed(false);
+    ORMUI::Manager::SetFontName("Open Sans Semibold");
+
+    SettingsStore& store = SettingsStore::Instance();
+    const std::filesystem::path data_folder = SettingsStore::ModelFolder(DocumentsFolder());
+    store.EnsureFolder(data_folder / "db");
+
+    const bool show = !HasHideSwitch(argc, argv);
+    const bool report = EnvSet("QXV9_REPORT");
+    const char* screenshots = std::getenv("QXV9_SCREENSHOT_DIR");
+
+    NoTextOutput text_output;
+    DeviceMainParts parts;
+    parts.store = &store;
+    parts.manager = &HidDeviceManager::Instance();
+    parts.clock = &SystemClock();
+    parts.text_output = &text_output;
+    parts.config_file = ResourceFolder() / "config.xml";
+    parts.data_folder = data_folder;
+    DeviceMainDlg* window = nullptr;
+    parts.report = [&window, report, screenshots](std::string_view event) {
+        if (report) {
+            std::printf("%.*s\n", int(event.size()), event.data());
+            std::fflush(stdout);
+        }
+        if (screenshots && *screenshots && event == "ready" && window) {
+            SaveScreenshots(*window, screenshots);
+            window->ShutDown();
+        }
+    };
+    DeviceMainDlg dlg(std::move(parts));
+    window = &dlg;
+
+    std::unique_ptr<QSocketNotifier> activations;
+    if (instance.ListenFd() >= 0) {
+        activations = std::make_unique<QSocketNotifier>(instance.ListenFd(), QSocketNotifier::Read);
+        QObject::connect(activations.get(), &QSocketNotifier::activated, [&] {
+            if (instance.TakeActivations() > 0)
+                dlg.BringToFront();
+        });
+    }
+
+    // Ending the run also ends any message box still open over the window.
+    auto end = [&dlg] {
+        dlg.ShutDown();
+        QCoreApplication::exit(0);
+    };
+    QuitSignals quit_signals;
+    std::unique_ptr<QSocketNotifier> quit;
+    if (quit_signals.ReadFd() >= 0) {
+        quit = std::make_unique<QSocketNotifier>(quit_signals.ReadFd(), QSocketNotifier::Read);
+        QObject::connect(quit.get(), &QSocketNotifier::activated, [&] {
+            quit_signals.Drain();
+            end();
+        });
+    }
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, [&](QSessionManager&) { end(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { dlg.ShutDown(); });
+
+    if (!dlg.CreateMain(false))
+        return 1;
+    if (screenshots && *screenshots)
+        QTimer::singleShot(kScreenshotPatienceMs, &dlg, [&] {
+            SaveScreenshots(dlg, screenshots);
+            dlg.ShutDown();
+        });
+    dlg.ShowModal(show);
+    dlg.ShutDown();
+    return 0;
+}
