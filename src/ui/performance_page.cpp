@@ -33,7 +33,6 @@ enum DecorationId {
     kWheelHelp = 138,
     kEsportsTitle = 139,
     kEsportsHelp = 140,
-    kResponsePanel = 143,
     kResponseTitle = 84,  // the frame's label of the response-time edit
 };
 
@@ -152,32 +151,34 @@ void PerformancePage::Build(MDialog& dlg, MControl& page)
     };
     auto title = [&](int id, const MRect& r) {
         MControl* t = make("MText", id, r);
-        t->SetFontWidth(16);
+        t->SetFontWidth(15);
         t->SetTextColor(kTitleColor);
     };
     auto help = [&](int id, int x, int y) { make("CHelpButton", id, Box(x, y, 18, 18)); };
+    auto reset = [&](int id, int right, int y) {
+        make("CImageButton", id, Box(right - 96, y, 96, 24))->SetImage("btn_reset.png");
+    };
 
     // The response-time edit belongs to the frame; the page makes it only
     // when the frame has not.
     const bool ownResponse = dlg.GetControl(kResponseTime) == nullptr;
 
     // DPI: six stage tiles in two rows, the slider of the current stage below.
-    constexpr int dpiHeight = 226;
+    constexpr int dpiHeight = 236;
     card(kDpiPanel, Box(left, top, width, dpiHeight));
     title(kDpiTitle, Box(left + pad, top + 14, 80, 26));
     help(kDpiHelp, left + pad + 84, top + 18);
-    make("CImageButton", kDpiReset, Box(left + width - pad - 96, top + 14, 96, 24))
-        ->SetImage("btn_reset.png");
-    const int tileGap = 12;
+    reset(kDpiReset, left + width - pad, top + 14);
+    constexpr int tileGap = 12;
     const int tileWidth = (width - 2 * pad - 2 * tileGap) / 3;
     for (int k = 0; k < kStageCount; ++k) {
         const int x = left + pad + (k % 3) * (tileWidth + tileGap);
-        const int y = top + 52 + (k / 3) * 54;
-        auto* stage = static_cast<DPIControl*>(make("DPIControl", kFirstStage + k, Box(x, y, tileWidth, 44)));
+        const int y = top + 54 + (k / 3) * (48 + tileGap);
+        auto* stage = static_cast<DPIControl*>(make("DPIControl", kFirstStage + k, Box(x, y, tileWidth, 48)));
         stage->SetGroupName("MOUSE_DPICTRL");
         stage->SetFontWidth(15);
     }
-    const int sliderY = top + 172;
+    const int sliderY = top + 180;
     make("CImageButton", kDpiDown, Box(left + pad, sliderY + 4, 32, 32))->SetImage("img_btn_subtract.png");
     auto* slider = static_cast<DPISlider*>(
         make("DPISlider", kDpiSlider, Box(left + pad + 44, sliderY + 8, width - 2 * pad - 236, 24)));
@@ -189,43 +190,45 @@ void PerformancePage::Build(MDialog& dlg, MControl& page)
     readout->SetTextColor(kReadoutColor);
     readout->SetAlignment(Align::Right);
 
-    // Report rate, lighting and sleep, and the response time when it is ours.
+    // Report rate beside a card of labelled lists: lighting, sleep and the
+    // response time when it is ours.
     const int rowY = top + dpiHeight + gap;
-    constexpr int rowHeight = 120;
-    const int rateWidth = ownResponse ? width * 42 / 100 : width / 2;
-    const int lightWidth = ownResponse ? width * 36 / 100 : width - rateWidth - gap;
+    constexpr int rowHeight = 156;
+    const int rateWidth = width * 44 / 100;
     card(kRatePanel, Box(left, rowY, rateWidth, rowHeight));
-    title(kRateTitle, Box(left + pad, rowY + 14, 150, 26));
-    help(kRateHelp, left + pad + 154, rowY + 18);
-    make("CImageButton", kRateReset, Box(left + rateWidth - pad - 96, rowY + 14, 96, 24))
-        ->SetImage("btn_reset.png");
+    title(kRateTitle, Box(left + pad, rowY + 14, 146, 26));
+    help(kRateHelp, left + pad + 150, rowY + 18);
+    reset(kRateReset, left + rateWidth - pad, rowY + 14);
     const int pillWidth = (rateWidth - 2 * pad - (kShownRates - 1) * 10) / kShownRates;
     for (int k = 0; k < kRateCount; ++k) {
         // The rates the mouse lacks share the last place; they stay hidden.
         const int slot = std::min(k, kShownRates - 1);
         MControl* pill = make("ColorButtonEx", kFirstRate + k,
-                              Box(left + pad + slot * (pillWidth + 10), rowY + 62, pillWidth, 36),
+                              Box(left + pad + slot * (pillWidth + 10), rowY + 76, pillWidth, 40),
                               kRateCaptions[k]);
         static_cast<ButtonBase*>(pill)->SetGroupName("REPORTRATE");
         pill->SetFontWidth(15);
     }
 
-    const int lightX = left + rateWidth + gap;
-    const int half = (lightWidth - 2 * pad - gap) / 2;
-    card(kLightPanel, Box(lightX, rowY, lightWidth, rowHeight));
-    title(kLightTitle, Box(lightX + pad, rowY + 14, half, 26));
-    title(kSleepTitle, Box(lightX + pad + half + gap, rowY + 14, half, 26));
-    make("MComboBox", kLightMode, Box(lightX + pad, rowY + 62, half, 36));
-    make("MComboBox", kSleepTime, Box(lightX + pad + half + gap, rowY + 62, half, 36));
+    const int listX = left + rateWidth + gap;
+    const int listWidth = left + width - listX;
+    constexpr int fieldWidth = 190;
+    const int fieldX = listX + listWidth - pad - fieldWidth;
+    const int labelWidth = fieldX - listX - pad - 12;
+    const int rows = ownResponse ? 3 : 2;
+    constexpr int rowStep = 46;
+    const int firstRow = rowY + (rowHeight - (rows - 1) * rowStep - 36) / 2;
+    auto rowTop = [&](int row) { return firstRow + row * rowStep; };
+    card(kLightPanel, Box(listX, rowY, listWidth, rowHeight));
+    title(kLightTitle, Box(listX + pad, rowTop(0) + 5, labelWidth, 26));
+    make("MComboBox", kLightMode, Box(fieldX, rowTop(0), fieldWidth, 36));
+    title(kSleepTitle, Box(listX + pad, rowTop(1) + 5, labelWidth, 26));
+    make("MComboBox", kSleepTime, Box(fieldX, rowTop(1), fieldWidth, 36));
     FillLightList();
     FillSleepList();
-
     if (ownResponse) {
-        const int x = lightX + lightWidth + gap;
-        const int w = left + width - x;
-        card(kResponsePanel, Box(x, rowY, w, rowHeight));
-        title(kResponseTitle, Box(x + pad, rowY + 14, w - 2 * pad, 26));
-        make("NumberEdit", kResponseTime, Box(x + pad, rowY + 62, std::min(w - 2 * pad, 140), 36));
+        title(kResponseTitle, Box(listX + pad, rowTop(2) + 5, labelWidth, 26));
+        make("NumberEdit", kResponseTime, Box(fieldX, rowTop(2), fieldWidth, 36));
     }
     auto* response = dlg.GetControl<NumberEdit>(kResponseTime);
     if (response) {
@@ -233,28 +236,34 @@ void PerformancePage::Build(MDialog& dlg, MControl& page)
         response->SetLimitText(3);
     }
 
-    // Lift-off, sensor options, wheel and e-sports in four columns.
+    // Lift-off, sensor options, wheel and e-sports side by side; the middle
+    // two carry the longest texts.
     const int optY = rowY + rowHeight + gap;
-    card(kOptionsPanel, Box(left, optY, width, 156));
-    const int column = (width - 2 * pad) / 4;
-    auto columnX = [&](int k) { return left + pad + k * column; };
-    auto choice = [&](const char* type, int id, int k, int row, const std::string& text = {}) {
-        make(type, id, Box(columnX(k), optY + 50 + row * 32, column - 16, 28), text);
+    card(kOptionsPanel, Box(left, optY, width, 172));
+    const int inner = width - 2 * pad;
+    const int columnX[] = {left + pad, left + pad + inner * 23 / 100, left + pad + inner * 50 / 100,
+                           left + pad + inner * 77 / 100, left + pad + inner};
+    auto columnWidth = [&](int k) { return columnX[k + 1] - columnX[k] - 12; };
+    auto section = [&](int k, int titleId, int helpId) {
+        const int w = columnWidth(k) - (helpId ? 24 : 0);
+        title(titleId, Box(columnX[k], optY + 14, w, 26));
+        if (helpId)
+            help(helpId, columnX[k] + w + 4, optY + 18);
     };
-    title(kLiftOffTitle, Box(columnX(0), optY + 14, column - 44, 26));
-    help(kLiftOffHelp, columnX(0) + column - 40, optY + 18);
+    auto choice = [&](const char* type, int id, int k, int row, const std::string& text = {}) {
+        make(type, id, Box(columnX[k], optY + 52 + row * 36, columnWidth(k), 30), text);
+    };
+    section(0, kLiftOffTitle, kLiftOffHelp);
     choice("CRadioButton", kLiftOff1, 0, 0, "1.0mm");
     choice("CRadioButton", kLiftOff2, 0, 1, "2.0mm");
-    title(kSensorTitle, Box(columnX(1), optY + 14, column - 16, 26));
+    section(1, kSensorTitle, 0);
     choice("CCheckButton", kSensorA, 1, 0);
     choice("CCheckButton", kSensorB, 1, 1);
     choice("CCheckButton", kSensorC, 1, 2);
-    title(kWheelTitle, Box(columnX(2), optY + 14, column - 44, 26));
-    help(kWheelHelp, columnX(2) + column - 40, optY + 18);
+    section(2, kWheelTitle, kWheelHelp);
     choice("CRadioButton", kWheel0, 2, 0);
     choice("CRadioButton", kWheel1, 2, 1);
-    title(kEsportsTitle, Box(columnX(3), optY + 14, column - 44, 26));
-    help(kEsportsHelp, columnX(3) + column - 40, optY + 18);
+    section(3, kEsportsTitle, kEsportsHelp);
     choice("CRadioButton", kEsportsOn, 3, 0);
     choice("CRadioButton", kEsportsOff, 3, 1);
     for (int id : {kLiftOff1, kLiftOff2})
