@@ -62,9 +62,13 @@ bool Refuse(std::string* why, std::string text)
     return false;
 }
 
+// An unchanged value is not written again: a read that finds what the store
+// holds writes nothing.
 bool Store(SettingsStore& store, int profile, std::string_view key, int value)
 {
-    return store.SetConfigValue(profile, key, std::to_string(value));
+    const std::string text = std::to_string(value);
+    std::string stored;
+    return (store.GetConfigValue(profile, key, stored) && stored == text) || store.SetConfigValue(profile, key, text);
 }
 
 }  // namespace

@@ -88,20 +88,22 @@ SequenceResult ToResult(bool ok)
     return ok ? SequenceResult::Done : SequenceResult::Failed;
 }
 
-// All or nothing over several store operations, which join it.
-class ReadTransaction {
+// Several store operations as one: BEGIN before, END after (ROLLBACK when
+// not committed). Reads inside it share one lock of the file; writes are all
+// or nothing. Store operations inside join it.
+class StoreTransaction {
 public:
-    explicit ReadTransaction(SQLiteDB& db) : db_(db)
+    explicit StoreTransaction(SQLiteDB& db) : db_(db)
     {
         owner_ = db_.IsOpen() && !db_.InTransaction() && db_.Execute("BEGIN") == kSQLiteOk;
     }
-    ~ReadTransaction()
+    ~StoreTransaction()
     {
         if (owner_ && db_.InTransaction())
             db_.Execute("ROLLBACK");
     }
-    ReadTransaction(const ReadTransaction&) = delete;
-    ReadTransaction& operator=(const ReadTransaction&) = delete;
+    StoreTransaction(const StoreTransaction&) = delete;
+    StoreTransaction& operator=(const StoreTransaction&) = delete;
 
     bool Commit()
     {
@@ -120,14 +122,151 @@ private:
     bool owner_ = false;
 };
 
-// Button slots of every profile, then the configuration of the current one.
-bool WriteSlotsAndConfig(CommandContext& context)
+bool SameAssignment(const KeyMacroData& a, const KeyMacroData& b)
 {
-    for (int profile = kFirstProfile; profile < kFirstProfile + kProfileCount; ++profile) {
-        if (!WriteButtonSlots(context, profile))
+    return a.fn_layer == b.fn_layer && a.layout_value == b.layout_value && a.layout_desc == b.layout_desc
+        && a.macro_type == b.macro_type && a.macro_value == b.macro_value && a.macro_value2 == b.macro_value2
+        && a.macro_value3 == b.macro_value3 && a.macro_desc == b.macro_desc;
+}
+
+// What a sequence sends, read from the store at one moment and checked
+// before the first report goes out.
+struct Outgoing {
+    std::vector<uint8_t> image;
+    std::array<std::array<FunctionCode, kButtonPositions>, kProfileCount> slots{};
+    ConfigBlock config;
+    uint8_t stage = 1;
+    int dpi = kMinWireDpi;
+    uint8_t rate = 1;
+};
+
+MacroImage StoredMacroImage(SettingsStore& store)
+{
+    std::vector<std::vector<MacroRecord>> steps;
+    std::vector<MacroData> macros;
+    store.ListMacros(macros);
+    for (const MacroData& macro : macros)
+        store.ListMacroRecords(macro.macro_id, steps.emplace_back());
+    return BuildMacroImage(steps);
+}
+
+SequenceResult RefuseImage(CommandContext& context, const MacroImage& image)
+{
+    if (image.status == MacroImageStatus::TooManyMacros || image.status == MacroImageStatus::TooLarge) {
+        Fail(context, "the macros do not fit the mouse: " + image.problem);
+        return SequenceResult::MacrosTooLarge;
+    }
+    Fail(context, "a macro cannot be sent: " + image.problem);
+    return SequenceResult::Failed;
+}
+
+// The stage write of the profile: stage index 0..5 and its DPI, clamped.
+void StoredStage(SettingsStore& store, int profile, uint8_t& stage, int& dpi)
+{
+    const int index = WireStageIndex(store.GetConfigInt(profile, "dpi_index"));
+    stage = static_cast<uint8_t>(index + 1);
+    dpi = WireStageDpi(store.GetConfigInt(profile, "dpi_group" + std::to_string(index) + "_value"));
+}
+
+bool StoredRate(CommandContext& context, uint8_t& rate)
+{
+    const int stored = context.store.GetConfigInt(context.profile, "report_rate");
+    const auto wire = WireReportRate(stored);
+    if (!wire)
+        return Fail(context, "WriteReportRate refused: report_rate " + std::to_string(stored) + " is not 1..4");
+    rate = *wire;
+    return true;
+}
+
+bool StoredConfig(CommandContext& context, ConfigBlock& block)
+{
+    std::string why;
+    const auto encoded = EncodeConfigBlock(LoadConfigValues(context.store, context.profile), context.profile, &why);
+    if (!encoded)
+        return Fail(context, "WriteConfig refused: " + why);
+    block = *encoded;
+    return true;
+}
+
+// Everything a sequence sends, or the reason it sends nothing.
+SequenceResult ReadOutgoing(CommandContext& context, bool with_macros, Outgoing& out)
+{
+    if (!CheckProfile(context, context.profile))
+        return SequenceResult::Failed;
+    SettingsStore& store = context.store;
+    std::lock_guard lock(store.Lock());
+    StoreTransaction snapshot(store.Database());
+    if (with_macros) {
+        MacroImage image = StoredMacroImage(store);
+        if (image.status != MacroImageStatus::Built)
+            return RefuseImage(context, image);
+        out.image = std::move(image.bytes);
+    }
+    for (int profile = kFirstProfile; profile < kFirstProfile + kProfileCount; ++profile)
+        out.slots[static_cast<size_t>(profile - kFirstProfile)] = EncodeProfileButtons(store, profile);
+    StoredStage(store, context.profile, out.stage, out.dpi);
+    if (!StoredConfig(context, out.config) || !StoredRate(context, out.rate))
+        return SequenceResult::Failed;
+    return SequenceResult::Done;
+}
+
+bool SendMacroImage(CommandContext& context, const std::vector<uint8_t>& image)
+{
+    const size_t chunks = MacroChunkCount(image.size());
+    for (size_t c = 0; c < chunks; ++c) {
+        WiredReport report = CommandRequest(kCmdWriteMacroData);
+        const size_t offset = c * kMacroChunkSize;
+        report[kLengthByte] = static_cast<uint8_t>(MacroChunkLength(image.size(), c));
+        report[kOffsetByte] = static_cast<uint8_t>(offset & 0xFF);
+        report[kOffsetByte + 1] = static_cast<uint8_t>(offset >> 8);
+        const auto chunk = MacroChunk(image, c);
+        std::copy(chunk.begin(), chunk.end(), report.begin() + kDataByte);
+        if (!Exchange(context, report))
             return false;
     }
-    return WriteConfig(context);
+    WiredReport end = CommandRequest(kCmdEndMacroData);
+    return Exchange(context, end);
+}
+
+bool SendButtonSlots(CommandContext& context, int profile, const std::array<FunctionCode, kButtonPositions>& codes)
+{
+    WiredReport report = CommandRequest(kCmdWriteButtonSlots, profile - kFirstProfile);
+    for (size_t slot = 0; slot < codes.size(); ++slot)
+        std::copy(codes[slot].begin(), codes[slot].end(), report.begin() + kDataByte + 4 * static_cast<long>(slot));
+    return Exchange(context, report);
+}
+
+bool SendConfig(CommandContext& context, const ConfigBlock& block)
+{
+    WiredReport report = CommandRequest(kCmdWriteConfig, context.profile - kFirstProfile);
+    std::copy(block.bytes.begin(), block.bytes.end(), report.begin() + ConfigBlock::kFirstByte);
+    return Exchange(context, report);
+}
+
+bool SendDpiStage(CommandContext& context, uint8_t stage, int dpi)
+{
+    WiredReport report = CommandRequest(kCmdWriteDpiStage, context.profile - kFirstProfile);
+    report[kValueByte] = stage;
+    report[kValueByte + 1] = static_cast<uint8_t>(dpi & 0xFF);
+    report[kValueByte + 2] = static_cast<uint8_t>(dpi >> 8);
+    return Exchange(context, report);
+}
+
+bool SendReportRate(CommandContext& context, uint8_t rate)
+{
+    WiredReport report = CommandRequest(kCmdWriteReportRate, context.profile - kFirstProfile);
+    report[kValueByte] = rate;
+    return Exchange(context, report);
+}
+
+// Button slots of every profile, then the configuration of the current one.
+bool SendSlotsAndConfig(CommandContext& context, const Outgoing& out)
+{
+    for (int profile = kFirstProfile; profile < kFirstProfile + kProfileCount; ++profile) {
+        if (!SendButtonSlots(context, profile, out.slots[static_cast<size_t>(profile - kFirstProfile)]))
+            return false;
+    }
+    return SendConfig(context, out.config);
 }
 
 }  // namespace
@@ -209,49 +348,29 @@ bool WriteButtonSlots(CommandContext& context, int profile)
 {
     if (!CheckProfile(context, profile))
         return false;
-    WiredReport report = CommandRequest(kCmdWriteButtonSlots, profile - kFirstProfile);
-    const auto codes = EncodeProfileButtons(context.store, profile);
-    for (size_t slot = 0; slot < codes.size(); ++slot)
-        std::copy(codes[slot].begin(), codes[slot].end(), report.begin() + kDataByte + 4 * static_cast<long>(slot));
-    return Exchange(context, report);
+    return SendButtonSlots(context, profile, EncodeProfileButtons(context.store, profile));
 }
 
 bool WriteConfig(CommandContext& context)
 {
-    std::string why;
-    const auto block = EncodeConfigBlock(LoadConfigValues(context.store, context.profile), context.profile, &why);
-    if (!block)
-        return Fail(context, "WriteConfig refused: " + why);
-    WiredReport report = CommandRequest(kCmdWriteConfig, context.profile - kFirstProfile);
-    std::copy(block->bytes.begin(), block->bytes.end(), report.begin() + ConfigBlock::kFirstByte);
-    return Exchange(context, report);
+    ConfigBlock block;
+    return CheckProfile(context, context.profile) && StoredConfig(context, block) && SendConfig(context, block);
 }
 
 bool WriteDpiStage(CommandContext& context)
 {
     if (!CheckProfile(context, context.profile))
         return false;
-    const int stage = WireStageIndex(context.store.GetConfigInt(context.profile, "dpi_index"));
-    const int dpi = WireStageDpi(
-        context.store.GetConfigInt(context.profile, "dpi_group" + std::to_string(stage) + "_value"));
-    WiredReport report = CommandRequest(kCmdWriteDpiStage, context.profile - kFirstProfile);
-    report[kValueByte] = static_cast<uint8_t>(stage + 1);
-    report[kValueByte + 1] = static_cast<uint8_t>(dpi & 0xFF);
-    report[kValueByte + 2] = static_cast<uint8_t>(dpi >> 8);
-    return Exchange(context, report);
+    uint8_t stage = 1;
+    int dpi = kMinWireDpi;
+    StoredStage(context.store, context.profile, stage, dpi);
+    return SendDpiStage(context, stage, dpi);
 }
 
 bool WriteReportRate(CommandContext& context)
 {
-    if (!CheckProfile(context, context.profile))
-        return false;
-    const int stored = context.store.GetConfigInt(context.profile, "report_rate");
-    const auto rate = WireReportRate(stored);
-    if (!rate)
-        return Fail(context, "WriteReportRate refused: report_rate " + std::to_string(stored) + " is not 1..4");
-    WiredReport report = CommandRequest(kCmdWriteReportRate, context.profile - kFirstProfile);
-    report[kValueByte] = *rate;
-    return Exchange(context, report);
+    uint8_t rate = 1;
+    return CheckProfile(context, context.profile) && StoredRate(context, rate) && SendReportRate(context, rate);
 }
 
 bool WriteLightMode(CommandContext& context, int mode)
@@ -265,37 +384,16 @@ bool WriteLightMode(CommandContext& context, int mode)
 
 SequenceResult DownloadMacros(CommandContext& context)
 {
-    std::vector<std::vector<MacroRecord>> steps;
+    MacroImage image;
     {
         // The list and the steps of one moment.
         std::lock_guard lock(context.store.Lock());
-        std::vector<MacroData> macros;
-        context.store.ListMacros(macros);
-        for (const MacroData& macro : macros)
-            context.store.ListMacroRecords(macro.macro_id, steps.emplace_back());
-    }
-    const MacroImage image = BuildMacroImage(steps);
-    if (image.status == MacroImageStatus::TooManyMacros || image.status == MacroImageStatus::TooLarge) {
-        Fail(context, "the macros do not fit the mouse: " + image.problem);
-        return SequenceResult::MacrosTooLarge;
+        StoreTransaction snapshot(context.store.Database());
+        image = StoredMacroImage(context.store);
     }
     if (image.status != MacroImageStatus::Built)
-        return ToResult(Fail(context, "a macro cannot be sent: " + image.problem));
-
-    const size_t chunks = MacroChunkCount(image.bytes.size());
-    for (size_t c = 0; c < chunks; ++c) {
-        WiredReport report = CommandRequest(kCmdWriteMacroData);
-        const size_t offset = c * kMacroChunkSize;
-        report[kLengthByte] = static_cast<uint8_t>(MacroChunkLength(image.bytes.size(), c));
-        report[kOffsetByte] = static_cast<uint8_t>(offset & 0xFF);
-        report[kOffsetByte + 1] = static_cast<uint8_t>(offset >> 8);
-        const auto chunk = MacroChunk(image.bytes, c);
-        std::copy(chunk.begin(), chunk.end(), report.begin() + kDataByte);
-        if (!Exchange(context, report))
-            return SequenceResult::Failed;
-    }
-    WiredReport end = CommandRequest(kCmdEndMacroData);
-    return ToResult(Exchange(context, end));
+        return RefuseImage(context, image);
+    return ToResult(SendMacroImage(context, image.bytes));
 }
 
 bool ReadAll(CommandContext& context, DeviceReading& reading)
@@ -317,11 +415,18 @@ bool ReadAll(CommandContext& context, DeviceReading& reading)
 
     SettingsStore& store = context.store;
     std::lock_guard lock(store.Lock());
-    ReadTransaction transaction(store.Database());
+    StoreTransaction transaction(store.Database());
+    std::vector<MacroData> macros;
+    store.ListMacros(macros);
     for (int profile = kFirstProfile; profile < kFirstProfile + kProfileCount; ++profile) {
         const auto& codes = slots[static_cast<size_t>(profile - kFirstProfile)];
-        for (int position = 0; position < kButtonPositions; ++position)
-            StoreDecodedButton(store, profile, position, codes[static_cast<size_t>(position)]);
+        for (int position = 0; position < kButtonPositions; ++position) {
+            // A code that stands for nothing leaves the button's row as it is.
+            const auto data = DecodeFunctionCode(position, codes[static_cast<size_t>(position)], profile, macros);
+            KeyMacroData stored;
+            if (data && !(store.GetKeyAssignment(profile, data->key_code, stored) && SameAssignment(stored, *data)))
+                store.SaveKeyAssignment(*data);
+        }
     }
     if (read.config == ConfigContent::Values && !StoreConfigBlock(store, context.profile, block))
         return Fail(context, "the configuration read from the mouse could not be stored");
@@ -333,14 +438,20 @@ bool ReadAll(CommandContext& context, DeviceReading& reading)
 
 SequenceResult ApplyAll(CommandContext& context)
 {
-    if (const SequenceResult macros = DownloadMacros(context); macros != SequenceResult::Done)
-        return macros;
-    return ApplyProfileReset(context);
+    Outgoing out;
+    if (const SequenceResult read = ReadOutgoing(context, true, out); read != SequenceResult::Done)
+        return read;
+    return ToResult(SendMacroImage(context, out.image) && SendSlotsAndConfig(context, out)
+                    && SendDpiStage(context, out.stage, out.dpi) && SendReportRate(context, out.rate));
 }
 
 SequenceResult ApplyProfileReset(CommandContext& context)
 {
-    return ToResult(WriteSlotsAndConfig(context) && WriteDpiStage(context) && WriteReportRate(context));
+    Outgoing out;
+    if (const SequenceResult read = ReadOutgoing(context, false, out); read != SequenceResult::Done)
+        return read;
+    return ToResult(SendSlotsAndConfig(context, out) && SendDpiStage(context, out.stage, out.dpi)
+                    && SendReportRate(context, out.rate));
 }
 
 SequenceResult RestoreDefaults(CommandContext& context, LinkState link, BatteryReading& battery)
@@ -348,7 +459,9 @@ SequenceResult RestoreDefaults(CommandContext& context, LinkState link, BatteryR
     if (!CheckProfile(context, context.profile))
         return SequenceResult::Failed;
     context.store.SetConfigValue(context.profile, "report_rate", link == LinkState::Cable ? "4" : "2");
-    if (const SequenceResult macros = DownloadMacros(context); macros != SequenceResult::Done)
-        return macros;
-    return ToResult(WriteSlotsAndConfig(context) && ReadBattery(context, battery));
+    Outgoing out;
+    if (const SequenceResult read = ReadOutgoing(context, true, out); read != SequenceResult::Done)
+        return read;
+    return ToResult(SendMacroImage(context, out.image) && SendSlotsAndConfig(context, out)
+                    && ReadBattery(context, battery));
 }

@@ -87,7 +87,9 @@ struct DeviceReading {
 bool ReadAll(CommandContext& context, DeviceReading& reading);
 
 // Macros, the button slots of all five profiles, the configuration, the DPI
-// stage and the report rate. Stops at the first failure.
+// stage and the report rate. Everything is read from the store at one moment
+// and checked first: a value that would be refused sends nothing. Stops at
+// the first command that fails.
 SequenceResult ApplyAll(CommandContext& context);
 
 // ApplyAll without the macros: what a profile reset sends.

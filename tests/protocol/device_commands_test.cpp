@@ -118,11 +118,10 @@ TEST_F(CommandTest, RefusedValuesSendNothing)
     EXPECT_FALSE(WriteConfig(context));
     EXPECT_NE(context.error.find("report_rate"), std::string::npos);
     EXPECT_FALSE(WriteReportRate(context));
+    // A sequence checks everything before it sends anything.
     EXPECT_EQ(ApplyAll(context), SequenceResult::Failed);
-    // The macros and slots went out, the configuration did not.
-    const auto codes = Codes(device.Commands());
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), kCmdWriteConfig), 0);
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), kCmdWriteReportRate), 0);
+    EXPECT_EQ(ApplyProfileReset(context), SequenceResult::Failed);
+    EXPECT_EQ(device.CommandCount(), 0u);
 
     for (const int profile : {0, 6}) {
         const size_t before = device.CommandCount();
