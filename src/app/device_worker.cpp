@@ -3,6 +3,7 @@
 #include "buttons/emoji_table.h"
 #include "device/hid_device_manager.h"
 #include "device/report_transport.h"
+#include "platform/timer_resolution.h"
 #include "protocol/device_commands.h"
 #include "store/settings_store.h"
 
@@ -93,6 +94,8 @@ void DeviceWorker::ScanDevices()
 
 void DeviceWorker::Step()
 {
+    // Exact short sleeps while the step runs, and only then.
+    const FineTimerScope fine_timer;
     const std::optional<QueuedTask> task = queue_.TakeFirst();
     if (!task) {
         Idle();
