@@ -1,8 +1,20 @@
 # A short, bounded fuzzing pass over XmlDocument in the normal test run. The
-# target is built with clang++ beside the g++ build; without clang the test
-# is simply not there.
+# target is built with clang++ beside the g++ build; without a clang that can
+# link libFuzzer the test is simply not there.
 find_program(QX_CLANGXX NAMES clang++ clang++-16 clang++-15 clang++-14)
-if(QX_CLANGXX)
+if(QX_CLANGXX AND NOT DEFINED QX_CLANG_HAS_FUZZER)
+  set(probe ${CMAKE_BINARY_DIR}/fuzz-probe.cpp)
+  file(WRITE ${probe} "#include <cstddef>\n#include <cstdint>\n"
+       "extern \"C\" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }\n")
+  execute_process(COMMAND ${QX_CLANGXX} -fsanitize=fuzzer,address ${probe} -o ${probe}.out
+                  RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
+  if(result EQUAL 0)
+    set(QX_CLANG_HAS_FUZZER ON CACHE INTERNAL "clang++ links libFuzzer")
+  else()
+    set(QX_CLANG_HAS_FUZZER OFF CACHE INTERNAL "clang++ links libFuzzer")
+  endif()
+endif()
+if(QX_CLANGXX AND QX_CLANG_HAS_FUZZER)
   set(fuzz_dir ${CMAKE_BINARY_DIR}/fuzz-smoke)
   set(fuzz_sources
     ${PROJECT_SOURCE_DIR}/fuzz/xml_fuzz.cpp
