@@ -72,6 +72,7 @@ public:
     int CurrentPage() const { return current_page_; }
     int CurrentProfile() const { return current_profile_; }
     const DeviceLook& Look() const { return look_; }
+    bool LookShown() const { return look_shown_; }
     bool InitialReadShown() const { return read_reported_; }
     ORMUI::WaitDlg* Wait() const { return wait_.get(); }
     const ORMUI::ControlRoutes& Routes() const { return routes_; }

@@ -1,0 +1,391 @@
+// The main window on a real store and an in-process virtual mouse, driven as
+// a user would: tabs, the action buttons, hot-plug, failures and questions.
+#include "app/window_test_support.h"
+
+#include "app/lan_text.h"
+#include "app/task_codes.h"
+#include "app/text_keys.h"
+#include "protocol/config_block.h"
+#include "ui/main_frame.h"
+#include "ui/message_box.h"
+#include "ui/performance_page.h"
+#include "ui/wait_dlg.h"
+
+#include "device/device_change.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace ORMUI;
+using namespace window_test;
+
+namespace {
+
+// The configuration the mouse holds for `profile` is what the store says.
+void ExpectMouseHolds(WindowRig& rig, int profile)
+{
+    const auto sent = EncodeConfigBlock(LoadConfigValues(rig.store, profile), profile);
+    ASSERT_TRUE(sent.has_value());
+    const VirtualMouseMemory memory = rig.device.Memory();
+    const auto& held = memory.profiles[size_t(profile - 1)].config;
+    EXPECT_TRUE(std::equal(held.begin(), held.end(), sent->bytes.begin()));
+}
+
+bool ActionBarShown(WindowRig& rig)
+{
+    for (int id : {int(kProfileList), 88, 89, 90, 91, 92}) {
+        if (!rig.Control(id)->IsVisible())
+            return false;
+    }
+    return true;
+}
+
+bool ActionBarHidden(WindowRig& rig)
+{
+    for (int id : {int(kProfileList), 88, 89, 90, 91, 92}) {
+        if (rig.Control(id)->IsVisible())
+            return false;
+    }
+    return true;
+}
+
+// The whole no-device look: state text, tabs, home page, hidden actions.
+void ExpectNoDeviceLook(WindowRig& rig, int state_text)
+{
+    EXPECT_EQ(rig.Control(kFrameDeviceState)->GetTitle(), LanText(state_text));
+    EXPECT_FALSE(rig.Control(kFrameTabs)->IsEnabled());
+    EXPECT_EQ(rig.window->CurrentPage(), kTabHome);
+    EXPECT_TRUE(rig.Control(kHomePage)->IsVisible());
+    EXPECT_TRUE(rig.Control(kHomeNoDeviceArea)->IsVisible());
+    EXPECT_FALSE(rig.Control(kFrameDecoration)->IsVisible());
+    EXPECT_TRUE(ActionBarHidden(rig));
+}
+
+}  // namespace
+
+TEST(MainWindow, OpensOnTheKeysPageWithTheMouseReadAndSwitchesEveryTab)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    EXPECT_EQ(rig.window->size(), QSize(kMainWidth, kMainHeight));
+    EXPECT_EQ(rig.Control(kFrameDeviceState)->GetTitle(), LanText(51));
+    EXPECT_TRUE(rig.Control(kFrameTabs)->IsEnabled());
+    EXPECT_EQ(rig.window->CurrentPage(), kTabKeys);
+    EXPECT_TRUE(ActionBarShown(rig));
+    EXPECT_FALSE(rig.Control(kHomeNoDeviceArea)->IsVisible());
+    EXPECT_EQ(rig.Control(kFrameVersion)->GetTitle(), rig.window->Descriptor().version);
+
+    struct Case {
+        int index;
+        int page_id;
+        int page;
+    };
+    const Case kCases[] = {
+        {2, kTabPerformance, kPerformancePage}, {3, kTabMacros, kMacroPage},
+        {4, kTabSettings, kSettingsPage},       {0, kTabHome, kHomePage},
+        {1, kTabKeys, kKeysPage},
+    };
+    auto* tabs = rig.window->GetControl<MTabCtrl>(kFrameTabs);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.page_id);
+        ASSERT_TRUE(tabs->ClickItem(c.index));
+        EXPECT_EQ(rig.window->CurrentPage(), c.page_id);
+        for (int page : {kKeysPage, kPerformancePage, kMacroPage, kSparePage, kSettingsPage, kHomePage})
+            EXPECT_EQ(rig.Control(page)->IsVisible(), page == c.page);
+        // The decoration is on every page but the home page.
+        EXPECT_EQ(rig.Control(kFrameDecoration)->IsVisible(), c.page_id != kTabHome);
+    }
+}
+
+TEST(MainWindow, EveryControlAUserCanOperateHasAHandler)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    for (MControl* control : rig.window->Controls()) {
+        const bool operable = dynamic_cast<ButtonBase*>(control) || dynamic_cast<MComboBox*>(control)
+                              || dynamic_cast<MEdit*>(control) || dynamic_cast<MSlider*>(control)
+                              || dynamic_cast<MTabCtrl*>(control);
+        // Help marks only show their tooltip; the header link has nowhere to go.
+        if (!operable || dynamic_cast<CHelpButton*>(control))
+            continue;
+        EXPECT_TRUE(rig.window->Routes().Owns(control->GetID())) << "control " << control->GetID();
+    }
+    // A help mark answers nothing.
+    EXPECT_FALSE(rig.window->Routes().Owns(100));
+}
+
+TEST(MainWindow, ApplyReachesTheMouseAndSaysSo)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.window->GetControl<MTabCtrl>(kFrameTabs)->ClickItem(2));
+    auto* stage = rig.window->GetControl<DPIControl>(PerformancePage::kFirstStage);
+    ASSERT_TRUE(stage->UserType("800"));
+    ASSERT_EQ(rig.store.GetConfigInt(1, "dpi_group0_value"), 800);
+
+    BoxAnswerer answer(CUIMessageBox::kOkId);
+    ASSERT_TRUE(rig.Click(kApplyButton));
+    ASSERT_NE(rig.window->Wait(), nullptr);
+    EXPECT_TRUE(rig.window->Wait()->IsFinished());
+    EXPECT_FALSE(rig.window->Wait()->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return answer.Seen(); }));
+    EXPECT_EQ(answer.Box().title, LanText(115));
+    EXPECT_EQ(answer.Box().message, LanText(210));
+    EXPECT_TRUE(answer.Box().buttons[0]);
+    EXPECT_FALSE(answer.Box().buttons[1]);
+    ExpectMouseHolds(rig, 1);
+}
+
+TEST(MainWindow, FailedApplyClosesTheWaitAndSaysItFailed)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    VirtualFaults faults;
+    faults.no_answer = true;
+    rig.device.mouse->SetFaults(faults);
+
+    BoxAnswerer answer(CUIMessageBox::kOkId);
+    ASSERT_TRUE(rig.Click(kApplyButton));
+    EXPECT_TRUE(rig.window->Wait()->IsFinished());
+    EXPECT_FALSE(rig.window->Wait()->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return answer.Seen(); }, 10000));
+    EXPECT_EQ(answer.Box().title, LanText(kTextApplyFailedTitle));
+    EXPECT_EQ(answer.Box().message, LanText(kTextApplyFailed));
+}
+
+TEST(MainWindow, ApplyDroppedBecauseTheMouseWentAwayEndsTheWaitSilently)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    // The removal is queued before the apply: by the time the worker takes
+    // the apply, nothing is connected.
+    rig.Unplug();
+    BoxAnswerer answer(CUIMessageBox::kOkId);
+    ASSERT_TRUE(rig.Click(kApplyButton));
+    EXPECT_TRUE(rig.window->Wait()->IsFinished());
+    ASSERT_TRUE(WaitFor([&] { return !rig.window->Look().connected; }));
+    ProcessEvents();
+    WaitFor([] { return false; }, 200);
+    EXPECT_FALSE(answer.Seen());
+    ExpectNoDeviceLook(rig, 50);
+}
+
+TEST(MainWindow, FollowsTheMouseAwayAndBack)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.window->GetControl<MTabCtrl>(kFrameTabs)->ClickItem(2));
+
+    rig.Unplug();
+    ASSERT_TRUE(WaitFor([&] { return !rig.window->Look().connected; }));
+    ExpectNoDeviceLook(rig, 50);
+    EXPECT_EQ(rig.Control(kHomeNoDeviceText)->GetTitle(), LanText(57));
+    EXPECT_TRUE(rig.Control(kHomeNoDeviceText)->IsVisible());
+
+    rig.Plug();
+    ASSERT_TRUE(WaitFor([&] { return rig.window->Look().connected; }));
+    EXPECT_EQ(rig.Control(kFrameDeviceState)->GetTitle(), LanText(51));
+    EXPECT_TRUE(rig.Control(kFrameTabs)->IsEnabled());
+    EXPECT_EQ(rig.window->CurrentPage(), kTabKeys);
+    EXPECT_TRUE(ActionBarShown(rig));
+    EXPECT_FALSE(rig.Control(kHomeNoDeviceArea)->IsVisible());
+}
+
+TEST(MainWindow, UnrelatedHotPlugQueuesNothing)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    DeviceChange change;
+    change.kind = DeviceChangeKind::Removal;
+    change.path = "/dev/hidraw99";
+    rig.window->OnDeviceChange(change);
+    change.kind = DeviceChangeKind::Arrival;
+    rig.window->OnDeviceChange(change);
+    WaitFor([] { return false; }, 100);
+    EXPECT_TRUE(rig.window->Look().connected);
+}
+
+TEST(MainWindow, LooksOfEveryKindOfLink)
+{
+    struct Case {
+        const char* name;
+        VirtualKind kind;
+        int state_text;
+        bool usable;
+    };
+    const Case kCases[] = {
+        {"cable", VirtualKind::Cable, 51, true},
+        {"receiver", VirtualKind::Receiver, 52, true},
+        {"second receiver kind", VirtualKind::Receiver3, 52, true},
+        {"receiver, mouse off", VirtualKind::ReceiverOffline, 53, false},
+        {"bluetooth", VirtualKind::Bluetooth, 54, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        WindowRig rig(c.kind);
+        rig.window = std::make_unique<DeviceMainDlg>(rig.Parts());
+        ASSERT_TRUE(rig.window->CreateMain(true));
+        ASSERT_TRUE(WaitFor([&] { return rig.Control(kFrameDeviceState)->GetTitle() == LanText(c.state_text); }));
+        EXPECT_EQ(rig.Control(kFrameTabs)->IsEnabled(), c.usable);
+        EXPECT_EQ(ActionBarShown(rig), c.usable);
+        EXPECT_EQ(rig.Control(kHomeNoDeviceArea)->IsVisible(), !c.usable);
+        EXPECT_EQ(rig.window->CurrentPage(), c.usable ? kTabKeys : kTabHome);
+        // Only Bluetooth explains itself in a window message.
+        EXPECT_EQ(rig.window->GetMessage(), c.kind == VirtualKind::Bluetooth ? LanText(56) : "");
+    }
+}
+
+TEST(MainWindow, WithoutConfigFileShowsNoDevice)
+{
+    WindowRig rig(VirtualKind::Cable, "/nonexistent/config.xml");
+    ASSERT_TRUE(rig.Start());
+    ExpectNoDeviceLook(rig, 50);
+    EXPECT_EQ(rig.Control(kFrameVersion)->GetTitle(), kDefaultVersion);
+    EXPECT_TRUE(rig.store.IsOpened());
+}
+
+TEST(MainWindow, ResetProfileRunsOnlyWhenConfirmed)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    rig.store.SetConfigValue(1, "dpi_group0_value", "900");
+
+    // Escape, the close button and Cancel all answer no.
+    for (int button : {0, int(CUIMessageBox::kCancelId)}) {
+        SCOPED_TRACE(button);
+        BoxAnswerer no(button);
+        ASSERT_TRUE(rig.Click(kResetProfileButton));
+        EXPECT_TRUE(no.Seen());
+        EXPECT_EQ(no.Box().title, LanText(201));
+        EXPECT_EQ(no.Box().message, LanText(200));
+        EXPECT_TRUE(no.Box().buttons[1]);
+        EXPECT_EQ(rig.store.GetConfigInt(1, "dpi_group0_value"), 900);
+        EXPECT_EQ(rig.window->Wait(), nullptr);
+    }
+
+    auto yes = std::make_unique<BoxAnswerer>(CUIMessageBox::kOkId);
+    ASSERT_TRUE(rig.Click(kResetProfileButton));
+    ASSERT_TRUE(yes->Seen());
+    EXPECT_EQ(rig.store.GetConfigInt(1, "dpi_group0_value"), 1200);
+    ASSERT_NE(rig.window->Wait(), nullptr);
+    EXPECT_TRUE(rig.window->Wait()->IsFinished());
+    BoxAnswerer done(CUIMessageBox::kOkId);
+    ASSERT_TRUE(WaitFor([&] { return done.Seen(); }));
+    EXPECT_EQ(done.Box().title, LanText(112));
+    EXPECT_EQ(done.Box().message, LanText(212));
+    ExpectMouseHolds(rig, 1);
+}
+
+TEST(MainWindow, ClosingAQuestionWindowAnswersNo)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    rig.store.SetConfigValue(1, "dpi_group0_value", "900");
+    QTimer::singleShot(50, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = dynamic_cast<CUIMessageBox*>(widget); box && box->InModalLoop())
+                box->close();
+        }
+    });
+    ASSERT_TRUE(rig.Click(kResetProfileButton));
+    EXPECT_EQ(rig.store.GetConfigInt(1, "dpi_group0_value"), 900);
+}
+
+TEST(MainWindow, ReadButtonPutsTheMousesSettingsBackBehindAWait)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    const int held = rig.store.GetConfigInt(1, "dpi_group0_value");
+    rig.store.SetConfigValue(1, "dpi_group0_value", std::to_string(held + 100));
+    ASSERT_TRUE(rig.Click(kReadButton));
+    ASSERT_NE(rig.window->Wait(), nullptr);
+    EXPECT_TRUE(rig.window->Wait()->IsFinished());
+    EXPECT_EQ(rig.store.GetConfigInt(1, "dpi_group0_value"), held);
+    ASSERT_TRUE(WaitFor([&] {
+        return rig.window->GetControl<DPIControl>(PerformancePage::kFirstStage)->GetValue() == held;
+    }));
+}
+
+TEST(MainWindow, TwoWaitsInARowLeaveOnlyTheLast)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.Click(kReadButton));
+    QPointer<WaitDlg> first = rig.window->Wait();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(rig.Click(kReadButton));
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(rig.window->Wait()->IsFinished());
+}
+
+TEST(MainWindow, ProfileListSwitchesTheProfile)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    rig.store.SetConfigValue(3, "dpi_group0_value", "4000");
+    auto* list = rig.window->GetControl<MComboBox>(kProfileList);
+    ASSERT_EQ(list->GetCount(), 5);
+    EXPECT_EQ(list->GetItemText(0), LanText(800));
+    EXPECT_EQ(list->GetItemText(2), LanText(811));
+    ASSERT_TRUE(list->UserSelect(2));
+    EXPECT_EQ(rig.window->CurrentProfile(), 3);
+    EXPECT_EQ(rig.store.GetActiveProfile(), 3);
+    EXPECT_EQ(rig.window->GetControl<DPIControl>(PerformancePage::kFirstStage)->GetValue(), 4000);
+    WaitFor([] { return false; }, 100);
+    EXPECT_EQ(rig.window->CurrentProfile(), 3);
+    EXPECT_EQ(list->GetCurData(), 3);
+}
+
+TEST(MainWindow, LanguageMessageRewritesTheTexts)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    const int before = CurrentLanguage();
+    SetCurrentLanguage(3082);
+    rig.window->PostMessage(kWmApplyLanguage);
+    ProcessEvents();
+    EXPECT_EQ(rig.Control(kApplyButton)->GetTitle(), LanText(22));
+    EXPECT_EQ(rig.Control(kFrameDeviceState)->GetTitle(), LanText(51));
+    EXPECT_EQ(rig.window->GetControl<MComboBox>(kProfileList)->GetItemText(0), LanText(800));
+    SetCurrentLanguage(before);
+    EXPECT_NE(rig.Control(kApplyButton)->GetTitle(), LanText(22));
+}
+
+TEST(MainWindow, MaximiseTwiceRestoresTheButtonImage)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.Click(kFrameMaximize));
+    EXPECT_EQ(rig.Control(kFrameMaximize)->ImageName(), "sysbtn_restore.png");
+    ASSERT_TRUE(rig.Click(kFrameMaximize));
+    EXPECT_EQ(rig.Control(kFrameMaximize)->ImageName(), "sysbtn_maximize.png");
+}
+
+TEST(MainWindow, DamagedDatabaseIsMovedAsideAndTheUserIsTold)
+{
+    WindowRig rig;
+    const auto file = SettingsStore::DatabaseFile(rig.folder.path(), "QX-V9");
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "this is not a database, and it is long enough to look like a file";
+    BoxAnswerer answer(CUIMessageBox::kOkId);
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(WaitFor([&] { return answer.Seen(); }));
+    EXPECT_NE(answer.Box().message.find(rig.folder.path().string()), std::string::npos);
+    EXPECT_TRUE(rig.store.IsOpened());
+}
+
+TEST(MainWindow, CloseButtonShutsDownCleanly)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.Click(kFrameClose));
+    EXPECT_TRUE(rig.window->IsShutDown());
+    EXPECT_FALSE(rig.window->isVisible());
+    EXPECT_FALSE(rig.store.IsOpened());
+    EXPECT_EQ(rig.window->QueueTask(kTaskApply), 0);
+}
