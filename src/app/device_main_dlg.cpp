@@ -91,6 +91,14 @@ FrameLook FrameLookFor(const DeviceLook& look)
 
 }  // namespace
 
+bool HasHideSwitch(const std::vector<std::string>& arguments)
+{
+    std::string line;
+    for (const std::string& argument : arguments)
+        line += argument + " ";
+    return line.find("-hide") != std::string::npos;
+}
+
 DeviceMainDlg::DeviceMainDlg(DeviceMainParts parts) : parts_(std::move(parts)) {}
 
 DeviceMainDlg::~DeviceMainDlg()
@@ -477,6 +485,7 @@ void DeviceMainDlg::ShowLook(const DeviceLook& look)
         current_page_ = SelectPageTab(*this, 1);
     if (newly_inaccessible)
         std::fprintf(stderr, "%s\n", LanText(kTextDeviceNotAccessible).c_str());
+    Report(look.connected ? "look " + std::to_string(look.link_state) : "look none");
 }
 
 void DeviceMainDlg::ShowHomeStatus()

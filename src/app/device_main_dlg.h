@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class Clock;
 class DeviceNotifications;
@@ -38,9 +39,14 @@ struct DeviceMainParts {
     // Hot-plug through udev and the virtual mouse folder; tests call
     // OnDeviceChange themselves.
     bool watch_devices = true;
-    // Milestones for tooling: "shown", "read", "ready" (both), "activated".
+    // Milestones for tooling: "look none" or "look <link state>" after each
+    // scan, "shown", "read", "ready" (both), "activated".
     std::function<void(std::string_view)> report;
 };
+
+// The start-up switch that keeps the window hidden: a plain, case-sensitive
+// substring search over the whole command line, so "-hide" anywhere counts.
+bool HasHideSwitch(const std::vector<std::string>& arguments);
 
 // The window's design size.
 constexpr int kMainWidth = 1121;

@@ -31,10 +31,10 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr const char* kHideSwitch = "-hide";
 // How long screenshots wait for a mouse before taking what there is.
 constexpr int kScreenshotPatienceMs = 6000;
 
@@ -95,16 +95,6 @@ private:
     int fds_[2] = {-1, -1};
 };
 
-// Plain substring search over the whole command line, as the switch was
-// always found: "-hide" anywhere hides the window, "-HIDE" does not.
-bool HasHideSwitch(int argc, char** argv)
-{
-    std::string line;
-    for (int i = 1; i < argc; ++i)
-        line += std::string(argv[i]) + " ";
-    return line.find(kHideSwitch) != std::string::npos;
-}
-
 bool EnvSet(const char* name)
 {
     const char* value = std::getenv(name);
@@ -146,7 +136,7 @@ int main(int argc, char** argv)
     const std::filesystem::path data_folder = SettingsStore::ModelFolder(DocumentsFolder());
     store.EnsureFolder(data_folder / "db");
 
-    const bool show = !HasHideSwitch(argc, argv);
+    const bool show = !HasHideSwitch(std::vector<std::string>(argv + 1, argv + argc));
     const bool report = EnvSet("QXV9_REPORT");
     const char* screenshots = std::getenv("QXV9_SCREENSHOT_DIR");
 

@@ -1,0 +1,252 @@
+// The qx-v9 program as a process: one running copy per user, the -hide
+// switch, a clean end on SIGTERM, hot-plug of the virtual mouse process, and
+// the window drawn on a real X server when Xvfb is there.
+#include "app/child_process.h"
+#include "app/device_main_dlg.h"
+#include "platform/local_socket.h"
+#include "platform/single_instance.h"
+#include "platform/user_folders.h"
+#include "store/store_test_support.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPatienceMs = 10000;
+
+// A private home, configuration and runtime folder for programs this test starts.
+class ProgramTest : public testing::Test {
+protected:
+    ProgramTest()
+    {
+        fs::create_directories(folder_.path() / ".config");
+        fs::create_directories(runtime());
+        fs::permissions(runtime(), fs::perms::owner_all, fs::perm_options::replace);
+    }
+
+    fs::path runtime() const { return folder_.path() / "run"; }
+
+    std::map<std::string, std::string> Env(std::map<std::string, std::string> more = {}) const
+    {
+        more.emplace("HOME", folder_.path().string());
+        more.emplace("XDG_CONFIG_HOME", (folder_.path() / ".config").string());
+        more.emplace("XDG_RUNTIME_DIR", runtime().string());
+        more.emplace("QXV9_REPORT", "1");
+        more.emplace("QT_QPA_PLATFORM", "offscreen");
+        return more;
+    }
+
+    bool StartProgram(ChildProcess& program, const std::vector<std::string>& args = {},
+                      std::map<std::string, std::string> env = {})
+    {
+        return program.Start((ExecutableFolder() / "qx-v9").string(), args, Env(std::move(env)));
+    }
+
+    bool StartMouse(ChildProcess& mouse)
+    {
+        if (!mouse.Start((ExecutableFolder() / "qxv9-virtual-mouse").string(), {"--kind", "cable"}, Env()))
+            return false;
+        // Published once its socket file appears.
+        const fs::path socket = runtime() / "qx-v9" / "devices" / "cable.sock";
+        for (int i = 0; i < 500 && !fs::exists(socket); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return fs::exists(socket);
+    }
+
+    store_test::TempFolder folder_;
+};
+
+}  // namespace
+
+TEST(HideSwitch, IsACaseSensitiveSubstringOfTheCommandLine)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        bool hidden;
+    };
+    const Case kCases[] = {
+        {{}, false},
+        {{"-hide"}, true},
+        {{"--verbose", "-hide"}, true},
+        {{"x-hidey"}, true},
+        {{"-HIDE"}, false},
+        {{"-hid", "e"}, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        EXPECT_EQ(HasHideSwitch(c.arguments), c.hidden);
+    }
+}
+
+TEST(SingleInstance, TheFirstHoldsTheLockAndHearsLaterStarts)
+{
+    store_test::TempFolder folder;
+    SingleInstance first(folder.path());
+    ASSERT_TRUE(first.IsFirst());
+    ASSERT_GE(first.ListenFd(), 0);
+    EXPECT_EQ(first.TakeActivations(), 0);
+
+    SingleInstance second(folder.path());
+    EXPECT_FALSE(second.IsFirst());
+    EXPECT_TRUE(second.ActivateFirst());
+    EXPECT_TRUE(second.ActivateFirst());
+    EXPECT_EQ(first.TakeActivations(), 2);
+    EXPECT_EQ(first.TakeActivations(), 0);
+}
+
+TEST(SingleInstance, AnythingButTheRequestIsIgnored)
+{
+    store_test::TempFolder folder;
+    SingleInstance first(folder.path());
+    LocalSocket stranger = LocalSocket::Connect(folder.path() / "QX-V9.sock");
+    ASSERT_TRUE(stranger.IsOpen());
+    const uint8_t junk[] = {'h', 'i', 'd', 'e', '\n'};
+    ASSERT_TRUE(stranger.SendAll(junk, 500));
+    stranger.Close();
+    LocalSocket silent = LocalSocket::Connect(folder.path() / "QX-V9.sock");
+    EXPECT_EQ(first.TakeActivations(), 0);
+}
+
+TEST(SingleInstance, TheLockGoesWithItsHolder)
+{
+    store_test::TempFolder folder;
+    {
+        SingleInstance first(folder.path());
+        ASSERT_TRUE(first.IsFirst());
+    }
+    SingleInstance next(folder.path());
+    EXPECT_TRUE(next.IsFirst());
+    EXPECT_GE(next.ListenFd(), 0);
+}
+
+TEST_F(ProgramTest, ASecondStartShowsTheHiddenFirstAndEnds)
+{
+    ChildProcess first;
+    ASSERT_TRUE(StartProgram(first, {"-hide"}));
+    ASSERT_TRUE(first.WaitForLine("look none", kPatienceMs));
+
+    ChildProcess second;
+    ASSERT_TRUE(StartProgram(second));
+    EXPECT_EQ(second.Wait(kPatienceMs), 0);
+    // Hidden until asked: the first thing after the look is the request.
+    EXPECT_EQ(first.ReadLine(kPatienceMs), "activated");
+    EXPECT_EQ(first.ReadLine(kPatienceMs), "shown");
+
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(kPatienceMs), 0);
+}
+
+TEST_F(ProgramTest, EndsCleanlyOnSigtermWithItsDatabaseClosed)
+{
+    ChildProcess program;
+    ASSERT_TRUE(StartProgram(program));
+    ASSERT_TRUE(program.WaitForLine("shown", kPatienceMs));
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(kPatienceMs), 0);
+    const fs::path db = folder_.path() / "Documents" / "QX-V9 MouseDbFiles" / "db" / "QX-V9_data_qvd.db";
+    EXPECT_TRUE(fs::exists(db));
+    // Closed cleanly: SQLite left no journal behind.
+    EXPECT_FALSE(fs::exists(db.string() + "-journal"));
+    // The lock went with it: the next start is a first start again.
+    SingleInstance next(runtime() / "qx-v9");
+    EXPECT_TRUE(next.IsFirst());
+}
+
+TEST_F(ProgramTest, FollowsTheVirtualMouseProcessComingAndGoing)
+{
+    ChildProcess program;
+    ASSERT_TRUE(StartProgram(program));
+    ASSERT_TRUE(program.WaitForLine("look none", kPatienceMs));
+
+    ChildProcess mouse;
+    ASSERT_TRUE(StartMouse(mouse));
+    ASSERT_TRUE(program.WaitForLine("look 0", kPatienceMs));
+    ASSERT_TRUE(program.WaitForLine("read", kPatienceMs));
+
+    mouse.Signal(SIGTERM);
+    EXPECT_EQ(mouse.Wait(kPatienceMs), 0);
+    EXPECT_TRUE(program.WaitForLine("look none", kPatienceMs));
+
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(kPatienceMs), 0);
+}
+
+// A real X server on a free display, for as long as the test runs.
+class XvfbTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        const fs::path xvfb = "/usr/bin/Xvfb";
+        if (!fs::exists(xvfb))
+            GTEST_SKIP() << "Xvfb is not installed";
+        for (int number = 90; number < 140 && display_.empty(); ++number) {
+            if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+                continue;
+            const std::string name = ":" + std::to_string(number);
+            server_ = std::make_unique<ChildProcess>();
+            if (!server_->Start(xvfb.string(), {name, "-screen", "0", "1280x900x24", "-nolisten", "tcp"}))
+                continue;
+            const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            for (int i = 0; i < 300 && !fs::exists(socket) && !server_->Wait(0); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (fs::exists(socket))
+                display_ = name;
+        }
+        if (display_.empty())
+            GTEST_SKIP() << "no free display for Xvfb";
+    }
+    void TearDown() override
+    {
+        if (server_) {
+            server_->Signal(SIGTERM);
+            server_->Wait(kPatienceMs);
+        }
+    }
+
+    std::string display_;
+    std::unique_ptr<ChildProcess> server_;
+};
+
+TEST_F(XvfbTest, TheWindowIsDrawnAtItsDesignSize)
+{
+    ChildProcess mouse;
+    ASSERT_TRUE(StartMouse(mouse));
+    const fs::path shots = folder_.path() / "shots";
+    fs::create_directories(shots);
+    ChildProcess program;
+    ASSERT_TRUE(StartProgram(program, {},
+                             {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display_},
+                              {"QXV9_SCREENSHOT_DIR", shots.string()}}));
+    ASSERT_TRUE(program.WaitForLine("ready", kPatienceMs));
+    EXPECT_EQ(program.Wait(kPatienceMs), 0);
+
+    for (const char* page : {"home", "keys", "performance", "macros", "settings"}) {
+        SCOPED_TRACE(page);
+        const QImage image((shots / (std::string(page) + ".png")).c_str());
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(kMainWidth, kMainHeight));
+        // Drawn, not blank: many colours, and dark as the skin is.
+        std::set<QRgb> colours;
+        double luminance = 0;
+        for (int y = 0; y < image.height(); y += 3) {
+            for (int x = 0; x < image.width(); x += 3) {
+                const QRgb c = image.pixel(x, y);
+                colours.insert(c);
+                luminance += qGray(c);
+            }
+        }
+        luminance /= double((image.height() / 3 + 1) * (image.width() / 3 + 1));
+        EXPECT_GT(colours.size(), 200u);
+        EXPECT_LT(luminance, 90);
+        EXPECT_GT(luminance, 5);
+    }
+}
