@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <unordered_map>
 
@@ -881,6 +882,52 @@ bool XmlDocument::SaveFile(const fs::path& path)
     return true;
 }
 
+// The elements still open while parsing, innermost last. While end tags
+// match the innermost element this is a plain stack; from the first one that
+// does not, the elements are also kept by name, so that bad input cannot make
+// every end tag search the whole stack.
+class XmlDocument::OpenElements {
+public:
+    bool Empty() const { return stack_.empty(); }
+    size_t Depth() const { return stack_.size(); }
+    uint32_t Innermost() const { return stack_.empty() ? kDocument : stack_.back().first; }
+
+    void Push(uint32_t element, std::string_view name)
+    {
+        if (indexed_)
+            by_name_[name].push_back(stack_.size());
+        stack_.emplace_back(element, name);
+    }
+    uint32_t Pop()
+    {
+        const auto [element, name] = stack_.back();
+        stack_.pop_back();
+        if (indexed_)
+            by_name_[name].pop_back();
+        return element;
+    }
+    // The depth of the innermost open element named `name`, if any.
+    std::optional<size_t> Find(std::string_view name)
+    {
+        if (!stack_.empty() && stack_.back().second == name)
+            return stack_.size() - 1;
+        if (!indexed_) {
+            for (size_t depth = 0; depth < stack_.size(); ++depth)
+                by_name_[stack_[depth].second].push_back(depth);
+            indexed_ = true;
+        }
+        const auto found = by_name_.find(name);
+        if (found == by_name_.end() || found->second.empty())
+            return std::nullopt;
+        return found->second.back();
+    }
+
+private:
+    std::vector<std::pair<uint32_t, std::string_view>> stack_;
+    std::unordered_map<std::string_view, std::vector<size_t>> by_name_;
+    bool indexed_ = false;
+};
+
 bool XmlDocument::Parse()
 {
     // No more elements than '<' characters: one reservation instead of a
@@ -891,166 +938,43 @@ bool XmlDocument::Parse()
     ResetPosition();
     offset_bytes_ = offset_units_ = 0;
 
-    const char* t = text_.data();
-    const size_t n = text_.size();
     bool ill_formed = false;
-    // Open elements, innermost last. Once an end tag does not match the
-    // innermost one, open elements are also kept by name so that bad input
-    // cannot make each end tag search the whole stack.
-    std::vector<uint32_t> open;
-    std::unordered_map<std::string_view, std::vector<size_t>> open_by_name;
-    bool by_name = false;
-
-    auto syntax_error = [&](const char* name, size_t at) {
-        ill_formed = true;
-        if (!LogFull())
-            Log(name, {{"offset", Utf16Offset(at)}});
-    };
-    auto unterminated = [&](const char* kind, size_t at) {
-        ill_formed = true;
-        if (!LogFull())
-            Log("unterminated_tag_syntax", {{"type", kind}, {"offset", Utf16Offset(at)}});
-    };
-    auto pop = [&] {
-        const uint32_t e = open.back();
-        open.pop_back();
-        if (by_name)
-            open_by_name[Name(e)].pop_back();
-        return e;
-    };
-    auto unended = [&](uint32_t e, size_t end) {
-        elements_[e].length = end - elements_[e].start;
-        ill_formed = true;
-        if (!LogFull())
-            Log("unended_start_tag", {{"tagname", std::string(Name(e))},
-                                      {"offset", Utf16Offset(elements_[e].start)},
-                                      {"offset2", Utf16Offset(end)}});
-    };
-
+    OpenElements open;
+    const size_t n = text_.size();
     size_t pos = 0;
     while (pos < n) {
-        const size_t lt = FindTagStart(t, pos, n);
+        const size_t lt = FindTagStart(text_.data(), pos, n);
         if (lt == n)
             break;
-        const std::string_view rest(t + lt, n - lt);
-        if (rest.size() < 2) {
-            unterminated("tag", lt);
+        const char kind = lt + 1 < n ? text_[lt + 1] : '\0';
+        const bool element_tag = kind == '/' || (kind != '\0' && StartsName(kind));
+        const Scan scan = kind == '/'       ? ScanEndTag(lt)
+                          : element_tag     ? ScanStartTag(lt)
+                                            : ScanMarkup(lt, ill_formed);
+        if (scan.unterminated) {
+            ill_formed = true;
+            if (!LogFull())
+                Log("unterminated_tag_syntax", {{"type", scan.unterminated}, {"offset", Utf16Offset(lt)}});
             break;
         }
-        const char kind = rest[1];
-        if (kind == '?') {
-            const size_t end = rest.find("?>", 2);
-            if (end == std::string_view::npos) {
-                unterminated("processing_instruction", lt);
-                break;
-            }
-            pos = lt + end + 2;
-        } else if (kind == '!') {
-            if (rest.size() < 3 || ((rest[2] == '-' || rest[2] == '[') && rest.size() < 4)) {
-                unterminated("tag", lt);
-                break;
-            }
-            if (rest[2] == '-') {
-                if (rest[3] != '-') {
-                    syntax_error("comment_tag_syntax", lt);
-                    pos = lt + 1;
-                    continue;
-                }
-                const size_t end = rest.find("-->", 4);
-                if (end == std::string_view::npos) {
-                    unterminated("comment", lt);
-                    break;
-                }
-                pos = lt + end + 3;
-            } else if (rest[2] == '[') {
-                if (rest[3] != 'C') {
-                    syntax_error("cdata_section_syntax", lt);
-                    pos = lt + 1;
-                    continue;
-                }
-                const size_t end = rest.find("]]>", 4);
-                if (end == std::string_view::npos) {
-                    unterminated("cdata_section", lt);
-                    break;
-                }
-                pos = lt + end + 3;
-            } else if (rest[2] == 'D') {
-                const size_t end = ScanDoctype(lt, ill_formed);
-                if (end == std::string_view::npos) {
-                    unterminated("document_type", lt);
-                    break;
-                }
-                pos = end;
-            } else {
-                syntax_error("exclamation_tag_syntax", lt);
-                pos = lt + 1;
-            }
-        } else if (kind == '/') {
-            const void* close = std::memchr(t + lt + 2, '>', n - lt - 2);
-            if (!close) {
-                unterminated("end_tag", lt);
-                break;
-            }
-            const size_t gt = static_cast<const char*>(close) - t;
-            size_t name_end = lt + 2;
-            while (name_end < gt && !EndsName(t[name_end]))
-                ++name_end;
-            const std::string_view name(t + lt + 2, name_end - lt - 2);
-            pos = gt + 1;
-
-            size_t depth = 0;
-            if (!open.empty() && Name(open.back()) == name) {
-                depth = open.size() - 1;
-            } else {
-                if (!by_name) {
-                    for (size_t d = 0; d < open.size(); ++d)
-                        open_by_name[Name(open[d])].push_back(d);
-                    by_name = true;
-                }
-                const auto found = open_by_name.find(name);
-                if (found == open_by_name.end() || found->second.empty()) {
-                    ill_formed = true;
-                    if (!LogFull())
-                        Log("lone_end_tag", {{"tagname", std::string(name)}, {"offset", Utf16Offset(lt)}});
-                    continue;
-                }
-                depth = found->second.back();
-            }
-            while (open.size() > depth + 1)
-                unended(pop(), lt);
-            Element& element = elements_[pop()];
-            element.length = pos - element.start;
-            element.end_tag_length = pos - lt;
-        } else if (StartsName(kind)) {
-            const size_t gt = ScanStartTag(lt);
-            if (gt == std::string_view::npos) {
-                unterminated("start_tag", lt);
-                break;
-            }
-            size_t name_end = lt + 1;
-            while (name_end < gt && !EndsName(t[name_end]))
-                ++name_end;
-            const uint32_t parent = open.empty() ? kDocument : open.back();
-            const uint32_t e = InsertElement(parent, elements_[parent].last_child, lt,
-                                             name_end - lt - 1);
-            Element& element = elements_[e];
-            element.start_tag_length = gt + 1 - lt;
-            element.empty = t[gt - 1] == '/';
-            if (element.empty) {
-                element.length = element.start_tag_length;
-            } else {
-                if (by_name)
-                    open_by_name[Name(e)].push_back(open.size());
-                open.push_back(e);
-            }
-            pos = gt + 1;
-        } else {
-            syntax_error("first_tag_syntax", lt);
+        if (scan.syntax_error) {
+            // Taken as text: the scan goes on after the '<'.
+            ill_formed = true;
+            if (!LogFull())
+                Log(scan.syntax_error, {{"offset", Utf16Offset(lt)}});
             pos = lt + 1;
+            continue;
         }
+        pos = scan.end;
+        if (kind == '/')
+            ill_formed |= !CloseElement(lt, pos, open);
+        else if (element_tag)
+            OpenElement(lt, pos, open);
     }
-    while (!open.empty())
-        unended(pop(), n);
+    while (!open.Empty()) {
+        Unended(open.Pop(), n);
+        ill_formed = true;
+    }
 
     const uint32_t root = elements_[kDocument].first_child;
     if (root == 0)
@@ -1061,7 +985,62 @@ bool XmlDocument::Parse()
     return !ill_formed && root != 0 && elements_[root].next == 0;
 }
 
-size_t XmlDocument::ScanStartTag(size_t lt) const
+// A start tag from `lt` to `end` opens an element under the innermost open
+// one; an empty element is closed at once.
+void XmlDocument::OpenElement(size_t lt, size_t end, OpenElements& open)
+{
+    const size_t name_length = NameLength(lt + 1, end - 1);
+    const uint32_t parent = open.Innermost();
+    const uint32_t e = InsertElement(parent, elements_[parent].last_child, lt, name_length);
+    Element& element = elements_[e];
+    element.start_tag_length = end - lt;
+    element.empty = text_[end - 2] == '/';
+    if (element.empty)
+        element.length = element.start_tag_length;
+    else
+        open.Push(e, Name(e));
+}
+
+// An end tag closes the innermost open element of its name, and every element
+// opened after that one with it. False when the tags did not balance.
+bool XmlDocument::CloseElement(size_t lt, size_t end, OpenElements& open)
+{
+    const std::string_view name(text_.data() + lt + 2, NameLength(lt + 2, end - 1));
+    const std::optional<size_t> depth = open.Find(name);
+    if (!depth) {
+        if (!LogFull())
+            Log("lone_end_tag", {{"tagname", std::string(name)}, {"offset", Utf16Offset(lt)}});
+        return false;
+    }
+    const bool balanced = open.Depth() == *depth + 1;
+    while (open.Depth() > *depth + 1)
+        Unended(open.Pop(), lt);
+    Element& element = elements_[open.Pop()];
+    element.length = end - element.start;
+    element.end_tag_length = end - lt;
+    return balanced;
+}
+
+// An element that was never closed ends where its parent's end tag, or the
+// text, does.
+void XmlDocument::Unended(uint32_t element, size_t end)
+{
+    elements_[element].length = end - elements_[element].start;
+    if (!LogFull())
+        Log("unended_start_tag", {{"tagname", std::string(Name(element))},
+                                  {"offset", Utf16Offset(elements_[element].start)},
+                                  {"offset2", Utf16Offset(end)}});
+}
+
+size_t XmlDocument::NameLength(size_t begin, size_t limit) const
+{
+    size_t end = begin;
+    while (end < limit && !EndsName(text_[end]))
+        ++end;
+    return end - begin;
+}
+
+XmlDocument::Scan XmlDocument::ScanStartTag(size_t lt) const
 {
     // A '>' inside a quoted value does not end the tag.
     const char* t = text_.data();
@@ -1072,15 +1051,63 @@ size_t XmlDocument::ScanStartTag(size_t lt) const
         while (p < end && *p != '>' && *p != '"' && *p != '\'')
             ++p;
         if (p == end)
-            return std::string_view::npos;
+            return {.unterminated = "start_tag"};
         if (*p == '>')
-            return p - t;
+            return {.end = static_cast<size_t>(p - t) + 1};
         const char quote = *p++;
         while (p < end && *p != quote)
             ++p;
         if (p == end)
-            return std::string_view::npos;
+            return {.unterminated = "start_tag"};
         ++p;
+    }
+}
+
+XmlDocument::Scan XmlDocument::ScanEndTag(size_t lt) const
+{
+    const size_t gt = text_.find('>', lt + 2);
+    if (gt == std::string::npos)
+        return {.unterminated = "end_tag"};
+    return {.end = gt + 1};
+}
+
+// Everything that starts with '<' and is no element tag: processing
+// instructions, comments, character data, document type declarations, and
+// the errors among them.
+XmlDocument::Scan XmlDocument::ScanMarkup(size_t lt, bool& ill_formed)
+{
+    const std::string_view rest = std::string_view(text_).substr(lt);
+    auto up_to = [&](std::string_view close, size_t from, const char* kind) -> Scan {
+        const size_t at = rest.find(close, from);
+        if (at == std::string_view::npos)
+            return {.unterminated = kind};
+        return {.end = lt + at + close.size()};
+    };
+    // Too short to tell what it is.
+    if (rest.size() < 2 || (rest[1] == '!' && rest.size() < 3) ||
+        (rest[1] == '!' && (rest[2] == '-' || rest[2] == '[') && rest.size() < 4))
+        return {.unterminated = "tag"};
+    if (rest[1] == '?')
+        return up_to("?>", 2, "processing_instruction");
+    if (rest[1] != '!')
+        return {.syntax_error = "first_tag_syntax"};
+    switch (rest[2]) {
+    case '-':
+        if (rest[3] != '-')
+            return {.syntax_error = "comment_tag_syntax"};
+        return up_to("-->", 4, "comment");
+    case '[':
+        if (rest[3] != 'C')
+            return {.syntax_error = "cdata_section_syntax"};
+        return up_to("]]>", 4, "cdata_section");
+    case 'D': {
+        const size_t end = ScanDoctype(lt, ill_formed);
+        if (end == std::string_view::npos)
+            return {.unterminated = "document_type"};
+        return {.end = end};
+    }
+    default:
+        return {.syntax_error = "exclamation_tag_syntax"};
     }
 }
 

@@ -76,11 +76,25 @@ private:
 
     static constexpr uint32_t kDocument = 0;
 
+    // Where a node that starts with '<' ends, or what is wrong with it.
+    struct Scan {
+        size_t end = 0;                      // just past the node
+        const char* syntax_error = nullptr;  // the log entry; the '<' is then text
+        const char* unterminated = nullptr;  // the kind of node the text ends in
+    };
+    class OpenElements;
+
     void Decode(std::string bytes);
     void DecodeUtf16(std::string_view bytes, const std::string& name);
     bool Parse();
-    size_t ScanStartTag(size_t lt) const;
+    Scan ScanStartTag(size_t lt) const;
+    Scan ScanEndTag(size_t lt) const;
+    Scan ScanMarkup(size_t lt, bool& ill_formed);
     size_t ScanDoctype(size_t lt, bool& ill_formed);
+    void OpenElement(size_t lt, size_t end, OpenElements& open);
+    bool CloseElement(size_t lt, size_t end, OpenElements& open);
+    void Unended(uint32_t element, size_t end);
+    size_t NameLength(size_t begin, size_t limit) const;
 
     std::string_view Name(uint32_t element) const;
     std::string_view AttributeArea(uint32_t element) const;
