@@ -132,9 +132,24 @@ bool PerformancePage::OwnsControl(int id)
 
 // ---- Building -----------------------------------------------------------------------
 
-void PerformancePage::Build(MDialog& dlg, MControl& page)
+bool PerformancePage::Build(MDialog& dlg, MControl& page)
 {
+    // The response-time edit belongs to the frame; the page makes it only
+    // when the frame has not.
+    own_response_title_ = dlg.GetControl(kResponseTime) == nullptr;
+    if (!CreateControls(dlg, page) || !dlg.GetControl<MEdit>(kResponseTime))
+        return false;
     dlg_ = &dlg;
+    Style();
+    FillLightList();
+    FillSleepList();
+    ApplyTexts();
+    LayoutRates(-1);
+    return true;
+}
+
+bool PerformancePage::CreateControls(MDialog& dlg, MControl& page)
+{
     const MRect area = page.GetRect();
     const int left = area.left + 12;
     const int top = area.top + 12;
@@ -142,30 +157,18 @@ void PerformancePage::Build(MDialog& dlg, MControl& page)
     constexpr int gap = 16;
     constexpr int pad = 20;
 
+    bool complete = true;
     auto make = [&](const char* type, int id, const MRect& r, const std::string& text = {}) {
-        return dlg.CreateControl(type, id, r, text, 0, 0, &page);
+        if (!dlg.CreateControl(type, id, r, text, 0, 0, &page))
+            complete = false;
     };
-    auto card = [&](int id, const MRect& r) {
-        auto* panel = dlg.CreateControl<CRoundArea>(id, r, {}, &page);
-        panel->SetColor(kCardColor);
-    };
-    auto title = [&](int id, const MRect& r) {
-        MControl* t = make("MText", id, r);
-        t->SetFontWidth(15);
-        t->SetTextColor(kTitleColor);
-    };
+    auto title = [&](int id, const MRect& r) { make("MText", id, r); };
     auto help = [&](int id, int x, int y) { make("CHelpButton", id, Box(x, y, 18, 18)); };
-    auto reset = [&](int id, int right, int y) {
-        make("CImageButton", id, Box(right - 96, y, 96, 24))->SetImage("btn_reset.png");
-    };
-
-    // The response-time edit belongs to the frame; the page makes it only
-    // when the frame has not.
-    const bool ownResponse = dlg.GetControl(kResponseTime) == nullptr;
+    auto reset = [&](int id, int right, int y) { make("CImageButton", id, Box(right - 96, y, 96, 24)); };
 
     // DPI: six stage tiles in two rows, the slider of the current stage below.
     constexpr int dpiHeight = 236;
-    card(kDpiPanel, Box(left, top, width, dpiHeight));
+    make("CRoundArea", kDpiPanel, Box(left, top, width, dpiHeight));
     title(kDpiTitle, Box(left + pad, top + 14, 80, 26));
     help(kDpiHelp, left + pad + 84, top + 18);
     reset(kDpiReset, left + width - pad, top + 14);
@@ -174,28 +177,20 @@ void PerformancePage::Build(MDialog& dlg, MControl& page)
     for (int k = 0; k < kStageCount; ++k) {
         const int x = left + pad + (k % 3) * (tileWidth + tileGap);
         const int y = top + 54 + (k / 3) * (48 + tileGap);
-        auto* stage = static_cast<DPIControl*>(make("DPIControl", kFirstStage + k, Box(x, y, tileWidth, 48)));
-        stage->SetGroupName("MOUSE_DPICTRL");
-        stage->SetFontWidth(15);
+        make("DPIControl", kFirstStage + k, Box(x, y, tileWidth, 48));
     }
     const int sliderY = top + 180;
-    make("CImageButton", kDpiDown, Box(left + pad, sliderY + 4, 32, 32))->SetImage("img_btn_subtract.png");
-    auto* slider = static_cast<DPISlider*>(
-        make("DPISlider", kDpiSlider, Box(left + pad + 44, sliderY + 8, width - 2 * pad - 236, 24)));
-    slider->SetRange(kMinDpi / 100, kMaxDpi / 100);
-    make("CImageButton", kDpiUp, Box(left + width - pad - 180, sliderY + 4, 32, 32))
-        ->SetImage("img_btn_addvalue.png");
-    MControl* readout = make("MText", kDpiReadout, Box(left + width - pad - 136, sliderY, 136, 40));
-    readout->SetFontWidth(24);
-    readout->SetTextColor(kReadoutColor);
-    readout->SetAlignment(Align::Right);
+    make("CImageButton", kDpiDown, Box(left + pad, sliderY + 4, 32, 32));
+    make("DPISlider", kDpiSlider, Box(left + pad + 44, sliderY + 8, width - 2 * pad - 236, 24));
+    make("CImageButton", kDpiUp, Box(left + width - pad - 180, sliderY + 4, 32, 32));
+    make("MText", kDpiReadout, Box(left + width - pad - 136, sliderY, 136, 40));
 
     // Report rate beside a card of labelled lists: lighting, sleep and the
     // response time when it is ours.
     const int rowY = top + dpiHeight + gap;
     constexpr int rowHeight = 156;
     const int rateWidth = width * 44 / 100;
-    card(kRatePanel, Box(left, rowY, rateWidth, rowHeight));
+    make("CRoundArea", kRatePanel, Box(left, rowY, rateWidth, rowHeight));
     title(kRateTitle, Box(left + pad, rowY + 14, 146, 26));
     help(kRateHelp, left + pad + 150, rowY + 18);
     reset(kRateReset, left + rateWidth - pad, rowY + 14);
@@ -203,11 +198,8 @@ void PerformancePage::Build(MDialog& dlg, MControl& page)
     for (int k = 0; k < kRateCount; ++k) {
         // The rates the mouse lacks share the last place; they stay hidden.
         const int slot = std::min(k, kShownRates - 1);
-        MControl* pill = make("ColorButtonEx", kFirstRate + k,
-                              Box(left + pad + slot * (pillWidth + 10), rowY + 76, pillWidth, 40),
-                              kRateCaptions[k]);
-        static_cast<ButtonBase*>(pill)->SetGroupName("REPORTRATE");
-        pill->SetFontWidth(15);
+        make("ColorButtonEx", kFirstRate + k, Box(left + pad + slot * (pillWidth + 10), rowY + 76, pillWidth, 40),
+             kRateCaptions[k]);
     }
 
     const int listX = left + rateWidth + gap;
@@ -215,31 +207,24 @@ void PerformancePage::Build(MDialog& dlg, MControl& page)
     constexpr int fieldWidth = 190;
     const int fieldX = listX + listWidth - pad - fieldWidth;
     const int labelWidth = fieldX - listX - pad - 12;
-    const int rows = ownResponse ? 3 : 2;
+    const int rows = own_response_title_ ? 3 : 2;
     constexpr int rowStep = 46;
     const int firstRow = rowY + (rowHeight - (rows - 1) * rowStep - 36) / 2;
-    auto rowTop = [&](int row) { return firstRow + row * rowStep; };
-    card(kLightPanel, Box(listX, rowY, listWidth, rowHeight));
-    title(kLightTitle, Box(listX + pad, rowTop(0) + 5, labelWidth, 26));
-    make("MComboBox", kLightMode, Box(fieldX, rowTop(0), fieldWidth, 36));
-    title(kSleepTitle, Box(listX + pad, rowTop(1) + 5, labelWidth, 26));
-    make("MComboBox", kSleepTime, Box(fieldX, rowTop(1), fieldWidth, 36));
-    FillLightList();
-    FillSleepList();
-    if (ownResponse) {
-        title(kResponseTitle, Box(listX + pad, rowTop(2) + 5, labelWidth, 26));
-        make("NumberEdit", kResponseTime, Box(fieldX, rowTop(2), fieldWidth, 36));
-    }
-    auto* response = dlg.GetControl<NumberEdit>(kResponseTime);
-    if (response) {
-        response->SetRange(0, kMaxResponseTime);
-        response->SetLimitText(3);
-    }
+    auto field = [&](int row, int titleId, const char* type, int id) {
+        const int y = firstRow + row * rowStep;
+        title(titleId, Box(listX + pad, y + 5, labelWidth, 26));
+        make(type, id, Box(fieldX, y, fieldWidth, 36));
+    };
+    make("CRoundArea", kLightPanel, Box(listX, rowY, listWidth, rowHeight));
+    field(0, kLightTitle, "MComboBox", kLightMode);
+    field(1, kSleepTitle, "MComboBox", kSleepTime);
+    if (own_response_title_)
+        field(2, kResponseTitle, "NumberEdit", kResponseTime);
 
     // Lift-off, sensor options, wheel and e-sports side by side; the middle
     // two carry the longest texts.
     const int optY = rowY + rowHeight + gap;
-    card(kOptionsPanel, Box(left, optY, width, 172));
+    make("CRoundArea", kOptionsPanel, Box(left, optY, width, 172));
     const int inner = width - 2 * pad;
     const int columnX[] = {left + pad, left + pad + inner * 23 / 100, left + pad + inner * 50 / 100,
                            left + pad + inner * 77 / 100, left + pad + inner};
@@ -266,16 +251,54 @@ void PerformancePage::Build(MDialog& dlg, MControl& page)
     section(3, kEsportsTitle, kEsportsHelp);
     choice("CRadioButton", kEsportsOn, 3, 0);
     choice("CRadioButton", kEsportsOff, 3, 1);
-    for (int id : {kLiftOff1, kLiftOff2})
-        dlg.GetControl<ButtonBase>(id)->SetGroupName("IDC_PER_STC_LOD");
-    for (int id : {kWheel0, kWheel1})
-        dlg.GetControl<ButtonBase>(id)->SetGroupName("IDC_SYS_STC_SROLL");
-    for (int id : {kEsportsOn, kEsportsOff})
-        dlg.GetControl<ButtonBase>(id)->SetGroupName("IDC_MOUSE_STC_GAMEMODE");
+    return complete;
+}
 
-    own_response_title_ = ownResponse;
-    ApplyTexts();
-    LayoutRates(-1);
+void PerformancePage::Style()
+{
+    for (int id : {kDpiPanel, kRatePanel, kLightPanel, kOptionsPanel})
+        dlg_->GetControl<CArea>(id)->SetColor(kCardColor);
+    for (int id : {kDpiTitle, kRateTitle, kLightTitle, kSleepTitle, kLiftOffTitle, kSensorTitle, kWheelTitle,
+                   kEsportsTitle}) {
+        dlg_->GetControl(id)->SetFontWidth(15);
+        dlg_->GetControl(id)->SetTextColor(kTitleColor);
+    }
+    if (own_response_title_) {
+        dlg_->GetControl(kResponseTitle)->SetFontWidth(15);
+        dlg_->GetControl(kResponseTitle)->SetTextColor(kTitleColor);
+    }
+    for (int id : {kDpiReset, kRateReset})
+        dlg_->GetControl(id)->SetImage("btn_reset.png");
+    dlg_->GetControl(kDpiUp)->SetImage("img_btn_addvalue.png");
+    dlg_->GetControl(kDpiDown)->SetImage("img_btn_subtract.png");
+
+    for (int k = 0; k < kStageCount; ++k) {
+        DPIControl* stage = Stage(kFirstStage + k);
+        stage->SetGroupName("MOUSE_DPICTRL");
+        stage->SetFontWidth(15);
+    }
+    dlg_->GetControl<DPISlider>(kDpiSlider)->SetRange(kMinDpi / 100, kMaxDpi / 100);
+    MControl* readout = dlg_->GetControl(kDpiReadout);
+    readout->SetFontWidth(24);
+    readout->SetTextColor(kReadoutColor);
+    readout->SetAlignment(Align::Right);
+
+    for (int k = 0; k < kRateCount; ++k) {
+        auto* pill = dlg_->GetControl<ButtonBase>(kFirstRate + k);
+        pill->SetGroupName("REPORTRATE");
+        pill->SetFontWidth(15);
+    }
+    for (int id : {kLiftOff1, kLiftOff2})
+        dlg_->GetControl<ButtonBase>(id)->SetGroupName("IDC_PER_STC_LOD");
+    for (int id : {kWheel0, kWheel1})
+        dlg_->GetControl<ButtonBase>(id)->SetGroupName("IDC_SYS_STC_SROLL");
+    for (int id : {kEsportsOn, kEsportsOff})
+        dlg_->GetControl<ButtonBase>(id)->SetGroupName("IDC_MOUSE_STC_GAMEMODE");
+
+    auto* response = dlg_->GetControl<MEdit>(kResponseTime);
+    if (auto* number = dynamic_cast<NumberEdit*>(response))
+        number->SetRange(0, kMaxResponseTime);
+    response->SetLimitText(3);
 }
 
 void PerformancePage::FillLightList()
@@ -550,6 +573,7 @@ void PerformancePage::OnDpiReset()
         Store(StageKey(k, "value"), kDefaultDpi[k]);
         Store(StageKey(k, "rgb"), kDefaultRgb[k]);
         stage->SetValue(kDefaultDpi[k]);
+        stage->SetColor(ColorRef(kDefaultRgb[k]));
     }
     Store("dpi_index", kDefaultStage);
     SelectStage(kFirstStage + kDefaultStage);

@@ -60,9 +60,11 @@ public:
     explicit PerformancePage(PerformancePageHost host);
 
     // Creates every control of the page inside `page` (the MTabLayout 47),
-    // and the response-time edit 85 in the frame (`dlg` itself). UI thread,
-    // once, from the window's InitUI.
-    void Build(ORMUI::MDialog& dlg, ORMUI::MControl& page);
+    // and the response-time edit 85 with its label 84 unless the frame has
+    // them. UI thread, once, from the window's InitUI. False when a control
+    // could not be made (its id taken by another part of the window): the
+    // page then shows nothing and handles nothing.
+    bool Build(ORMUI::MDialog& dlg, ORMUI::MControl& page);
     // Shows the stored values of `profile`; `link_state` decides which
     // report rates are offered. Runs no handler and stores nothing.
     void Fill(SettingsStore& store, int profile, int link_state);
@@ -84,6 +86,10 @@ public:
     int LightMode() const { return light_mode_; }
 
 private:
+    // False when an id was taken.
+    bool CreateControls(ORMUI::MDialog& dlg, ORMUI::MControl& page);
+    void Style();
+
     bool OnStage(int id, int event);
     bool OnSlider(int event);
     void StepSlider(int delta);

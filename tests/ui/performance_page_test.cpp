@@ -57,6 +57,7 @@ TEST_F(PerformancePageTest, BuildsEveryControlWithItsClassGroupAndTexts)
         cases.push_back({P::kFirstStage + k, is((DPIControl*)nullptr), "MOUSE_DPICTRL"});
     for (int k = 0; k < 7; ++k)
         cases.push_back({P::kFirstRate + k, is((ColorButtonEx*)nullptr), "REPORTRATE"});
+    EXPECT_TRUE(window->built);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         MControl* control = window->GetControl(c.id);
@@ -92,13 +93,45 @@ TEST_F(PerformancePageTest, BuildsEveryControlWithItsClassGroupAndTexts)
 
 TEST_F(PerformancePageTest, UsesTheFramesResponseEditWhenTheFrameHasOne)
 {
-    Open(true);
+    Open([](MDialog& dlg) {
+        dlg.CreateControl("NumberEdit", P::kResponseTime, {800, 710, 900, 740});
+    });
+    EXPECT_TRUE(window->built);
     auto* edit = Get<NumberEdit>(P::kResponseTime);
     EXPECT_EQ(edit->GetRect(), (MRect{800, 710, 900, 740}));
     EXPECT_EQ(edit->GetMax(), P::kMaxResponseTime);
     EXPECT_EQ(window->GetControl(84), nullptr);  // the frame's label, not the page's
     ASSERT_TRUE(TypeResponse("12"));
     EXPECT_EQ(Stored("button_respondtime"), "12");
+}
+
+TEST_F(PerformancePageTest, APageWhoseIdsAreTakenStaysInert)
+{
+    struct Case {
+        const char* name;
+        std::function<void(MDialog&)> frame;
+    };
+    const Case cases[] = {
+        {"a list id", [](MDialog& dlg) { dlg.CreateControl("MText", P::kLightMode, {0, 0, 10, 10}); }},
+        {"a title id", [](MDialog& dlg) { dlg.CreateControl("MButton", 110, {0, 0, 10, 10}); }},
+        {"the response label", [](MDialog& dlg) { dlg.CreateControl("MText", 84, {0, 0, 10, 10}); }},
+        {"85 of another kind", [](MDialog& dlg) { dlg.CreateControl("MText", P::kResponseTime, {0, 0, 10, 10}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = Snapshot();
+        Open(c.frame);
+        EXPECT_FALSE(window->built);
+        EXPECT_FALSE(Page().OnMessage(131, kEventClick, 0, 0));
+        EXPECT_FALSE(Page().OnMessage(123, kEventClick, 0, 0));
+        Page().ShowDpiStage(3);
+        Page().ShowReportRate(2);
+        Page().ShowLightMode(4);
+        Page().ApplyTexts();
+        Fill();
+        EXPECT_EQ(Snapshot(), before);
+        EXPECT_TRUE(tasks.empty());
+    }
 }
 
 // ---- Every control stores its value ----------------------------------------------------

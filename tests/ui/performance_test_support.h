@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,17 +24,18 @@ inline constexpr int kPageId = 47;
 
 class PageWindow : public ORMUI::MDialog {
 public:
-    PageWindow(PerformancePageHost host, bool frame_has_response)
-        : page(std::move(host)), frame_has_response_(frame_has_response)
+    // `frame` makes what the window has before the page is built.
+    PageWindow(PerformancePageHost host, std::function<void(ORMUI::MDialog&)> frame)
+        : page(std::move(host)), frame_(std::move(frame))
     {
     }
 
     void InitUI() override
     {
-        if (frame_has_response_)
-            CreateControl("NumberEdit", PerformancePage::kResponseTime, {800, 710, 900, 740});
+        if (frame_)
+            frame_(*this);
         ORMUI::MControl* area = CreateControl("MTabLayout", kPageId, kPageArea);
-        page.Build(*this, *area);
+        built = page.Build(*this, *area);
     }
     intptr_t OnMessage(int id, int event, intptr_t p1, intptr_t p2) override
     {
@@ -41,18 +43,19 @@ public:
     }
 
     PerformancePage page;
+    bool built = false;
 
 private:
-    bool frame_has_response_;
+    std::function<void(ORMUI::MDialog&)> frame_;
 };
 
 // Public, so that the tables of cases can act through it.
 class PageFixture : public testing::Test {
 public:
     // Builds the page and fills it from the store.
-    void Open(bool frame_has_response = false)
+    void Open(std::function<void(ORMUI::MDialog&)> frame = {})
     {
-        window = std::make_unique<PageWindow>(Host(), frame_has_response);
+        window = std::make_unique<PageWindow>(Host(), std::move(frame));
         ASSERT_TRUE(window->Create(nullptr, "Performance", ORMUI::kWsPopup | ORMUI::kWsVisible, 0,
                                    {0, 0, 1121, 780}));
         Fill();
