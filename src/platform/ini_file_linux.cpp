@@ -7,36 +7,6 @@
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 // One pair of matching quotes around a value is not part of it.
 std::string_view Unquote(std::string_view value)
 {
@@ -70,7 +40,7 @@ void ForEachEntry(std::string_view text, std::string_view section, Visit visit)
         size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string_view::npos)
             end = text.size();
-        const std::string_view line = Trim(text.substr(pos, end - pos));
+        const std::string_view line = TrimBlanks(text.substr(pos, end - pos));
         pos = end + 1;
         if (line.empty() || line.front() == ';')
             continue;
@@ -80,16 +50,16 @@ void ForEachEntry(std::string_view text, std::string_view section, Visit visit)
                 continue;
             if (inSection)
                 return;  // only the first section of that name counts
-            inSection = !seen && SameName(Trim(line.substr(1, close - 1)), section);
+            inSection = !seen && EqualsIgnoreAsciiCase(TrimBlanks(line.substr(1, close - 1)), section);
             seen = seen || inSection;
             continue;
         }
         if (!inSection)
             continue;
         const size_t equals = line.find('=');
-        const std::string_view key = Trim(line.substr(0, equals));
+        const std::string_view key = TrimBlanks(line.substr(0, equals));
         const std::string_view value =
-            equals == std::string_view::npos ? std::string_view() : Trim(line.substr(equals + 1));
+            equals == std::string_view::npos ? std::string_view() : TrimBlanks(line.substr(equals + 1));
         if (!visit(key, value))
             return;
     }
@@ -134,7 +104,7 @@ std::optional<std::string> IniFile::Value(std::string_view section, std::string_
 {
     std::optional<std::string> found;
     ForEachEntry(text_, section, [&](std::string_view k, std::string_view v) {
-        if (!SameName(k, key))
+        if (!EqualsIgnoreAsciiCase(k, key))
             return true;
         found = std::string(Unquote(v));
         return false;

@@ -21,32 +21,6 @@ constexpr size_t kMaxFileSize = 64 * 1024;
 // A registry read announces 255 bytes: a longer value does not fit and is not read.
 constexpr size_t kMaxValueSize = 255;
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // The lines of the file; none when it cannot be read or is too large.
 std::vector<std::string> ReadLines()
 {
@@ -68,7 +42,7 @@ std::vector<std::string> ReadLines()
 std::optional<std::string_view> ValueOf(std::string_view line, std::string_view name)
 {
     const size_t equals = line.find('=');
-    if (equals == std::string_view::npos || !SameName(Trim(line.substr(0, equals)), name))
+    if (equals == std::string_view::npos || !EqualsIgnoreAsciiCase(TrimBlanks(line.substr(0, equals)), name))
         return std::nullopt;
     return line.substr(equals + 1);
 }
@@ -135,7 +109,7 @@ std::optional<std::string> ReadSetting(std::string_view name)
 bool WriteSetting(std::string_view name, std::string_view value)
 {
     const std::string line = std::string(name) + "=" + std::string(value);
-    if (Trim(name) != name || name.empty() || name.find('=') != std::string_view::npos
+    if (TrimBlanks(name) != name || name.empty() || name.find('=') != std::string_view::npos
         || !IsSettingLine(line) || value.size() > kMaxValueSize)
         return false;
     if (OpenSettings() != SettingsAccess::Open)

@@ -27,6 +27,15 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // Characters Windows-1252 cannot hold become '?'; `lossy` tells whether any did.
 std::string Utf8ToCp1252(std::string_view text, bool* lossy = nullptr);
 
+// Appends the UTF-8 form of one code point.
+void AppendUtf8(std::string& out, char32_t cp);
+
+// The text without blanks (space, tab, vertical tab, form feed) at either end.
+std::string_view TrimBlanks(std::string_view text);
+
+// Equal when compared without regard to ASCII letter case.
+bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
+
 // Number of UTF-16 code units the UTF-8 text takes.
 size_t Utf16Length(std::string_view text);
 // The text cut to at most `units` UTF-16 code units, never inside a character.
