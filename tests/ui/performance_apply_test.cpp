@@ -5,6 +5,7 @@
 // moving the page.
 #include "app/device_worker.h"
 #include "app/task_codes.h"
+#include "protocol/device_commands.h"
 #include "performance_test_support.h"
 #include "worker/worker_test_support.h"
 
@@ -201,6 +202,46 @@ TEST_F(PerformanceApplyTest, EveryControlReachesTheMouseByteForByte)
             expected[size_t(at - 9)] = value;
         EXPECT_EQ(MouseBlock(kProfile), expected);
         EXPECT_EQ(MouseBlock(1), DefaultBlock(1));
+    }
+}
+
+TEST_F(PerformanceApplyTest, EverySettingChangedOnThePageReadsBackFromTheMouse)
+{
+    ASSERT_TRUE(TypeStage(101, "850"));
+    ASSERT_TRUE(TypeStage(102, "1649"));
+    ASSERT_TRUE(TypeStage(106, "12000"));
+    ASSERT_TRUE(Click(104));
+    ASSERT_TRUE(Get<DPISlider>(P::kDpiSlider)->UserSetProgress(50));
+    ASSERT_TRUE(Click(P::kDpiUp));
+    ASSERT_TRUE(Click(116));
+    ASSERT_TRUE(Select(P::kLightMode, 4));
+    ASSERT_TRUE(Select(P::kSleepTime, 2));
+    ASSERT_TRUE(Click(131));
+    ASSERT_TRUE(Click(135));
+    ASSERT_TRUE(Click(136));
+    ASSERT_TRUE(Click(142));
+    ASSERT_TRUE(Click(146));
+    ASSERT_TRUE(Get<MEdit>(P::kResponseTime)->UserType("17"));
+    RunQueue();
+    ASSERT_EQ(RunTask(kTaskApply), TaskResult::Succeeded);
+
+    // What a read from the mouse gives a database that never saw the page.
+    protocol_test::TestStore other;
+    CommandContext context{*device.manager, other.store, kProfile, {}, {}};
+    DeviceReading reading;
+    ASSERT_TRUE(ReadAll(context, reading));
+    const std::pair<const char*, const char*> expected[] = {
+        {"dpi_group0_value", "900"}, {"dpi_group1_value", "1600"}, {"dpi_group2_value", "2400"},
+        {"dpi_group3_value", "5100"}, {"dpi_group4_value", "7200"}, {"dpi_group5_value", "12000"},
+        {"dpi_index", "3"},          {"report_rate", "3"},         {"light_mode", "4"},
+        {"sleep_light", "5"},        {"liftoff_height", "2"},      {"sensor_flag", "24"},
+        {"scroll_flag", "1"},        {"e-sports_flag", "2"},       {"button_respondtime", "17"},
+    };
+    for (const auto& [key, value] : expected) {
+        std::string read;
+        other.store.GetConfigValue(kProfile, key, read);
+        EXPECT_EQ(read, value) << key;
+        EXPECT_EQ(Stored(key), value) << key;
     }
 }
 
