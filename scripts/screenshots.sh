@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Makes the README's pictures of the main window, docs/screenshots/*.png: the
+# program under Xvfb with the virtual mouse, one picture per page, and the
+# window without a mouse.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+source scripts/deps.sh
+qx_install_missing
+
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build --target qx-v9 qxv9-virtual-mouse
+bin="$root/build/bin"
+
+# A private home: the pictures show a fresh installation.
+work=$(mktemp -d)
+export HOME="$work" XDG_CONFIG_HOME="$work/.config" XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
+trap cleanup EXIT
+
+display=""
+for n in $(seq 97 140); do
+  [ -e "/tmp/.X$n-lock" ] && continue
+  display=":$n"
+  break
+done
+Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY="$display"
+for _ in $(seq 100); do
+  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+  sleep 0.05
+done
+
+out="$root/docs/screenshots"
+mkdir -p "$out"
+shots="$work/shots"
+mkdir -p "$shots"
+
+# Without a mouse: the home page says what to do.
+QXV9_SCREENSHOT_DIR="$shots" "$bin/qx-v9"
+cp "$shots/home.png" "$out/no-mouse.png"
+
+"$bin/qxv9-virtual-mouse" --kind receiver </dev/null >/dev/null &
+pids+=($!)
+sleep 0.5
+rm -f "$shots"/*.png
+QXV9_SCREENSHOT_DIR="$shots" "$bin/qx-v9"
+for page in home keys performance macros settings; do
+  cp "$shots/$page.png" "$out/$page.png"
+done
+echo "Pictures in $out:"
+ls "$out"
