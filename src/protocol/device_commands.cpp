@@ -419,12 +419,18 @@ bool ReadAll(CommandContext& context, DeviceReading& reading)
     std::vector<MacroData> macros;
     store.ListMacros(macros);
     for (int profile = kFirstProfile; profile < kFirstProfile + kProfileCount; ++profile) {
+        std::vector<KeyMacroData> rows;
+        store.ListKeyAssignments(profile, rows);
         const auto& codes = slots[static_cast<size_t>(profile - kFirstProfile)];
         for (int position = 0; position < kButtonPositions; ++position) {
             // A code that stands for nothing leaves the button's row as it is.
             const auto data = DecodeFunctionCode(position, codes[static_cast<size_t>(position)], profile, macros);
-            KeyMacroData stored;
-            if (data && !(store.GetKeyAssignment(profile, data->key_code, stored) && SameAssignment(stored, *data)))
+            if (!data)
+                continue;
+            const auto stored = std::find_if(rows.begin(), rows.end(), [&](const KeyMacroData& row) {
+                return row.key_code == data->key_code && SameAssignment(row, *data);
+            });
+            if (stored == rows.end())
                 store.SaveKeyAssignment(*data);
         }
     }
