@@ -123,7 +123,7 @@ bool DeviceMainDlg::CreateMain(bool show)
 
 void DeviceMainDlg::InitUI()
 {
-    BuildMainFrame(*this);
+    BuildMainFrame(*this, parts_.background);
 
     PerformancePageHost host;
     host.store = parts_.store;

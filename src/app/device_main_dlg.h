@@ -24,6 +24,7 @@ class SettingsStore;
 class TextOutput;
 struct DeviceChange;
 namespace ORMUI {
+class FrameBackground;
 class WaitDlg;
 }
 
@@ -39,6 +40,8 @@ struct DeviceMainParts {
     // Hot-plug through udev and the virtual mouse folder; tests call
     // OnDeviceChange themselves.
     bool watch_devices = true;
+    // The window's background, when the program started reading it early.
+    std::shared_ptr<ORMUI::FrameBackground> background;
     // Milestones for tooling: "look none" or "look <link state>" after each
     // scan, "shown", "read", "ready" (both), "activated".
     std::function<void(std::string_view)> report;

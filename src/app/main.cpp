@@ -38,13 +38,6 @@ namespace {
 // How long screenshots wait for a mouse before taking what there is.
 constexpr int kScreenshotPatienceMs = 6000;
 
-// Typing into other applications (the mouse's emoji button) arrives with the
-// desktop text output; until then the button types nothing.
-class NoTextOutput : public TextOutput {
-public:
-    void TypeUnit(char16_t) override {}
-};
-
 // SIGTERM and SIGINT end the run through the event loop: the handler only
 // writes a byte that the loop reads.
 class QuitSignals {
@@ -125,6 +118,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // The largest picture is read while everything else starts.
+    auto background = std::make_shared<ORMUI::FrameBackground>();
     SetCurrentLanguage(ChooseStartupLanguage());
     QApplication app(argc, argv);
     // The window ends the run, not the last window closing: a message box
@@ -140,7 +135,8 @@ int main(int argc, char** argv)
     const bool report = EnvSet("QXV9_REPORT");
     const char* screenshots = std::getenv("QXV9_SCREENSHOT_DIR");
 
-    NoTextOutput text_output;
+    // The mouse's emoji button types into whichever application has the focus.
+    DesktopTextOutput text_output;
     DeviceMainParts parts;
     parts.store = &store;
     parts.manager = &HidDeviceManager::Instance();
@@ -148,6 +144,7 @@ int main(int argc, char** argv)
     parts.text_output = &text_output;
     parts.config_file = ResourceFolder() / "config.xml";
     parts.data_folder = data_folder;
+    parts.background = background;
     DeviceMainDlg* window = nullptr;
     parts.report = [&window, report, screenshots](std::string_view event) {
         if (report) {

@@ -3,6 +3,9 @@
 #include "app/lan_text.h"
 #include "ui/ormui.h"
 
+#include <QImageReader>
+#include <QPainter>
+
 #include <array>
 
 namespace ORMUI {
@@ -39,6 +42,43 @@ constexpr TextRef kActions[] = {
 constexpr int kActionWidth = 120;
 constexpr int kActionGap = 12;
 constexpr MRect kActionRow{120, 714, 1097, 752};
+
+constexpr const char* kBackgroundImage = "background.png";
+constexpr QSize kDesignSize{1121, 780};
+
+// Scaled while it is decoded, row by row: the full-size picture never sits
+// in memory.
+QImage ReadBackground(const QSize& pixels)
+{
+    QImageReader reader(QString::fromStdString(SkinPath(kBackgroundImage).string()));
+    reader.setScaledSize(pixels);
+    return reader.read();
+}
+
+// The window background (control 30): the skin's picture, stretched.
+class BackgroundPicture : public MPicture {
+public:
+    void SetSource(std::shared_ptr<FrameBackground> image)
+    {
+        image_ = std::move(image);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!image_)
+            return;
+        const QImage image = image_->ScaledTo(size() * devicePixelRatio());
+        if (image.isNull())
+            return;
+        QPainter p(this);
+        p.drawImage(rect(), image);
+    }
+
+private:
+    std::shared_ptr<FrameBackground> image_;
+};
 
 MRect Box(int x, int y, int w, int h)
 {
@@ -113,10 +153,26 @@ void BuildActionBar(MDialog& dlg)
 
 }  // namespace
 
-void BuildMainFrame(MDialog& dlg)
+FrameBackground::FrameBackground()
+    : design_(std::async(std::launch::async, [] { return ReadBackground(kDesignSize); }).share())
 {
-    auto* background = dlg.CreateControl<MPicture>(kFrameBackground, {0, 0, 1121, 780});
-    background->SetImage("background.png");
+}
+
+QImage FrameBackground::ScaledTo(const QSize& pixels)
+{
+    const QImage& design = design_.get();
+    if (pixels == kDesignSize || design.isNull())
+        return design;
+    if (other_.size() != pixels)
+        other_ = ReadBackground(pixels);
+    return other_;
+}
+
+void BuildMainFrame(MDialog& dlg, std::shared_ptr<FrameBackground> background)
+{
+    if (!background)
+        background = std::make_shared<FrameBackground>();
+    dlg.CreateControl<BackgroundPicture>(kFrameBackground, {0, 0, 1121, 780})->SetSource(std::move(background));
     dlg.CreateControl<MPicture>(kFrameDecoration, kPageRect)->SetVisible(false);
     BuildHeader(dlg);
 

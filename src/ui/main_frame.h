@@ -5,6 +5,11 @@
 
 #include "ui/ui_types.h"
 
+#include <QImage>
+#include <QSize>
+
+#include <future>
+#include <memory>
 #include <string>
 
 namespace ORMUI {
@@ -61,8 +66,24 @@ inline constexpr const char* kDefaultVersion = "1.2.0.1";
 inline constexpr MRect kPageRect{104, 76, 1109, 700};
 inline constexpr MRect kMessageRect{330, 486, 882, 670};
 
+// The window's background picture is the largest image of the skin; it is
+// read and scaled to the design size on another thread, started as early as
+// the program likes, so that the first frame does not wait for it.
+class FrameBackground {
+public:
+    FrameBackground();
+    // The picture at `pixels`; waits for the reading when it is not done.
+    // A null image when the skin has none.
+    QImage ScaledTo(const QSize& pixels);
+
+private:
+    std::shared_future<QImage> design_;
+    QImage other_;  // the last size other than the design size
+};
+
 // Creates every frame control, the pages empty, the home page selected.
-void BuildMainFrame(MDialog& dlg);
+// Without a `background` the frame starts reading its own.
+void BuildMainFrame(MDialog& dlg, std::shared_ptr<FrameBackground> background = nullptr);
 // Tooltips, tab captions, action-button captions and the no-device hint in
 // the current language.
 void ApplyFrameTexts(MDialog& dlg);
