@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -222,10 +223,15 @@ TEST_F(XvfbTest, TheWindowIsDrawnAtItsDesignSize)
     ASSERT_TRUE(StartMouse(mouse));
     const fs::path shots = folder_.path() / "shots";
     fs::create_directories(shots);
+    // Under the leak checker: the desktop bus library keeps a buffer for the
+    // life of the process, which is not ours to free.
+    const fs::path suppressions = folder_.path() / "lsan.supp";
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
     ChildProcess program;
     ASSERT_TRUE(StartProgram(program, {},
                              {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display_},
-                              {"QXV9_SCREENSHOT_DIR", shots.string()}}));
+                              {"QXV9_SCREENSHOT_DIR", shots.string()},
+                              {"LSAN_OPTIONS", "suppressions=" + suppressions.string()}}));
     ASSERT_TRUE(program.WaitForLine("ready", kPatienceMs));
     EXPECT_EQ(program.Wait(kPatienceMs), 0);
 
