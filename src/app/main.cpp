@@ -118,10 +118,11 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // The largest picture is read while everything else starts.
-    auto background = std::make_shared<ORMUI::FrameBackground>();
     SetCurrentLanguage(ChooseStartupLanguage());
     QApplication app(argc, argv);
+    // The largest picture is read while everything else starts; not sooner,
+    // as the first thread to use Qt becomes its main thread.
+    auto background = std::make_shared<ORMUI::FrameBackground>();
     // The window ends the run, not the last window closing: a message box
     // over a hidden window must not end the program.
     app.setQuitOnLastWindowClosed(false);
