@@ -166,7 +166,9 @@ void DeviceMainDlg::LoadDescriptor()
 
 void DeviceMainDlg::OpenDatabase()
 {
-    WriteDeviceType(kServedDeviceType);
+    // Written only when it changes: each write replaces the settings file.
+    if (ReadDeviceType() != kServedDeviceType)
+        WriteDeviceType(kServedDeviceType);
     parts_.manager->SetCurrentDeviceType(kServedDeviceType);
     parts_.manager->ClearCurrentDevice();
 
