@@ -122,6 +122,14 @@ bool ReadAnswer(HidHandle& handle, Clock& clock, WiredReport& report, uint8_t co
     return reply.verdict == Verdict::Accept;
 }
 
+// The interface commands go to, once a scan has completed; none before.
+std::shared_ptr<HidHandle> ScannedDevice(HidDeviceManager& manager)
+{
+    if (!manager.IsOpened())
+        return nullptr;
+    return manager.CurrentDevice();
+}
+
 }  // namespace
 
 uint8_t WiredChecksum(const WiredReport& report)
@@ -158,9 +166,7 @@ ReceiverReport ReceiverStatusQuery()
 
 bool SendWiredCommand(HidDeviceManager& manager, WiredReport& report, std::stop_token stop)
 {
-    if (!manager.IsOpened())
-        return false;
-    const std::shared_ptr<HidHandle> handle = manager.CurrentDevice();
+    const std::shared_ptr<HidHandle> handle = ScannedDevice(manager);
     if (!handle)
         return false;
     Clock& clock = manager.GetClock();
@@ -224,9 +230,7 @@ bool ExchangeReceiverReport(HidHandle& handle, ReceiverReport& payload, Clock& c
 
 int ReadInputReport(HidDeviceManager& manager, std::span<uint8_t> buffer, int timeout_ms, std::stop_token stop)
 {
-    if (!manager.IsOpened())
-        return -1;
-    const std::shared_ptr<HidHandle> handle = manager.CurrentDevice();
+    const std::shared_ptr<HidHandle> handle = ScannedDevice(manager);
     if (!handle)
         return -1;
     std::lock_guard lock(handle->ExchangeMutex());
@@ -242,9 +246,7 @@ int ReadInputReport(HidDeviceManager& manager, std::span<uint8_t> buffer, int ti
 bool ReadVersionText(HidDeviceManager& manager, int kind, std::string& text, std::stop_token stop)
 {
     text = "0.0.0";
-    if (!manager.IsOpened())
-        return false;
-    const std::shared_ptr<HidHandle> handle = manager.CurrentDevice();
+    const std::shared_ptr<HidHandle> handle = ScannedDevice(manager);
     if (!handle)
         return false;
     Clock& clock = manager.GetClock();
