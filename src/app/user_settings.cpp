@@ -110,11 +110,12 @@ int UserInterfaceLanguage()
 
 int ChooseStartupLanguage()
 {
-    int code = ReadLanguageCode();
-    if (code == 0)
-        code = UserInterfaceLanguage();
+    const int stored = ReadLanguageCode();
+    int code = stored == 0 ? UserInterfaceLanguage() : stored;
     if (code != kEnglish && code != kSpanish)
         code = kPortuguese;
-    WriteLanguageCode(code);
+    // Each write replaces the settings file; most starts find the code there.
+    if (code != stored)
+        WriteLanguageCode(code);
     return code;
 }

@@ -31,5 +31,5 @@ int UserInterfaceLanguage();
 
 // The start-up rule: the stored code, or the user's interface language when
 // none is stored; 1033 and 3082 stay, every other code becomes 2070; the
-// result is stored. The caller makes it the current language.
+// result is stored when it differs. The caller makes it the current language.
 int ChooseStartupLanguage();

@@ -1,5 +1,6 @@
 #include "app/user_settings.h"
 
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
@@ -166,6 +167,18 @@ TEST_F(UserSettings, StartupLanguageRule)
         EXPECT_EQ(ChooseStartupLanguage(), c.code);
         EXPECT_EQ(ReadSetting("LCID"), std::to_string(c.code)) << "not stored";
     }
+}
+
+TEST_F(UserSettings, StartupLanguageLeavesAnUnchangedFileAlone)
+{
+    Store("LCID", "3082");
+    Store("DeviceType", "7");
+    const fs::file_time_type old_time = fs::last_write_time(SettingsFilePath()) - std::chrono::hours(1);
+    fs::last_write_time(SettingsFilePath(), old_time);
+    ScopedEnv lang("LANG", "en_US.UTF-8");
+    EXPECT_EQ(ChooseStartupLanguage(), 3082);
+    EXPECT_EQ(fs::last_write_time(SettingsFilePath()), old_time);
+    EXPECT_EQ(ReadSetting("DeviceType"), "7");
 }
 
 TEST_F(UserSettings, StartupLanguageWithUnusableSettingsIsPortuguese)
