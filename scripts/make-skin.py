@@ -2,8 +2,9 @@
 """Draws the program's skin into data/skin/.
 
 Every picture is written as SVG (standard library only) and turned into a PNG
-at twice its design size with rsvg-convert; the busy animation loading.gif is
-drawn pixel by pixel and encoded here. The PNGs are committed, so the build
+at twice its design size with rsvg-convert, the window background also at its
+design size; the busy animation loading.gif is drawn pixel by pixel and
+encoded here. The PNGs are committed, so the build
 never runs this; run it again after changing a drawing:
 
     scripts/make-skin.py            (needs rsvg-convert from librsvg2-bin)
@@ -69,7 +70,7 @@ def strip(frame_width, height, frames, draw, defs=""):
     return svg(frame_width * frames, height, body, defs)
 
 
-def render(name, document):
+def render(name, document, zoom=ZOOM):
     path = os.path.join(OUT, *name.split("/"))
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with tempfile.NamedTemporaryFile("w", suffix=".svg", delete=False) as f:
@@ -77,7 +78,7 @@ def render(name, document):
         source = f.name
     try:
         subprocess.run(
-            ["rsvg-convert", "-z", str(ZOOM), "-f", "png", "-o", path, source], check=True
+            ["rsvg-convert", "-z", str(zoom), "-f", "png", "-o", path, source], check=True
         )
     finally:
         os.unlink(source)
@@ -149,7 +150,11 @@ def background():
         f'<rect x="0.5" y="0.5" width="{w - 1}" height="{h - 1}" fill="none" '
         f'stroke="{BORDER}" stroke-width="1"/>'
     )
-    render("background.png", svg(w, h, body, defs))
+    document = svg(w, h, body, defs)
+    render("background.png", document)
+    # The window at its design size reads this one: a quarter of the pixels
+    # to decode at start-up.
+    render("background_1x.png", document, zoom=1)
 
 
 def prompt():

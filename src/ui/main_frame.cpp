@@ -44,12 +44,21 @@ constexpr int kActionGap = 12;
 constexpr MRect kActionRow{120, 714, 1097, 752};
 
 constexpr const char* kBackgroundImage = "background.png";
+// The same picture drawn at the design size: decoding the double-size one
+// and scaling it down costs four times the pixels and memory.
+constexpr const char* kDesignBackgroundImage = "background_1x.png";
 constexpr QSize kDesignSize{1121, 780};
 
-// Scaled while it is decoded, row by row: the full-size picture never sits
-// in memory.
 QImage ReadBackground(const QSize& pixels)
 {
+    if (pixels == kDesignSize) {
+        QImageReader reader(QString::fromStdString(SkinPath(kDesignBackgroundImage).string()));
+        if (reader.size() == kDesignSize) {
+            QImage image = reader.read();
+            if (!image.isNull())
+                return image;
+        }
+    }
     QImageReader reader(QString::fromStdString(SkinPath(kBackgroundImage).string()));
     reader.setScaledSize(pixels);
     return reader.read();
