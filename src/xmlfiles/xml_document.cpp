@@ -1262,19 +1262,22 @@ bool XmlDocument::AddElement(std::string_view name)
         prev = elements_[kDocument].last_child;
         text_ += node;
     } else if (elements_[parent].empty) {
-        // <p/> becomes <p>, a line with the new element, and </p>.
+        // <p/> becomes <p>, a line with the new element, and </p>. A slash
+        // left before the '>', as in <p a=x//>, would still make the tag
+        // empty: a blank keeps it apart, and keeps the value x/ as it was.
         Element& p = elements_[parent];
         const size_t slash = p.start + p.start_tag_length - 2;
+        const std::string tag_end = text_[slash - 1] == '/' ? " >" : ">";
         const std::string end_tag = "</" + std::string(Name(parent)) + ">";
-        text_.replace(slash, 2, ">\r\n" + node + end_tag);
-        const auto grown = static_cast<ptrdiff_t>(1 + node.size() + end_tag.size());
+        text_.replace(slash, 2, tag_end + "\r\n" + node + end_tag);
+        const auto grown = static_cast<ptrdiff_t>(tag_end.size() + node.size() + end_tag.size());
         p.empty = false;
-        p.start_tag_length -= 1;
+        p.start_tag_length = slash + tag_end.size() - p.start;
         p.end_tag_length = end_tag.size();
         p.length += grown;
         ShiftFrom(NextAfterSubtree(parent), grown);
         GrowFrom(p.parent, grown);
-        at = slash + 3;
+        at = slash + tag_end.size() + 2;
         prev = 0;
     } else {
         const Element& p = elements_[parent];

@@ -337,6 +337,50 @@ TEST(XmlDocumentBuild, AddElementLineRules)
     }
 }
 
+// An empty element's tag may end in more than one slash, one of them part of
+// an unquoted value. Opening it for a child must not leave a tag that still
+// ends in "/>", and must keep the value.
+TEST(XmlDocumentBuild, ChildOfAnEmptyElementWithASlashBeforeItsEnd)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected;
+        std::string value;  // attribute a of p
+    };
+    const Case cases[] = {
+        {"a stray slash", "<r><p//></r>", "<r><p/ >\r\n<n/>\r\n</p></r>", ""},
+        {"an unquoted value ending in a slash", "<r><p a=x//></r>", "<r><p a=x/ >\r\n<n/>\r\n</p></r>", "x/"},
+        {"a quoted value", "<r><p a=\"x/\"/></r>", "<r><p a=\"x/\">\r\n<n/>\r\n</p></r>", "x/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmlDocument doc;
+        ASSERT_TRUE(doc.SetDocument(c.text)) << doc.ResultLog();
+        ASSERT_EQ(AttributeOf(doc, "p", "a"), c.value);
+        ASSERT_TRUE(doc.EnterElement());
+        ASSERT_TRUE(doc.AddElement("n"));
+        ASSERT_TRUE(doc.SetAttribute("k", "v"));
+        const std::string edited = c.expected.substr(0, c.expected.find("<n/>")) + "<n k=\"v\"/>" +
+                                   c.expected.substr(c.expected.find("<n/>") + 4);
+        EXPECT_EQ(doc.GetDocument(), edited);
+
+        XmlDocument fresh;
+        ASSERT_TRUE(fresh.SetDocument(doc.GetDocument())) << fresh.ResultLog();
+        for (XmlDocument* read : {&doc, &fresh}) {
+            read->ResetPosition();
+            EXPECT_EQ(AttributeOf(*read, "p", "a"), c.value);
+            ASSERT_TRUE(read->EnterElement());
+            ASSERT_TRUE(read->FindElement("n"));
+            EXPECT_EQ(read->GetAttribute("k"), "v");
+            EXPECT_FALSE(read->FindElement("n"));
+            ASSERT_TRUE(read->LeaveElement());
+            ASSERT_TRUE(read->LeaveElement());
+            EXPECT_FALSE(read->FindElement("p"));  // n went into p, not beside it
+        }
+    }
+}
+
 TEST(XmlDocumentBuild, SetAttributeReplacesInPlaceOrAppends)
 {
     struct Case {
