@@ -1,6 +1,9 @@
-# A short, bounded fuzzing pass over XmlDocument in the normal test run. The
-# target is built with clang++ beside the g++ build; without a clang that can
-# link libFuzzer the test is simply not there.
+# A short fuzzing pass over XmlDocument in the normal test run. The target is
+# built with clang++ beside the g++ build; without a clang that can link
+# libFuzzer the test is simply not there. The pass is a fixed number of runs
+# from a fixed seed and an emptied corpus, without address randomisation (the
+# compared values it records include pointers), so one binary always tries the
+# same inputs and the test cannot fail by chance.
 find_program(QX_CLANGXX NAMES clang++ clang++-16 clang++-15 clang++-14)
 if(QX_CLANGXX AND NOT DEFINED QX_CLANG_HAS_FUZZER)
   set(probe ${CMAKE_BINARY_DIR}/fuzz-probe.cpp)
@@ -21,7 +24,7 @@ if(QX_CLANGXX AND QX_CLANG_HAS_FUZZER)
     ${PROJECT_SOURCE_DIR}/src/xmlfiles/xml_document.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/text.cpp)
   add_custom_command(OUTPUT ${fuzz_dir}/xml_fuzz
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${fuzz_dir}/corpus
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${fuzz_dir}
     COMMAND ${QX_CLANGXX} -std=c++20 -O1 -g -Wall -Wextra
             -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
             -I${PROJECT_SOURCE_DIR}/src ${fuzz_sources} -o ${fuzz_dir}/xml_fuzz
@@ -30,8 +33,11 @@ if(QX_CLANGXX AND QX_CLANG_HAS_FUZZER)
             ${PROJECT_SOURCE_DIR}/src/platform/text.h
     COMMENT "Building the XML fuzz target with clang")
   add_custom_target(xml_fuzz_smoke ALL DEPENDS ${fuzz_dir}/xml_fuzz)
+  # About ten seconds on a developer machine.
   add_test(NAME xml_fuzz_smoke
-    COMMAND ${fuzz_dir}/xml_fuzz -seed=1 -max_total_time=10 -max_len=16384 -timeout=10
+    COMMAND sh -c "rm -rf \"$1\" && mkdir -p \"$1\" && shift && exec setarch \"$(uname -m)\" -R \"$@\""
+            sh ${fuzz_dir}/corpus
+            ${fuzz_dir}/xml_fuzz -seed=1 -runs=80000 -reload=0 -max_len=16384 -timeout=10
             -rss_limit_mb=2048 ${fuzz_dir}/corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/xml)
   set_tests_properties(xml_fuzz_smoke PROPERTIES LABELS fuzz)
 endif()
