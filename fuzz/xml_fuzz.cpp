@@ -3,6 +3,8 @@
 // an edited well-formed document no longer reads like a fresh parse of its text.
 #include "xmlfiles/xml_document.h"
 
+#include "platform/text.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -82,7 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     XmlDocument doc;
     // The same bytes as a file and as a text handed over by the program.
     const bool well_formed = steps.Next(4) == 0 ? doc.SetDocument(bytes) : doc.LoadBytes(bytes);
-    Check(doc.ResultLog().size() < 2000);
+    // The log is capped in UTF-16 units, as the text: past 999 of them one
+    // more entry may still go in. In bytes, U+FFFD in tag names triples it.
+    Check(Utf16Length(doc.ResultLog()) < 2000);
     Edit(doc, steps);
     if (!well_formed)
         return 0;
