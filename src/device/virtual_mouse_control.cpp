@@ -51,19 +51,6 @@ VirtualControlResult Refuse(std::string text)
     return {false, std::move(text) + "\n", {}};
 }
 
-std::string Hex(std::span<const uint8_t> bytes)
-{
-    std::string text;
-    char item[4];
-    for (const uint8_t b : bytes) {
-        std::snprintf(item, sizeof item, "%02x ", b);
-        text += item;
-    }
-    if (!text.empty())
-        text.pop_back();
-    return text;
-}
-
 // The running profile's stage and rate as the mouse reports them.
 std::vector<uint8_t> StageReport(VirtualMouse& mouse)
 {
@@ -181,7 +168,7 @@ VirtualControlResult RunVirtualMouseCommand(VirtualMouse& mouse, std::string_vie
         if (!Number(words[1], 0, 255, a) || !Number(words[2], 0, 255, b) || !Number(words[3], 0, 255, c))
             return Refuse("raw takes three bytes");
         auto report = mouse.SendNotification(static_cast<uint8_t>(a), static_cast<uint8_t>(b), static_cast<uint8_t>(c));
-        return {true, Hex(report) + "\n", {std::move(report)}};
+        return {true, HexBytes(report) + "\n", {std::move(report)}};
     }
     return Refuse("unknown command '" + std::string(line) + "'; try help");
 }
@@ -210,7 +197,7 @@ std::string DescribeVirtualMouse(VirtualMouse& mouse)
                           ConfigByte(profile, 49), ConfigByte(profile, 50), ConfigByte(profile, 51),
                           ConfigByte(profile, 52), ConfigByte(profile, 53), ConfigByte(profile, 54));
             text += line;
-            text += "  buttons: " + Hex(profile.slots) + "\n";
+            text += "  buttons: " + HexBytes(profile.slots) + "\n";
         }
         text += std::to_string(DecodeMacroMemory(memory.macro_memory).size()) + " macros in memory\n";
     });

@@ -1,6 +1,7 @@
 #include "platform/text.h"
 
 #include <array>
+#include <cstdio>
 #include <climits>
 
 namespace {
@@ -264,4 +265,17 @@ bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b)
             return false;
     }
     return true;
+}
+
+std::string HexBytes(std::span<const uint8_t> bytes)
+{
+    std::string text;
+    char item[4];
+    for (const uint8_t b : bytes) {
+        std::snprintf(item, sizeof item, "%02x ", b);
+        text += item;
+    }
+    if (!text.empty())
+        text.pop_back();
+    return text;
 }

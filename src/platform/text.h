@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,9 @@ bool IsValidUtf8(std::string_view bytes);
 std::string Cp1252ToUtf8(std::string_view bytes);
 // Characters Windows-1252 cannot hold become '?'; `lossy` tells whether any did.
 std::string Utf8ToCp1252(std::string_view text, bool* lossy = nullptr);
+
+// Bytes as lower-case hexadecimal pairs separated by one blank ("55 0e a5").
+std::string HexBytes(std::span<const uint8_t> bytes);
 
 // Appends the UTF-8 form of one code point.
 void AppendUtf8(std::string& out, char32_t cp);

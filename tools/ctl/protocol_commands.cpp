@@ -133,6 +133,12 @@ bool FindMouse(CtlContext& context)
     return false;
 }
 
+// The commands that talk to the mouse need both, and say which one is missing.
+bool OpenStoreAndMouse(CtlContext& context, const StoreOptions& options, SettingsStore& store, int& profile)
+{
+    return OpenStore(context, options, store, profile) && FindMouse(context);
+}
+
 const char* RateName(int code)
 {
     switch (code) {
@@ -146,19 +152,6 @@ const char* RateName(int code)
         return "1000 Hz";
     }
     return "?";
-}
-
-std::string Hex(std::span<const uint8_t> bytes)
-{
-    std::string text;
-    char item[4];
-    for (const uint8_t b : bytes) {
-        std::snprintf(item, sizeof item, "%02x ", b);
-        text += item;
-    }
-    if (!text.empty())
-        text.pop_back();
-    return text;
 }
 
 void PrintProfile(CtlContext& context, SettingsStore& store, int profile, bool current)
@@ -178,7 +171,7 @@ void PrintProfile(CtlContext& context, SettingsStore& store, int profile, bool c
         KeyMacroData data;
         const bool assigned = store.GetKeyAssignment(profile, key_code, data);
         const auto& code = codes[static_cast<size_t>(position)];
-        std::fprintf(context.out, "  button %d             %s  %s\n", key_code, Hex(code).c_str(),
+        std::fprintf(context.out, "  button %d             %s  %s\n", key_code, HexBytes(code).c_str(),
                      assigned ? std::string(ButtonFunctionName(data.macro_type)).c_str() : "default");
     }
 }
@@ -199,9 +192,7 @@ int RunRead(CtlContext& context, const std::vector<std::string>& arguments)
     }
     SettingsStore store;
     int profile = 0;
-    if (!OpenStore(context, options, store, profile))
-        return kExitFailure;
-    if (!FindMouse(context))
+    if (!OpenStoreAndMouse(context, options, store, profile))
         return kExitFailure;
     std::vector<int> profiles{profile};
     for (int q = kFirstProfile; options.all && q < kFirstProfile + kProfileCount; ++q) {
@@ -242,9 +233,7 @@ int RunApply(CtlContext& context, const std::vector<std::string>& arguments)
     }
     SettingsStore store;
     int profile = 0;
-    if (!OpenStore(context, options, store, profile))
-        return kExitFailure;
-    if (!FindMouse(context))
+    if (!OpenStoreAndMouse(context, options, store, profile))
         return kExitFailure;
     CommandContext command{context.manager, store, profile, {}, {}};
     switch (ApplyAll(command)) {
@@ -317,9 +306,7 @@ int RunMonitor(CtlContext& context, const std::vector<std::string>& arguments)
     }
     SettingsStore store;
     int profile = 0;
-    if (!OpenStore(context, options, store, profile))
-        return kExitFailure;
-    if (!FindMouse(context))
+    if (!OpenStoreAndMouse(context, options, store, profile))
         return kExitFailure;
     std::fprintf(context.out, "watching the mouse's notifications (profile %d); Ctrl+C to stop\n", profile);
     std::fflush(context.out);
@@ -408,7 +395,7 @@ int RunDumpMacroImage(CtlContext& context, const std::vector<std::string>& argum
                  image.bytes.size(), kMacroImageMax, MacroChunkCount(image.bytes.size()));
     for (size_t at = 0; at < image.bytes.size(); at += 16) {
         const size_t n = std::min<size_t>(16, image.bytes.size() - at);
-        std::fprintf(context.out, "%04zx  %s\n", at, Hex(std::span(image.bytes).subspan(at, n)).c_str());
+        std::fprintf(context.out, "%04zx  %s\n", at, HexBytes(std::span(image.bytes).subspan(at, n)).c_str());
     }
     return kExitOk;
 }
