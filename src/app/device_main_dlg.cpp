@@ -1,20 +1,20 @@
 #include "app/device_main_dlg.h"
 
-#include "app/lan_text.h"
-#include "app/task_codes.h"
-#include "app/text_keys.h"
-#include "app/user_settings.h"
+#include "text/lan_text.h"
+#include "worker/task_codes.h"
+#include "text/text_keys.h"
+#include "text/user_settings.h"
 #include "device/device_change.h"
 #include "device/hid_device_manager.h"
 #include "device/socket_hid_backend.h"
 #include "platform/device_notifications.h"
 #include "platform/text.h"
 #include "store/settings_store.h"
-#include "ui/main_frame.h"
-#include "ui/message_box.h"
+#include "pages/main_frame.h"
+#include "pages/message_box.h"
 #include "ui/ormui.h"
-#include "ui/performance_page.h"
-#include "ui/wait_dlg.h"
+#include "pages/performance_page.h"
+#include "pages/wait_dlg.h"
 
 #include <QThread>
 #include <QTimer>

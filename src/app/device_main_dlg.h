@@ -3,8 +3,8 @@
 // window's side of start-up and shut-down.
 #pragma once
 
-#include "app/device_worker.h"
-#include "app/worker_observer.h"
+#include "worker/device_worker.h"
+#include "worker/worker_observer.h"
 #include "device/device_descriptor.h"
 #include "ui/control_routes.h"
 #include "ui/mdialog.h"

@@ -2,14 +2,14 @@
 // a user would: tabs, the action buttons, hot-plug, failures and questions.
 #include "app/window_test_support.h"
 
-#include "app/lan_text.h"
-#include "app/task_codes.h"
-#include "app/text_keys.h"
+#include "text/lan_text.h"
+#include "worker/task_codes.h"
+#include "text/text_keys.h"
 #include "protocol/config_block.h"
-#include "ui/main_frame.h"
-#include "ui/message_box.h"
-#include "ui/performance_page.h"
-#include "ui/wait_dlg.h"
+#include "pages/main_frame.h"
+#include "pages/message_box.h"
+#include "pages/performance_page.h"
+#include "pages/wait_dlg.h"
 
 #include "device/device_change.h"
 
@@ -22,7 +22,7 @@
 #include <fstream>
 
 using namespace ORMUI;
-using namespace window_test;
+using namespace qxtest;
 
 namespace {
 

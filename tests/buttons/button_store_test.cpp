@@ -5,6 +5,9 @@
 
 #include "buttons/button_store.h"
 #include "model_test_support.h"
+#include "support/test_store.h"
+
+using namespace qxtest;
 
 namespace {
 
@@ -26,7 +29,7 @@ protected:
 
     SettingsStore& store() { return db_.store; }
 
-    model_test::TestStore db_;
+    qxtest::TestStore db_;
 };
 
 TEST_F(ButtonStore, ProfileWithoutRowsSendsEveryDefaultInTablePositions)

@@ -1,8 +1,12 @@
 // Discovery over in-process virtual mice: which entries a scan builds, the
 // link state, and the interface that commands go to.
-#include "virtual_rig.h"
+#include "support/mouse_rig.h"
+
+#include <gtest/gtest.h>
 
 #include <numeric>
+
+using namespace qxtest;
 
 namespace {
 

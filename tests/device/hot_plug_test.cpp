@@ -4,7 +4,9 @@
 #include "device/socket_hid_backend.h"
 #include "device/virtual_mouse_server.h"
 #include "platform/device_notifications.h"
-#include "virtual_rig.h"
+#include "support/mouse_rig.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +14,8 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+
+using namespace qxtest;
 
 namespace fs = std::filesystem;
 
@@ -48,7 +52,7 @@ HidDeviceInfo TableEntry(const DeviceModeEntry& mode, const std::string& path)
 
 TEST(DeviceChangeTask, DecidesByIdentityPathAndMarks)
 {
-    const auto filters = ConfigFilterList();
+    const auto filters = FilterList(TestModes());
     const DeviceModeEntry& cable = ModeOf(filters, 0);
     const DeviceModeEntry& receiver = ModeOf(filters, 1);
     const DeviceModeEntry& bluetooth = ModeOf(filters, 2);
@@ -241,7 +245,7 @@ std::shared_ptr<VirtualMouse> ConfigMouse(VirtualKind kind)
 {
     uint16_t vid = 0;
     uint16_t pid = 0;
-    EXPECT_TRUE(IdentityForKind(ConfigFilterList(), kind, vid, pid));
+    EXPECT_TRUE(IdentityForKind(FilterList(TestModes()), kind, vid, pid));
     return std::make_shared<VirtualMouse>(kind, vid, pid);
 }
 

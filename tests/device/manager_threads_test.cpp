@@ -1,9 +1,13 @@
 // The device table read from one thread while another rescans and a third
 // sends commands: snapshots stay whole and no handle is freed under a user.
-#include "virtual_rig.h"
+#include "support/mouse_rig.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
+
+using namespace qxtest;
 
 namespace {
 

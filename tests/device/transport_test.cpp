@@ -1,9 +1,13 @@
 // Report framing and exchange against the in-process virtual mouse, with a
 // ManualClock so that every pause and time-out is checked to the millisecond.
-#include "virtual_rig.h"
+#include "support/mouse_rig.h"
+
+#include <gtest/gtest.h>
 
 #include <numeric>
 #include <stop_token>
+
+using namespace qxtest;
 
 namespace {
 

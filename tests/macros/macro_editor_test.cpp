@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "buttons/model_test_support.h"
+#include "support/test_store.h"
 #include "macros/macro_editor.h"
 #include "platform/clock.h"
+
+using namespace qxtest;
 
 namespace {
 
@@ -98,8 +101,8 @@ protected:
                 Event(" -   300 ms", T::Pause, 300, 3)};
     }
 
-    model_test::TestLanguages languages_;
-    model_test::TestStore db_;
+    qxtest::TestLanguages languages_;
+    qxtest::TestStore db_;
     ManualClock clock_;
     MacroEditor editor_;
 };

@@ -1,51 +1,22 @@
 // Typing on the desktop: nothing happens without a display, and on a private
 // Xvfb server each character, an emoji's CJK characters and a character
 // outside the BMP reach the focused window as one key press with its keysym.
-#include <chrono>
-#include <cstdlib>
+#include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/text_output.h"
+#include "support/programs.h"
+#include "support/temp_folder.h"
 
 // Last: Xlib defines macros (None, Bool) that other headers use as names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+using namespace qxtest;
+
 namespace {
-
-// Sets an environment variable for the test's duration.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        had_ = std::getenv(name) != nullptr;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (had_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
 
 TEST(DesktopTextOutput, WithoutADisplayTypesNothingQuietly)
 {
@@ -56,44 +27,11 @@ TEST(DesktopTextOutput, WithoutADisplayTypesNothingQuietly)
         output.TypeUnit(unit);
 }
 
-// A private X server for one test, stopped by its process id.
-class Xvfb {
-public:
-    Xvfb()
-    {
-        if (access("/usr/bin/Xvfb", X_OK) != 0)
-            return;
-        name_ = ":" + std::to_string(180 + getpid() % 60);
-        pid_ = fork();
-        if (pid_ == 0) {
-            execl("/usr/bin/Xvfb", "Xvfb", name_.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        // The server takes a moment before it accepts clients.
-        for (int i = 0; i < 100 && !display_; ++i) {
-            display_ = XOpenDisplay(name_.c_str());
-            if (!display_)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    ~Xvfb()
-    {
-        if (display_)
-            XCloseDisplay(display_);
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    ::Display* display() const { return display_; }
-    const std::string& name() const { return name_; }
-
-private:
-    std::string name_;
-    pid_t pid_ = -1;
-    ::Display* display_ = nullptr;
+// A display connection that closes itself.
+struct DisplayCloser {
+    void operator()(::Display* display) const { XCloseDisplay(display); }
 };
+using DisplayConnection = std::unique_ptr<::Display, DisplayCloser>;
 
 // The keysym of the next key press the window gets, by the server's mapping
 // of its keycode now (the next character has not been typed yet).
@@ -114,10 +52,12 @@ KeySym NextKeyPress(::Display* display)
 
 TEST(DesktopTextOutput, EachCharacterArrivesAsItsKeysym)
 {
-    Xvfb server;
-    if (!server.display())
-        GTEST_SKIP() << "no Xvfb";
-    ::Display* display = server.display();
+    Xvfb server("640x480x24");
+    if (server.Display().empty())
+        GTEST_SKIP() << "Xvfb could not start";
+    const DisplayConnection connection(XOpenDisplay(server.Display().c_str()));
+    ASSERT_TRUE(connection);
+    ::Display* display = connection.get();
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 100, 100, 0, 0, 0);
     XSelectInput(display, window, KeyPressMask | StructureNotifyMask);
     XMapWindow(display, window);
@@ -126,7 +66,7 @@ TEST(DesktopTextOutput, EachCharacterArrivesAsItsKeysym)
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
 
-    ScopedEnv env("DISPLAY", server.name().c_str());
+    ScopedEnv env("DISPLAY", server.Display().c_str());
     DesktopTextOutput output;
     ASSERT_TRUE(output.IsConnected());
     struct Case {

@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "protocol/config_block.h"
-#include "protocol_test_support.h"
+#include "support/mouse_rig.h"
+#include "support/test_store.h"
 
 namespace {
 
-using protocol_test::Bytes;
-using protocol_test::TestStore;
+using qxtest::Bytes;
+using qxtest::TestStore;
 
 Bytes BlockBytes(const ConfigBlock& block)
 {

@@ -14,13 +14,14 @@
 #include "macros/macro_model.h"
 #include "protocol/device_commands.h"
 #include "protocol/macro_image.h"
-#include "protocol_test_support.h"
+#include "support/mouse_rig.h"
+#include "support/test_store.h"
 
 namespace {
 
-using protocol_test::Bytes;
-using protocol_test::TestDevice;
-using protocol_test::TestStore;
+using qxtest::Bytes;
+using qxtest::TestDevice;
+using qxtest::TestStore;
 
 // A request as the mouse receives it: header, data from byte 8 on, checksum.
 Bytes Request(uint8_t code, uint8_t qualifier, uint8_t length, const std::vector<std::pair<int, uint8_t>>& bytes)

@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "protocol/notifications.h"
-#include "protocol_test_support.h"
+#include "support/mouse_rig.h"
+#include "support/test_store.h"
 
 namespace {
 
-using protocol_test::Bytes;
-using protocol_test::TestDevice;
-using protocol_test::TestStore;
+using qxtest::Bytes;
+using qxtest::TestDevice;
+using qxtest::TestStore;
 using Kind = PollOutcome::Kind;
 
 class NotificationTest : public ::testing::Test {

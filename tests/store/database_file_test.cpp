@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace store_test;
+using namespace qxtest;
 
 // The schema as other installations write it: SQLite keeps each statement
 // without its IF NOT EXISTS, byte for byte, in sqlite_master.

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace store_test;
+using namespace qxtest;
 
 const std::pair<std::string, std::string> kExpectedDefaults[] = {
     {"version", "1.0.1"},          {"light_mode", "1"},          {"sleep_light", "20"},

@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace store_test;
+using namespace qxtest;
 
 KeyMacroData Assignment(int profile, int key_code, int value, int value2 = 0)
 {

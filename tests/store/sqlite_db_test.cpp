@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace store_test;
+using namespace qxtest;
 
 constexpr int kFlagsNew = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-using protocol_test::Bytes;
+using qxtest::Bytes;
 using worker_test::Finished;
 using worker_test::WorkerRig;
 
@@ -26,12 +26,12 @@ std::vector<uint8_t> Codes(const std::vector<Bytes>& commands)
 }
 
 // Every row of every table, to tell whether a task changed the store.
-store_test::Rows Dump(SettingsStore& store)
+qxtest::Rows Dump(SettingsStore& store)
 {
-    store_test::Rows all;
+    qxtest::Rows all;
     const auto path = store.DatabasePath();
-    for (const auto& table : store_test::Query(path, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
-        for (auto row : store_test::Query(path, "SELECT * FROM \"" + table[0] + "\"")) {
+    for (const auto& table : qxtest::Query(path, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+        for (auto row : qxtest::Query(path, "SELECT * FROM \"" + table[0] + "\"")) {
             row.insert(row.begin(), table[0]);
             all.push_back(row);
         }

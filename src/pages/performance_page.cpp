@@ -1,7 +1,7 @@
-#include "ui/performance_page.h"
+#include "pages/performance_page.h"
 
-#include "app/lan_text.h"
-#include "app/task_codes.h"
+#include "text/lan_text.h"
+#include "worker/task_codes.h"
 #include "store/settings_store.h"
 #include "ui/ormui.h"
 

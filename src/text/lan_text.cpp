@@ -1,4 +1,4 @@
-#include "app/lan_text.h"
+#include "text/lan_text.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "app/user_settings.h"
+#include "text/user_settings.h"
 
 #include <chrono>
 #include <fstream>
@@ -7,8 +7,10 @@
 
 #include "platform/autostart.h"
 #include "platform/per_user_settings.h"
-#include "platform/temp_home.h"
+#include "support/temp_folder.h"
 #include "platform/user_folders.h"
+
+using namespace qxtest;
 
 namespace fs = std::filesystem;
 

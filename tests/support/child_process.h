@@ -10,6 +10,8 @@
 
 #include <sys/types.h>
 
+namespace qxtest {
+
 class ChildProcess {
 public:
     // Runs `program` with `args`; `env` adds to (or replaces in) this
@@ -33,3 +35,5 @@ private:
     std::string buffer_;
     std::optional<int> status_;
 };
+
+}  // namespace qxtest

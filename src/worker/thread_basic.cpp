@@ -1,4 +1,4 @@
-#include "app/thread_basic.h"
+#include "worker/thread_basic.h"
 
 #include <algorithm>
 

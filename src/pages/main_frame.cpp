@@ -1,6 +1,6 @@
-#include "ui/main_frame.h"
+#include "pages/main_frame.h"
 
-#include "app/lan_text.h"
+#include "text/lan_text.h"
 #include "ui/ormui.h"
 
 #include <QImageReader>

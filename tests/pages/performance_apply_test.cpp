@@ -3,8 +3,8 @@
 // mouse's configuration block compared byte for byte; the lighting mode sent
 // at once, kept when the mouse does not answer; the mouse's own reports
 // moving the page.
-#include "app/device_worker.h"
-#include "app/task_codes.h"
+#include "worker/device_worker.h"
+#include "worker/task_codes.h"
 #include "protocol/device_commands.h"
 #include "performance_test_support.h"
 #include "worker/worker_test_support.h"
@@ -17,7 +17,7 @@
 
 using namespace ORMUI;
 using P = PerformancePage;
-using protocol_test::Bytes;
+using qxtest::Bytes;
 
 namespace {
 
@@ -118,9 +118,9 @@ public:
     bool Select(int id, int index) { return Get<MComboBox>(id)->UserSelect(index); }
 
     ManualClock clock;
-    protocol_test::TestDevice device{clock, VirtualKind::Receiver};
+    qxtest::TestDevice device{clock, VirtualKind::Receiver};
     worker_test::RecordingOutput output;
-    DeviceWorker worker{clock, *device.manager, t.store, protocol_test::TestModes(), *this, output};
+    DeviceWorker worker{clock, *device.manager, t.store, qxtest::TestModes(), *this, output};
     std::vector<std::pair<int, TaskResult>> finished;
 };
 
@@ -226,7 +226,7 @@ TEST_F(PerformanceApplyTest, EverySettingChangedOnThePageReadsBackFromTheMouse)
     ASSERT_EQ(RunTask(kTaskApply), TaskResult::Succeeded);
 
     // What a read from the mouse gives a database that never saw the page.
-    protocol_test::TestStore other;
+    qxtest::TestStore other;
     CommandContext context{*device.manager, other.store, kProfile, {}, {}};
     DeviceReading reading;
     ASSERT_TRUE(ReadAll(context, reading));

@@ -3,10 +3,11 @@
 // the questions as the test says.
 #pragma once
 
-#include "protocol/protocol_test_support.h"
+#include "support/mouse_rig.h"
+#include "support/test_store.h"
 #include "ui/ormui.h"
-#include "ui/performance_page.h"
-#include "ui_test_support.h"
+#include "pages/performance_page.h"
+#include "support/qt_app.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ public:
         return values;
     }
 
-    protocol_test::TestStore t;
+    qxtest::TestStore t;
     int profile = 1;
     int link_state = 1;
     bool confirm_answer = true;

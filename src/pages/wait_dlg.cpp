@@ -1,4 +1,4 @@
-#include "ui/wait_dlg.h"
+#include "pages/wait_dlg.h"
 
 #include "ui/pictures.h"
 

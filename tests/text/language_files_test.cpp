@@ -5,11 +5,13 @@
 #include <set>
 #include <sstream>
 
-#include "app/lan_text.h"
-#include "app/text_keys.h"
+#include "text/lan_text.h"
+#include "text/text_keys.h"
 #include "platform/ini_file.h"
-#include "platform/temp_home.h"
+#include "support/temp_folder.h"
 #include "platform/text.h"
+
+using namespace qxtest;
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/task_codes.h"
-#include "app/task_queue.h"
-#include "app/thread_basic.h"
-#include "app/worker_observer.h"
+#include "worker/task_codes.h"
+#include "worker/task_queue.h"
+#include "worker/thread_basic.h"
+#include "worker/worker_observer.h"
 #include "device/device_descriptor.h"
 #include "protocol/notifications.h"
 

@@ -1,6 +1,6 @@
-#include "ui/message_box.h"
+#include "pages/message_box.h"
 
-#include "app/lan_text.h"
+#include "text/lan_text.h"
 #include "ui/buttons.h"
 #include "ui/pictures.h"
 #include "ui/skin.h"

@@ -1,4 +1,4 @@
-#include "app/device_worker.h"
+#include "worker/device_worker.h"
 
 #include "buttons/emoji_table.h"
 #include "device/hid_device_manager.h"

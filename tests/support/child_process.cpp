@@ -1,4 +1,4 @@
-#include "app/child_process.h"
+#include "support/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +11,8 @@
 #include <thread>
 
 extern char** environ;
+
+namespace qxtest {
 
 namespace {
 
@@ -125,3 +127,5 @@ void ChildProcess::Signal(int signal) const
     if (pid_ > 0 && !status_)
         ::kill(pid_, signal);
 }
+
+}  // namespace qxtest

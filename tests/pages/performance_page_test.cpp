@@ -1,8 +1,8 @@
 // The performance page on a real store: what every control stores when a
 // user sets it, the limits of the number fields, the two resets and their
 // questions, what a fill shows, the mouse's notifications and the texts.
-#include "app/lan_text.h"
-#include "app/task_codes.h"
+#include "text/lan_text.h"
+#include "worker/task_codes.h"
 #include "performance_test_support.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "app/task_queue.h"
+#include "worker/task_queue.h"
 
 int TaskQueue::Append(int code)
 {

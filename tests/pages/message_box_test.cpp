@@ -1,10 +1,12 @@
 // The message box and the wait dialog on their own: buttons by style, what
 // each way of closing answers, and a wait that only its own task ends.
-#include "app/window_test_support.h"
+#include "support/box_answerer.h"
+#include "ui/ormui.h"
+#include "support/qt_app.h"
 
-#include "app/lan_text.h"
-#include "ui/message_box.h"
-#include "ui/wait_dlg.h"
+#include "text/lan_text.h"
+#include "pages/message_box.h"
+#include "pages/wait_dlg.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,7 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace ORMUI;
-using namespace window_test;
+using namespace qxtest;
 
 TEST(MessageBox, EveryAnswerByStyleAndButton)
 {

@@ -1,4 +1,4 @@
-#include "app/user_settings.h"
+#include "text/user_settings.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,10 +1,12 @@
-#include "app/lan_text.h"
+#include "text/lan_text.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include "platform/temp_home.h"
+#include "support/temp_folder.h"
 #include "platform/text.h"
+
+using namespace qxtest;
 
 namespace fs = std::filesystem;
 
