@@ -130,7 +130,8 @@ int main(int argc, char** argv)
 
     SettingsStore& store = SettingsStore::Instance();
     const std::filesystem::path data_folder = SettingsStore::ModelFolder(DocumentsFolder());
-    store.EnsureFolder(data_folder / "db");
+    // A folder that cannot be made shows as a database that cannot be opened.
+    static_cast<void>(store.EnsureFolder(data_folder / "db"));
 
     const bool show = !HasHideSwitch(std::vector<std::string>(argv + 1, argv + argc));
     const bool report = EnvSet("QXV9_REPORT");

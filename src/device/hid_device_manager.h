@@ -7,6 +7,7 @@
 #include "device/hid_backend.h"
 #include "device/hid_handle.h"
 #include "platform/clock.h"
+#include "store/records.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,8 +28,6 @@ constexpr uint16_t kReceiverUsage = 0x01;
 // Marks of a Bluetooth HID interface path on systems whose paths carry them.
 constexpr const char* kHidServiceMark = "00001812-0000-1000-8000-00805F9B34FB";
 constexpr const char* kKeyboardCollectionMark = "KBD";
-
-enum class LinkState : int { None = -1, Cable = 0, Receiver = 1, Bluetooth = 2, Receiver3 = 3 };
 
 struct DeviceFilter {
     int vid = 0;

@@ -124,22 +124,6 @@ void BuildHeader(MDialog& dlg)
     dlg.CreateControl<CImageButton>(kFrameClose, Box(1079, 18, 28, 28))->SetImage("sysbtn_close.png");
 }
 
-void BuildHome(MDialog& dlg, MControl* home)
-{
-    auto* mouse = dlg.CreateControl<MPicture>(kHomeMouse, Box(480, 100, 252, 360), {}, home);
-    mouse->SetImage("device\\img_mouse.png");
-    mouse->SetShowMode(ShowMode::Fit);
-    dlg.CreateControl<MPicture>(kHomeNoDeviceArea, {330, 486, 882, 670}, {}, home)
-        ->SetImage("img_area3.png");
-    MControl* hint = dlg.CreateControl<MText>(kHomeNoDeviceText, {362, 500, 850, 656}, {}, home);
-    MControl* status = dlg.CreateControl<MText>(kHomeStatus, {230, 486, 982, 560}, {}, home);
-    for (MControl* text : {hint, status}) {
-        text->SetFontWidth(20);
-        text->SetAlignment(Align::Center);
-        text->SetTextColor(kColorText);
-    }
-}
-
 void BuildActionBar(MDialog& dlg)
 {
     auto* profiles = dlg.CreateControl<MComboBox>(
@@ -187,7 +171,6 @@ void BuildMainFrame(MDialog& dlg, std::shared_ptr<FrameBackground> background)
 
     for (int page : {kKeysPage, kPerformancePage, kMacroPage, kSparePage, kSettingsPage, kHomePage})
         dlg.CreateControl<MTabLayout>(page, kPageRect)->SetVisible(false);
-    BuildHome(dlg, dlg.GetControl(kHomePage));
 
     // A column of tabs along the left edge, below the header.
     // Items wider than their icons, so that every caption fits on one line.
@@ -216,17 +199,9 @@ void ShowFrameLook(MDialog& dlg, const FrameLook& look)
 {
     dlg.GetControl(kFrameDeviceState)->SetTitle(look.state_text);
     dlg.GetControl(kFrameTabs)->SetEnabled(look.pages_usable);
-    for (int id : {int(kProfileList), 88, 89, 90, 91, 92})
+    for (int id : {kProfileList, kApplyButton, kReadButton, kResetProfileButton, kImportProfileButton,
+                   kExportProfileButton})
         dlg.GetControl(id)->SetVisible(look.actions);
-    dlg.GetControl(kHomeNoDeviceArea)->SetVisible(look.no_device);
-    MControl* hint = dlg.GetControl(kHomeNoDeviceText);
-    hint->SetTitle(look.no_device_text);
-    hint->SetVisible(look.no_device && !look.no_device_text.empty());
-    MControl* status = dlg.GetControl(kHomeStatus);
-    status->SetTitle(look.status_text);
-    status->SetVisible(!look.no_device);
-    // Without a mouse to set up, its picture steps back.
-    dlg.GetControl<MPicture>(kHomeMouse)->SetTransparent(look.no_device ? 96 : 255);
 }
 
 int SelectPageTab(MDialog& dlg, int index)
@@ -243,6 +218,15 @@ int CurrentPageTab(const MDialog& dlg)
 {
     const auto* tabs = dlg.GetControl<MTabCtrl>(kFrameTabs);
     return tabs->GetItemID(tabs->GetSelectItem());
+}
+
+int PlaceOfTab(int page_id)
+{
+    for (const Tab& tab : kTabs) {
+        if (tab.id == page_id)
+            return tab.page;
+    }
+    return 0;
 }
 
 void FollowPage(MDialog& dlg, int page_id)

@@ -1,6 +1,6 @@
-// The main window's frame: header, page selector, the pages' places, the
-// home page and the action bar, in the window's design space of 1121 x 780.
-// The window fills the pages and decides what the frame shows.
+// The main window's frame: header, page selector, the pages' places and the
+// action bar, in the window's design space of 1121 x 780. The window decides
+// what the frame shows; the pages fill their places.
 #pragma once
 
 #include "ui/ui_types.h"
@@ -38,10 +38,6 @@ enum FrameId : int {
     kSparePage = 49,  // a page without a tab of its own
     kSettingsPage = 50,
     kHomePage = 51,
-    kHomeMouse = 52,
-    kHomeNoDeviceArea = 53,
-    kHomeNoDeviceText = 54,
-    kHomeStatus = 56,
     kProfileList = 60,
     kApplyButton = 88,
     kReadButton = 89,
@@ -81,7 +77,7 @@ private:
     QImage other_;  // the last size other than the design size
 };
 
-// Creates every frame control, the pages empty, the home page selected.
+// Creates every frame control, the pages' places empty, the home tab selected.
 // Without a `background` the frame starts reading its own.
 void BuildMainFrame(MDialog& dlg, std::shared_ptr<FrameBackground> background = nullptr);
 // Tooltips, tab captions, action-button captions and the no-device hint in
@@ -93,9 +89,6 @@ struct FrameLook {
     std::string state_text;     // the header's device-state text
     bool pages_usable = false;  // the page selector is enabled
     bool actions = false;       // the profile list and the action buttons
-    bool no_device = true;      // the home page's no-device area
-    std::string no_device_text; // shown in that area; empty hides the text
-    std::string status_text;    // the home page's status line while a mouse is there
 };
 void ShowFrameLook(MDialog& dlg, const FrameLook& look);
 
@@ -104,6 +97,8 @@ void ShowFrameLook(MDialog& dlg, const FrameLook& look);
 int SelectPageTab(MDialog& dlg, int index);
 // The page id of the selected tab.
 int CurrentPageTab(const MDialog& dlg);
+// The place (MTabLayout id) of the page of tab `page_id`; 0 for none.
+int PlaceOfTab(int page_id);
 // After a tab change made by the user: the decoration follows the page.
 void FollowPage(MDialog& dlg, int page_id);
 // The maximise button's image after the window was maximised or restored.

@@ -1,9 +1,9 @@
 #include "pages/performance_page.h"
 
-#include "text/lan_text.h"
-#include "worker/task_codes.h"
 #include "store/settings_store.h"
+#include "text/lan_text.h"
 #include "ui/ormui.h"
+#include "worker/task_codes.h"
 
 #include <algorithm>
 #include <array>
@@ -79,28 +79,16 @@ constexpr const char* kRateCaptions[] = {"125Hz",  "250Hz",  "500Hz", "1000Hz",
                                          "2000Hz", "4000Hz", "8000Hz"};
 constexpr int kRateCount = int(std::size(kRateCaptions));
 constexpr int kShownRates = 4;  // the mouse has no rate above 1000 Hz
-constexpr int kRate1000 = PerformancePage::kFirstRate + 3;
+constexpr int kRate1000Button = PerformancePage::kFirstRate + 3;
 
-constexpr std::array kSleepMinutes{1, 3, 5, 10, 20, 30, 60};
-
-// The defaults a DPI reset restores, stage by stage.
-constexpr std::array kDefaultDpi{1200, 1600, 2400, 3600, 7200, 14400};
-constexpr std::array kDefaultRgb{255, 65280, 16711680, 65535, 8388736, 16776960};
-constexpr int kDefaultStage = 2;
-constexpr int kDefaultStageCount = 5;
-
-constexpr int kRateCable = 4;
-constexpr int kRateWireless = 2;
-constexpr int kLinkCable = 0;
+const ConfigKeyInfo& DpiLimits()
+{
+    return KeyInfo(DpiValueKey(0));
+}
 
 constexpr Argb kCardColor = 0xE60F161E;
 constexpr Argb kTitleColor = 0xFFFFFFFF;
 constexpr Argb kReadoutColor = kColorAccent;
-
-std::string StageKey(int stage, const char* what)
-{
-    return "dpi_group" + std::to_string(stage) + "_" + what;
-}
 
 std::string SleepText(int minutes)
 {
@@ -112,7 +100,7 @@ std::string SleepText(int minutes)
 // Rounds a typed stage value to the steps the mouse offers.
 int CommitDpi(int value)
 {
-    const int v = std::clamp(value, PerformancePage::kMinDpi, PerformancePage::kMaxDpi);
+    const int v = std::clamp(value, DpiLimits().min, DpiLimits().max);
     return (v + 50) / 100 * 100;
 }
 
@@ -123,11 +111,16 @@ MRect Box(int x, int y, int w, int h)
 
 }  // namespace
 
-PerformancePage::PerformancePage(PerformancePageHost host) : host_(std::move(host)) {}
+PerformancePage::PerformancePage(PageHost host) : host_(std::move(host)) {}
 
-bool PerformancePage::OwnsControl(int id)
+bool PerformancePage::Owns(int id) const
 {
-    return id == kResponseTime || (id >= kDpiReset && id <= kEsportsOff);
+    static constexpr int kSingles[] = {kResponseTime, kDpiReset, kRateReset, kLightMode, kSleepTime, kLiftOff1,
+                                       kLiftOff2,     kSensorA,  kSensorB,   kSensorC,   kWheel0,    kWheel1,
+                                       kEsportsOn,    kEsportsOff};
+    if ((id >= kFirstStage && id <= kDpiDown) || (id >= kFirstRate && id < kFirstRate + kRateCount))
+        return true;
+    return std::find(std::begin(kSingles), std::end(kSingles), id) != std::end(kSingles);
 }
 
 // ---- Building -----------------------------------------------------------------------
@@ -144,7 +137,7 @@ bool PerformancePage::Build(MDialog& dlg, MControl& page)
     FillLightList();
     FillSleepList();
     ApplyTexts();
-    LayoutRates(-1);
+    LayoutRates(LinkState::None);
     return true;
 }
 
@@ -277,7 +270,7 @@ void PerformancePage::Style()
         stage->SetGroupName("MOUSE_DPICTRL");
         stage->SetFontWidth(15);
     }
-    dlg_->GetControl<DPISlider>(kDpiSlider)->SetRange(kMinDpi / 100, kMaxDpi / 100);
+    dlg_->GetControl<DPISlider>(kDpiSlider)->SetRange(DpiLimits().min / 100, DpiLimits().max / 100);
     MControl* readout = dlg_->GetControl(kDpiReadout);
     readout->SetFontWidth(24);
     readout->SetTextColor(kReadoutColor);
@@ -297,7 +290,7 @@ void PerformancePage::Style()
 
     auto* response = dlg_->GetControl<MEdit>(kResponseTime);
     if (auto* number = dynamic_cast<NumberEdit*>(response))
-        number->SetRange(0, kMaxResponseTime);
+        number->SetRange(0, KeyInfo(ConfigKey::ButtonRespondTime).max);
     response->SetLimitText(3);
 }
 
@@ -343,57 +336,55 @@ void PerformancePage::ApplyTexts()
 
 // ---- Showing the store ----------------------------------------------------------------
 
-void PerformancePage::Fill(SettingsStore& store, int profile, int link_state)
+void PerformancePage::Fill()
 {
-    if (!dlg_)
+    ConfigValues v;
+    if (!dlg_ || !host_.store->ReadConfig(host_.current_profile(), v))
         return;
-    auto value = [&](const std::string& key) { return store.GetConfigInt(profile, key); };
+    ShowLightModeChoice(v.light_mode);
+    dlg_->GetControl<MEdit>(kResponseTime)->SetEditText(std::to_string(v.button_respondtime));
+    Check(v.esports_flag == 2 ? kEsportsOn : kEsportsOff);
 
-    ShowLightMode(value("light_mode"));
-
-    std::string respond;
-    store.GetConfigValue(profile, "button_respondtime", respond);
-    dlg_->GetControl<MEdit>(kResponseTime)->SetEditText(respond);
-
-    Check(value("e-sports_flag") == 2 ? kEsportsOn : kEsportsOff);
-
-    CheckRate(value("report_rate"));
-    LayoutRates(link_state);
+    CheckRate(v.report_rate);
+    LayoutRates(host_.link());
 
     for (int k = 0; k < kStageCount; ++k) {
         auto* stage = Stage(kFirstStage + k);
-        stage->SetValue(value(StageKey(k, "value")));
-        stage->SetColor(ColorRef(value(StageKey(k, "rgb"))));
+        stage->SetValue(v.dpi[static_cast<size_t>(k)]);
+        stage->SetColor(ColorRef(v.rgb[static_cast<size_t>(k)]));
     }
-    const int index = value("dpi_index");
-    SelectStage(kFirstStage + (index >= 0 && index < kStageCount ? index : 0));
+    SelectStage(kFirstStage + (v.dpi_index >= 0 && v.dpi_index < kStageCount ? v.dpi_index : 0));
 
-    const int sensor = value("sensor_flag");
-    dlg_->GetControl<ButtonBase>(kSensorA)->SetCheck(sensor & 4);
-    dlg_->GetControl<ButtonBase>(kSensorB)->SetCheck(sensor & 8);
-    dlg_->GetControl<ButtonBase>(kSensorC)->SetCheck(sensor & 16);
+    dlg_->GetControl<ButtonBase>(kSensorA)->SetCheck(v.sensor_flag & kSensorOptionBits[0]);
+    dlg_->GetControl<ButtonBase>(kSensorB)->SetCheck(v.sensor_flag & kSensorOptionBits[1]);
+    dlg_->GetControl<ButtonBase>(kSensorC)->SetCheck(v.sensor_flag & kSensorOptionBits[2]);
 
-    Check(value("liftoff_height") == 2 ? kLiftOff2 : kLiftOff1);
-    Check(value("scroll_flag") == 0 ? kWheel0 : kWheel1);
+    Check(v.liftoff_height == 2 ? kLiftOff2 : kLiftOff1);
+    Check(v.scroll_flag == 0 ? kWheel0 : kWheel1);
 
     auto* sleep = dlg_->GetControl<MComboBox>(kSleepTime);
-    if (!sleep->SelectData(value("sleep_light")))
+    if (!sleep->SelectData(v.sleep_light))
         sleep->SetCurSel(-1);
 }
 
-void PerformancePage::ShowDpiStage(int stage_index)
+void PerformancePage::OnDpiStage(int stage_index)
 {
     if (dlg_)
         SelectStage(kFirstStage + std::clamp(stage_index, 0, kStageCount - 1));
 }
 
-void PerformancePage::ShowReportRate(int rate_code)
+void PerformancePage::OnReportRate(int rate_code)
 {
     if (dlg_)
         CheckRate(rate_code);
 }
 
-void PerformancePage::ShowLightMode(int mode)
+void PerformancePage::OnLightMode(int mode)
+{
+    ShowLightModeChoice(mode);
+}
+
+void PerformancePage::ShowLightModeChoice(int mode)
 {
     light_mode_ = std::clamp(mode, 0, kLastLightMode);
     if (dlg_)
@@ -431,26 +422,26 @@ void PerformancePage::ShowReadout()
 
 void PerformancePage::CheckRate(int code)
 {
-    const int id = code >= 1 && code <= 3 ? kFirstRate + code - 1 : kRate1000;
+    const int id = code >= 1 && code <= 3 ? kFirstRate + code - 1 : kRate1000Button;
     Check(id);
 }
 
-void PerformancePage::LayoutRates(int link_state)
+void PerformancePage::LayoutRates(LinkState link)
 {
-    const bool cable = link_state == kLinkCable;
+    const bool cable = link == LinkState::Cable;
     for (int k = 0; k < kRateCount; ++k) {
         const int id = kFirstRate + k;
-        dlg_->GetControl(id)->SetVisible(id == kRate1000 || (k < kShownRates && !cable));
+        dlg_->GetControl(id)->SetVisible(id == kRate1000Button || (k < kShownRates && !cable));
     }
     if (cable)
-        Check(kRate1000);
+        Check(kRate1000Button);
 }
 
 // ---- Events ------------------------------------------------------------------------------
 
 bool PerformancePage::OnMessage(int id, int event, intptr_t, intptr_t)
 {
-    if (!dlg_ || !OwnsControl(id))
+    if (!dlg_ || !Owns(id))
         return false;
     if (id >= kFirstStage && id < kFirstStage + kStageCount)
         return OnStage(id, event);
@@ -481,7 +472,7 @@ bool PerformancePage::OnMessage(int id, int event, intptr_t, intptr_t)
         return true;
     case kLiftOff1:
     case kLiftOff2:
-        Store("liftoff_height", IsChecked(kLiftOff2) ? 2 : 1);
+        Store([this](ConfigValues& v) { v.liftoff_height = IsChecked(kLiftOff2) ? 2 : 1; });
         return true;
     case kSensorA:
     case kSensorB:
@@ -490,17 +481,17 @@ bool PerformancePage::OnMessage(int id, int event, intptr_t, intptr_t)
         return true;
     case kWheel0:
     case kWheel1:
-        Store("scroll_flag", IsChecked(kWheel0) ? 0 : 1);
+        Store([this](ConfigValues& v) { v.scroll_flag = IsChecked(kWheel0) ? 0 : 1; });
         return true;
     case kEsportsOn:
     case kEsportsOff:
-        Store("e-sports_flag", IsChecked(kEsportsOn) ? 2 : 1);
+        Store([this](ConfigValues& v) { v.esports_flag = IsChecked(kEsportsOn) ? 2 : 1; });
         return true;
     default:
         break;
     }
     if (id >= kFirstRate && id < kFirstRate + kShownRates) {
-        Store("report_rate", id - kFirstRate + 1);
+        Store([id](ConfigValues& v) { v.report_rate = id - kFirstRate + kRate125; });
         return true;
     }
     return false;
@@ -512,21 +503,23 @@ bool PerformancePage::OnStage(int id, int event)
     switch (event) {
     case kEventClick:
         SelectStage(id);
-        Store("dpi_index", id - kFirstStage);
+        Store([id](ConfigValues& v) { v.dpi_index = id - kFirstStage; });
         return true;
     case kEventInputDone: {
-        const int v = CommitDpi(stage->GetValue());
-        stage->SetValue(v);
+        const int dpi = CommitDpi(stage->GetValue());
+        stage->SetValue(dpi);
         SelectStage(id);
-        Store("dpi_index", id - kFirstStage);
-        Store(StageKey(id - kFirstStage, "value"), v);
+        Store([id, dpi](ConfigValues& v) {
+            v.dpi_index = id - kFirstStage;
+            v.dpi[static_cast<size_t>(id - kFirstStage)] = dpi;
+        });
         return true;
     }
     case kEventValue:
         // While typing only the upper bound holds; the lower one would fight
         // the user's first digits.
-        if (stage->GetValue() > kMaxDpi)
-            stage->SetValue(kMaxDpi);
+        if (stage->GetValue() > DpiLimits().max)
+            stage->SetValue(DpiLimits().max);
         SetSlider(Stage(current_stage_)->GetValue());
         return true;
     default:
@@ -537,12 +530,14 @@ bool PerformancePage::OnStage(int id, int event)
 bool PerformancePage::OnSlider(int event)
 {
     auto* slider = dlg_->GetControl<DPISlider>(kDpiSlider);
-    const int v = std::clamp(slider->GetProgress() * 100, kMinDpi, kMaxDpi);
-    slider->SetProgress(v / 100);
-    Stage(current_stage_)->SetValue(v);
+    const int dpi = std::clamp(slider->GetProgress() * 100, DpiLimits().min, DpiLimits().max);
+    slider->SetProgress(dpi / 100);
+    Stage(current_stage_)->SetValue(dpi);
     ShowReadout();
-    if (event == kEventClick)
-        Store(StageKey(current_stage_ - kFirstStage, "value"), v);
+    if (event == kEventClick) {
+        const size_t stage = static_cast<size_t>(current_stage_ - kFirstStage);
+        Store([stage, dpi](ConfigValues& v) { v.dpi[stage] = dpi; });
+    }
     return true;
 }
 
@@ -557,8 +552,8 @@ void PerformancePage::OnRateReset()
 {
     if (!host_.confirm(257, 259))
         return;
-    const int code = host_.link_state() == kLinkCable ? kRateCable : kRateWireless;
-    Store("report_rate", code);
+    const int code = DefaultReportRate(host_.link());
+    Store([code](ConfigValues& v) { v.report_rate = code; });
     CheckRate(code);
 }
 
@@ -566,17 +561,12 @@ void PerformancePage::OnDpiReset()
 {
     if (!host_.confirm(253, 258))
         return;
-    Store("dpi_count", kDefaultStageCount);
-    for (int k = 0; k < kStageCount; ++k) {
-        DPIControl* stage = Stage(kFirstStage + k);
-        stage->SetEnabled(true);
-        Store(StageKey(k, "value"), kDefaultDpi[k]);
-        Store(StageKey(k, "rgb"), kDefaultRgb[k]);
-        stage->SetValue(kDefaultDpi[k]);
-        stage->SetColor(ColorRef(kDefaultRgb[k]));
-    }
-    Store("dpi_index", kDefaultStage);
-    SelectStage(kFirstStage + kDefaultStage);
+    for (int k = 0; k < kStageCount; ++k)
+        Stage(kFirstStage + k)->SetEnabled(true);
+    // The stored defaults show at once, colours included; a store that does
+    // not take them shows what it holds.
+    static_cast<void>(host_.store->ResetDpiStages(host_.current_profile()));
+    Fill();
 }
 
 void PerformancePage::OnLightMode()
@@ -586,7 +576,7 @@ void PerformancePage::OnLightMode()
         return;
     light_mode_ = std::min(int(data), kLastLightMode);
     host_.set_light_mode(light_mode_);
-    Store("light_mode", light_mode_);
+    Store([this](ConfigValues& v) { v.light_mode = light_mode_; });
     host_.queue_task(kTaskLighting);
 }
 
@@ -594,7 +584,7 @@ void PerformancePage::OnSleepTime()
 {
     const intptr_t data = dlg_->GetControl<MComboBox>(kSleepTime)->GetCurData();
     if (data > 0)
-        Store("sleep_light", int(data));
+        Store([data](ConfigValues& v) { v.sleep_light = int(data); });
 }
 
 bool PerformancePage::OnResponseTime(int event)
@@ -603,19 +593,21 @@ bool PerformancePage::OnResponseTime(int event)
         return false;
     // Every committed text becomes a number in range, shown as it is stored.
     auto* edit = dlg_->GetControl<MEdit>(kResponseTime);
-    const int n = std::clamp(edit->GetNumber(), 0, kMaxResponseTime);
+    const int n = std::clamp(edit->GetNumber(), 0, KeyInfo(ConfigKey::ButtonRespondTime).max);
     const std::string text = std::to_string(n);
     if (edit->GetEditText() != text)
         edit->SetEditText(text);
-    Store("button_respondtime", n);
+    Store([n](ConfigValues& v) { v.button_respondtime = n; });
     return true;
 }
 
 void PerformancePage::StoreSensorFlags()
 {
-    const int flags = (IsChecked(kSensorA) ? 4 : 0) + (IsChecked(kSensorB) ? 8 : 0) +
-                      (IsChecked(kSensorC) ? 16 : 0);
-    Store("sensor_flag", flags);
+    int flags = 0;
+    const int boxes[] = {kSensorA, kSensorB, kSensorC};
+    for (size_t k = 0; k < std::size(boxes); ++k)
+        flags |= IsChecked(boxes[k]) ? kSensorOptionBits[k] : 0;
+    Store([flags](ConfigValues& v) { v.sensor_flag = flags; });
 }
 
 bool PerformancePage::IsChecked(int id) const
@@ -623,9 +615,8 @@ bool PerformancePage::IsChecked(int id) const
     return dlg_->GetControl<ButtonBase>(id)->GetCheck();
 }
 
-void PerformancePage::Store(const std::string& key, int value)
+void PerformancePage::Store(const std::function<void(ConfigValues&)>& change)
 {
-    // A failed write leaves the control showing the new value; the next
-    // fill shows what the store holds.
-    host_.store->SetConfigValue(host_.current_profile(), key, std::to_string(value));
+    if (!host_.store->UpdateConfig(host_.current_profile(), change))
+        Fill();
 }

@@ -42,11 +42,6 @@ TaskResult ToTaskResult(bool ok)
     return ok ? TaskResult::Succeeded : TaskResult::Failed;
 }
 
-bool IsReceiverLink(LinkState link)
-{
-    return link == LinkState::Receiver || link == LinkState::Receiver3;
-}
-
 }  // namespace
 
 DeviceWorker::DeviceWorker(Clock& clock, HidDeviceManager& manager, SettingsStore& store,
@@ -85,7 +80,7 @@ void DeviceWorker::ScanDevices()
     std::vector<HidDeviceInfo> found;
     DeviceLook look;
     look.connected = manager_.DevicesOfCurrentType(found) && !found.empty();
-    look.link_state = static_cast<int>(snapshot.link_state);
+    look.link_state = snapshot.link_state;
     look.pages_enabled = look.connected && snapshot.link_state != LinkState::None;
     look.inaccessible = !snapshot.inaccessible.empty();
     connected_ = look.connected;
@@ -222,7 +217,8 @@ TaskResult DeviceWorker::ApplyTask()
 
 int DeviceWorker::StoredLightMode()
 {
-    return WireLightMode(store_.GetConfigInt(profile_, "light_mode"));
+    ConfigValues values;
+    return store_.ReadConfig(profile_, values) ? WireLightMode(values.light_mode) : light_mode_.load();
 }
 
 TaskResult DeviceWorker::ResetProfileTask()
@@ -245,7 +241,8 @@ TaskResult DeviceWorker::FactoryDefaultsTask()
     if (store_.LoadProfiles(profiles) == 0 || profiles.empty())
         return TaskResult::Failed;
     const int first = profiles.front().profile;
-    store_.SetActiveProfile(first);
+    if (!store_.SetActiveProfile(first))
+        return TaskResult::Failed;
     profile_ = first;
 
     CommandContext context = Context();

@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "store/records.h"
+
 // A copy of what the window shows about the device, taken under the device
 // manager's lock: the window never reads the manager's table itself.
 struct DeviceLook {
     bool connected = false;     // a supported interface was found
     bool pages_enabled = false; // the mouse behind it can be reached
-    int link_state = -1;        // -1 none, 0 cable, 1 receiver, 2 Bluetooth, 3 receiver kind 3
+    LinkState link_state = LinkState::None;
     bool inaccessible = false;  // a supported interface exists but cannot be opened
 };
 

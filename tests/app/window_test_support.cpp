@@ -3,6 +3,7 @@
 #include "device/device_change.h"
 #include "platform/device_notifications.h"
 #include "platform/user_folders.h"
+#include "pages/main_frame.h"
 #include "pages/message_box.h"
 
 #include <QApplication>
@@ -59,6 +60,11 @@ bool WindowRig::Start()
     return WaitFor([&] {
         return window->LookShown() && (window->InitialReadShown() || !window->Look().pages_enabled);
     });
+}
+
+bool WindowRig::ShowTab(int index) const
+{
+    return window->GetControl<ORMUI::MTabCtrl>(ORMUI::kFrameTabs)->ClickItem(index);
 }
 
 void WindowRig::Unplug()

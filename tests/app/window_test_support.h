@@ -56,6 +56,9 @@ struct WindowRig {
     void Unplug();
     void Plug();
 
+    // Shows the page of tab `index` as a user's click on its tab would.
+    bool ShowTab(int index) const;
+
     // The control as a user would find it.
     ORMUI::MControl* Control(int id) const { return window->GetControl(id); }
     bool Click(int id) const { return Control(id)->Click(); }

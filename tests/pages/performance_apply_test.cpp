@@ -8,12 +8,15 @@
 #include "protocol/device_commands.h"
 #include "performance_test_support.h"
 #include "worker/worker_test_support.h"
+#include "support/store_probe.h"
 
 #include <array>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+using namespace qxtest;
 
 using namespace ORMUI;
 using P = PerformancePage;
@@ -44,20 +47,20 @@ public:
     void SetUp() override
     {
         Open();
-        t.store.SetActiveProfile(kProfile);
+        ASSERT_TRUE(t.store.SetActiveProfile(kProfile));
         worker.ScanDevices();
         RunTask(kTaskInitialRead);
         ASSERT_EQ(profile, kProfile);
-        ASSERT_EQ(link_state, 1);
+        ASSERT_EQ(link_state, LinkState::Receiver);
     }
 
-    PerformancePageHost Host() override
+    PageHost Host() override
     {
-        PerformancePageHost host = PageFixture::Host();
+        PageHost host = PageFixture::Host();
         host.set_light_mode = [this](int mode) { worker.SetLightMode(mode); };
         host.queue_task = [this](int code) {
             tasks.push_back(code);
-            worker.QueueTask(code);
+            return worker.QueueTask(code);
         };
         return host;
     }
@@ -71,9 +74,9 @@ public:
     }
     void ShowVersionTexts(const std::string&, const std::string&) override {}
     void ShowBattery(int, int) override {}
-    void ShowDpiStage(int stage_index) override { Page().ShowDpiStage(stage_index); }
-    void ShowReportRate(int rate_code) override { Page().ShowReportRate(rate_code); }
-    void ShowLightMode(int mode) override { Page().ShowLightMode(mode); }
+    void ShowDpiStage(int stage_index) override { Page().OnDpiStage(stage_index); }
+    void ShowReportRate(int rate_code) override { Page().OnReportRate(rate_code); }
+    void ShowLightMode(int mode) override { Page().OnLightMode(mode); }
     void RestorePointerDefaults() override {}
     void FactoryRestoreDone() override {}
     void TaskFinished(int, int code, TaskResult result) override { finished.emplace_back(code, result); }
@@ -136,58 +139,58 @@ TEST_F(PerformanceApplyTest, EveryControlReachesTheMouseByteForByte)
     };
     const Case cases[] = {
         {"stage 1 typed 149", [](auto& f) { return f.TypeStage(101, "149"); },
-         {{"dpi_group0_value", "200"}, {"dpi_index", "0"}}, {{13, 1}, {14, 0xC8}, {15, 0x00}}},
+         {{KeyName(DpiValueKey(0)), "200"}, {KeyName(ConfigKey::DpiIndex), "0"}}, {{13, 1}, {14, 0xC8}, {15, 0x00}}},
         {"stage 2 typed 151", [](auto& f) { return f.TypeStage(102, "151"); },
-         {{"dpi_group1_value", "200"}, {"dpi_index", "1"}}, {{13, 2}, {16, 0xC8}, {17, 0x00}}},
+         {{KeyName(DpiValueKey(1)), "200"}, {KeyName(ConfigKey::DpiIndex), "1"}}, {{13, 2}, {16, 0xC8}, {17, 0x00}}},
         {"stage 4 typed 250", [](auto& f) { return f.TypeStage(104, "250"); },
-         {{"dpi_group3_value", "300"}, {"dpi_index", "3"}}, {{13, 4}, {20, 0x2C}, {21, 0x01}}},
+         {{KeyName(DpiValueKey(3)), "300"}, {KeyName(ConfigKey::DpiIndex), "3"}}, {{13, 4}, {20, 0x2C}, {21, 0x01}}},
         {"stage 5 typed 20000", [](auto& f) { return f.TypeStage(105, "20000"); },
-         {{"dpi_group4_value", "14400"}, {"dpi_index", "4"}}, {{13, 5}, {22, 0x40}, {23, 0x38}}},
-        {"stage 6 clicked", [](auto& f) { return f.Click(106); }, {{"dpi_index", "5"}}, {{13, 6}}},
+         {{KeyName(DpiValueKey(4)), "14400"}, {KeyName(ConfigKey::DpiIndex), "4"}}, {{13, 5}, {22, 0x40}, {23, 0x38}}},
+        {"stage 6 clicked", [](auto& f) { return f.Click(106); }, {{KeyName(ConfigKey::DpiIndex), "5"}}, {{13, 6}}},
         {"slider 75 and one up", [](auto& f) {
              return f.template Get<DPISlider>(P::kDpiSlider)->UserSetProgress(75) && f.Click(P::kDpiUp);
          },
-         {{"dpi_group2_value", "7600"}}, {{18, 0xB0}, {19, 0x1D}}},
+         {{KeyName(DpiValueKey(2)), "7600"}}, {{18, 0xB0}, {19, 0x1D}}},
         {"slider at the bottom and one down", [](auto& f) {
              return f.template Get<DPISlider>(P::kDpiSlider)->UserSetProgress(2) && f.Click(P::kDpiDown);
          },
-         {{"dpi_group2_value", "200"}}, {{18, 0xC8}, {19, 0x00}}},
+         {{KeyName(DpiValueKey(2)), "200"}}, {{18, 0xC8}, {19, 0x00}}},
         {"slider at the top and one up", [](auto& f) {
              return f.template Get<DPISlider>(P::kDpiSlider)->UserSetProgress(144) && f.Click(P::kDpiUp);
          },
-         {{"dpi_group2_value", "14400"}}, {{18, 0x40}, {19, 0x38}}},
-        {"125 Hz", [](auto& f) { return f.Click(114); }, {{"report_rate", "1"}}, {{11, 1}}},
-        {"500 Hz", [](auto& f) { return f.Click(116); }, {{"report_rate", "3"}}, {{11, 3}}},
-        {"1000 Hz", [](auto& f) { return f.Click(117); }, {{"report_rate", "4"}}, {{11, 4}}},
+         {{KeyName(DpiValueKey(2)), "14400"}}, {{18, 0x40}, {19, 0x38}}},
+        {"125 Hz", [](auto& f) { return f.Click(114); }, {{KeyName(ConfigKey::ReportRate), "1"}}, {{11, 1}}},
+        {"500 Hz", [](auto& f) { return f.Click(116); }, {{KeyName(ConfigKey::ReportRate), "3"}}, {{11, 3}}},
+        {"1000 Hz", [](auto& f) { return f.Click(117); }, {{KeyName(ConfigKey::ReportRate), "4"}}, {{11, 4}}},
         {"report rate reset on the receiver", [](auto& f) { return f.Click(117) && f.Click(P::kRateReset); },
-         {{"report_rate", "2"}}, {}},
+         {{KeyName(ConfigKey::ReportRate), "2"}}, {}},
         {"lighting, fourth entry", [](auto& f) { return f.Select(P::kLightMode, 3); },
-         {{"light_mode", "3"}}, {{10, 3}}},
-        {"sleep 1 hour", [](auto& f) { return f.Select(P::kSleepTime, 6); }, {{"sleep_light", "60"}}, {{53, 60}}},
-        {"sleep 1 minute", [](auto& f) { return f.Select(P::kSleepTime, 0); }, {{"sleep_light", "1"}}, {{53, 1}}},
-        {"lift-off 2.0 mm", [](auto& f) { return f.Click(131); }, {{"liftoff_height", "2"}}, {{50, 2}}},
+         {{KeyName(ConfigKey::LightMode), "3"}}, {{10, 3}}},
+        {"sleep 1 hour", [](auto& f) { return f.Select(P::kSleepTime, 6); }, {{KeyName(ConfigKey::SleepLight), "60"}}, {{53, 60}}},
+        {"sleep 1 minute", [](auto& f) { return f.Select(P::kSleepTime, 0); }, {{KeyName(ConfigKey::SleepLight), "1"}}, {{53, 1}}},
+        {"lift-off 2.0 mm", [](auto& f) { return f.Click(131); }, {{KeyName(ConfigKey::LiftoffHeight), "2"}}, {{50, 2}}},
         {"lift-off back to 1.0 mm", [](auto& f) { return f.Click(131) && f.Click(130); },
-         {{"liftoff_height", "1"}}, {}},
-        {"sensor A off", [](auto& f) { return f.Click(135); }, {{"sensor_flag", "16"}}, {{51, 0x20}}},
-        {"sensor B on", [](auto& f) { return f.Click(136); }, {{"sensor_flag", "28"}}, {{51, 0x31}}},
+         {{KeyName(ConfigKey::LiftoffHeight), "1"}}, {}},
+        {"sensor A off", [](auto& f) { return f.Click(135); }, {{KeyName(ConfigKey::SensorFlag), "16"}}, {{51, 0x20}}},
+        {"sensor B on", [](auto& f) { return f.Click(136); }, {{KeyName(ConfigKey::SensorFlag), "28"}}, {{51, 0x31}}},
         {"sensor A and C, nothing else", [](auto& f) { return f.Click(136) && f.Click(136); },
-         {{"sensor_flag", "20"}}, {{51, 0x30}}},
-        {"wheel option 1", [](auto& f) { return f.Click(142); }, {{"scroll_flag", "1"}}, {{49, 1}}},
-        {"e-sports on", [](auto& f) { return f.Click(146); }, {{"e-sports_flag", "2"}}, {{54, 2}}},
+         {{KeyName(ConfigKey::SensorFlag), "20"}}, {{51, 0x30}}},
+        {"wheel option 1", [](auto& f) { return f.Click(142); }, {{KeyName(ConfigKey::ScrollFlag), "1"}}, {{49, 1}}},
+        {"e-sports on", [](auto& f) { return f.Click(146); }, {{KeyName(ConfigKey::EsportsFlag), "2"}}, {{54, 2}}},
         {"response typed 25", [](auto& f) { return f.template Get<MEdit>(P::kResponseTime)->UserType("25"); },
-         {{"button_respondtime", "20"}}, {{52, 20}}},
+         {{KeyName(ConfigKey::ButtonRespondTime), "20"}}, {{52, 20}}},
         {"response typed -3", [](auto& f) { return f.template Get<MEdit>(P::kResponseTime)->UserType("-3"); },
-         {{"button_respondtime", "0"}}, {{52, 0}}},
+         {{KeyName(ConfigKey::ButtonRespondTime), "0"}}, {{52, 0}}},
         {"response one up", [](auto& f) { return f.template Get<NumberEdit>(P::kResponseTime)->ClickUp(); },
-         {{"button_respondtime", "9"}}, {{52, 9}}},
+         {{KeyName(ConfigKey::ButtonRespondTime), "9"}}, {{52, 9}}},
         {"DPI reset after edits", [](auto& f) {
              return f.TypeStage(101, "5000") && f.Click(105) && f.Click(P::kDpiReset);
          },
-         {{"dpi_group0_value", "1200"}, {"dpi_index", "2"}, {"dpi_count", "5"}}, {}},
+         {{KeyName(DpiValueKey(0)), "1200"}, {KeyName(ConfigKey::DpiIndex), "2"}, {KeyName(ConfigKey::DpiCount), "5"}}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        t.store.ResetConfigToDefaults(kProfile, link_state);
+        ASSERT_TRUE(t.store.ResetConfigToDefaults(kProfile, link_state));
         RunTask(kTaskProfileChanged);
         ScribbleOnTheMouse();
 
@@ -231,15 +234,15 @@ TEST_F(PerformanceApplyTest, EverySettingChangedOnThePageReadsBackFromTheMouse)
     DeviceReading reading;
     ASSERT_TRUE(ReadAll(context, reading));
     const std::pair<const char*, const char*> expected[] = {
-        {"dpi_group0_value", "900"}, {"dpi_group1_value", "1600"}, {"dpi_group2_value", "2400"},
-        {"dpi_group3_value", "5100"}, {"dpi_group4_value", "7200"}, {"dpi_group5_value", "12000"},
-        {"dpi_index", "3"},          {"report_rate", "3"},         {"light_mode", "4"},
-        {"sleep_light", "5"},        {"liftoff_height", "2"},      {"sensor_flag", "24"},
-        {"scroll_flag", "1"},        {"e-sports_flag", "2"},       {"button_respondtime", "17"},
+        {KeyName(DpiValueKey(0)), "900"}, {KeyName(DpiValueKey(1)), "1600"}, {KeyName(DpiValueKey(2)), "2400"},
+        {KeyName(DpiValueKey(3)), "5100"}, {KeyName(DpiValueKey(4)), "7200"}, {KeyName(DpiValueKey(5)), "12000"},
+        {KeyName(ConfigKey::DpiIndex), "3"},          {KeyName(ConfigKey::ReportRate), "3"},         {KeyName(ConfigKey::LightMode), "4"},
+        {KeyName(ConfigKey::SleepLight), "5"},        {KeyName(ConfigKey::LiftoffHeight), "2"},      {KeyName(ConfigKey::SensorFlag), "24"},
+        {KeyName(ConfigKey::ScrollFlag), "1"},        {KeyName(ConfigKey::EsportsFlag), "2"},       {KeyName(ConfigKey::ButtonRespondTime), "17"},
     };
     for (const auto& [key, value] : expected) {
         std::string read;
-        other.store.GetConfigValue(kProfile, key, read);
+        EXPECT_TRUE(other.store.GetConfigValue(kProfile, key, read)) << key;
         EXPECT_EQ(read, value) << key;
         EXPECT_EQ(Stored(key), value) << key;
     }
@@ -281,7 +284,7 @@ TEST_F(PerformanceApplyTest, AMouseThatDoesNotAnswerGetsTheModeWithTheNextApply)
         ASSERT_TRUE(Select(P::kLightMode, 5));
         RunQueue();
         EXPECT_EQ(finished.back(), std::make_pair(int(kTaskLighting), TaskResult::Failed));
-        EXPECT_EQ(Stored("light_mode"), "5");
+        EXPECT_EQ(Stored(ConfigKey::LightMode), "5");
         EXPECT_EQ(Get<MComboBox>(P::kLightMode)->GetCurData(), 5);
 
         ScribbleOnTheMouse();
@@ -299,16 +302,16 @@ TEST_F(PerformanceApplyTest, AMouseThatDoesNotAnswerGetsTheModeWithTheNextApply)
 
 TEST_F(PerformanceApplyTest, AfterAProfileChangeTheListShowsAndSendsTheNewProfile)
 {
-    t.store.SetConfigValue(4, "light_mode", "6");
-    t.store.SetActiveProfile(4);
+    ASSERT_TRUE(t.store.SetConfigValue(4, KeyName(ConfigKey::LightMode), "6"));
+    ASSERT_TRUE(t.store.SetActiveProfile(4));
     RunTask(kTaskProfileChanged);
     ASSERT_EQ(profile, 4);
     EXPECT_EQ(Get<MComboBox>(P::kLightMode)->GetCurData(), 6);
 
     ASSERT_TRUE(Select(P::kLightMode, 0));
     RunQueue();
-    EXPECT_EQ(t.store.GetConfigInt(4, "light_mode"), 0);
-    EXPECT_EQ(t.store.GetConfigInt(kProfile, "light_mode"), 1);
+    EXPECT_EQ(StoredValue(t.store, 4, ConfigKey::LightMode), 0);
+    EXPECT_EQ(StoredValue(t.store, kProfile, ConfigKey::LightMode), 1);
     EXPECT_EQ(LastCommand()[8], 3);
     EXPECT_EQ(LastCommand()[11], 0);
     EXPECT_EQ(MouseBlock(4)[10 - 9], 0);
@@ -319,8 +322,8 @@ TEST_F(PerformanceApplyTest, AfterAProfileChangeTheListShowsAndSendsTheNewProfil
 TEST_F(PerformanceApplyTest, TheMousesDpiButtonMovesTheActiveStage)
 {
     PushNotification(kNotifyStageAndRate, 5, 3);
-    EXPECT_EQ(Stored("dpi_index"), "4");
-    EXPECT_EQ(Stored("report_rate"), "3");
+    EXPECT_EQ(Stored(ConfigKey::DpiIndex), "4");
+    EXPECT_EQ(Stored(ConfigKey::ReportRate), "3");
     EXPECT_TRUE(Checked(105));
     EXPECT_FALSE(Checked(103));
     EXPECT_EQ(Page().CurrentStage(), 105);
@@ -329,7 +332,7 @@ TEST_F(PerformanceApplyTest, TheMousesDpiButtonMovesTheActiveStage)
 
     // The slider now edits the stage the mouse chose.
     ASSERT_TRUE(Click(P::kDpiUp));
-    EXPECT_EQ(Stored("dpi_group4_value"), "7300");
+    EXPECT_EQ(Stored(DpiValueKey(4)), "7300");
     EXPECT_TRUE(tasks.empty());
 }
 
@@ -338,7 +341,7 @@ TEST_F(PerformanceApplyTest, TheMousesLightingReportSelectsWithoutSending)
     const size_t before = device.CommandCount();
     PushNotification(kNotifyLightMode, 9, 0);
     EXPECT_EQ(Get<MComboBox>(P::kLightMode)->GetCurData(), 6);
-    EXPECT_EQ(Stored("light_mode"), "6");
+    EXPECT_EQ(Stored(ConfigKey::LightMode), "6");
     EXPECT_EQ(Page().LightMode(), 6);
     EXPECT_EQ(worker.LightMode(), 6);
     EXPECT_TRUE(tasks.empty());

@@ -4,10 +4,13 @@
 #include "text/lan_text.h"
 #include "worker/task_codes.h"
 #include "performance_test_support.h"
+#include "support/store_probe.h"
 
 #include <functional>
 #include <string>
 #include <vector>
+
+using namespace qxtest;
 
 using namespace ORMUI;
 using perf_test::PageFixture;
@@ -99,10 +102,10 @@ TEST_F(PerformancePageTest, UsesTheFramesResponseEditWhenTheFrameHasOne)
     EXPECT_TRUE(window->built);
     auto* edit = Get<NumberEdit>(P::kResponseTime);
     EXPECT_EQ(edit->GetRect(), (MRect{800, 710, 900, 740}));
-    EXPECT_EQ(edit->GetMax(), P::kMaxResponseTime);
+    EXPECT_EQ(edit->GetMax(), KeyInfo(ConfigKey::ButtonRespondTime).max);
     EXPECT_EQ(window->GetControl(84), nullptr);  // the frame's label, not the page's
     ASSERT_TRUE(TypeResponse("12"));
-    EXPECT_EQ(Stored("button_respondtime"), "12");
+    EXPECT_EQ(Stored(ConfigKey::ButtonRespondTime), "12");
 }
 
 TEST_F(PerformancePageTest, APageWhoseIdsAreTakenStaysInert)
@@ -124,9 +127,9 @@ TEST_F(PerformancePageTest, APageWhoseIdsAreTakenStaysInert)
         EXPECT_FALSE(window->built);
         EXPECT_FALSE(Page().OnMessage(131, kEventClick, 0, 0));
         EXPECT_FALSE(Page().OnMessage(123, kEventClick, 0, 0));
-        Page().ShowDpiStage(3);
-        Page().ShowReportRate(2);
-        Page().ShowLightMode(4);
+        Page().OnDpiStage(3);
+        Page().OnReportRate(2);
+        Page().OnLightMode(4);
         Page().ApplyTexts();
         Fill();
         EXPECT_EQ(Snapshot(), before);
@@ -145,41 +148,41 @@ TEST_F(PerformancePageTest, EveryControlStoresWhatTheUserSet)
         const char* value;
     };
     const Case cases[] = {
-        {"stage 2 typed", [](auto& f) { return f.TypeStage(102, "3200"); }, "dpi_group1_value", "3200"},
-        {"stage typed sets the stage", [](auto& f) { return f.TypeStage(102, "3200"); }, "dpi_index", "1"},
-        {"stage 6 clicked", [](auto& f) { return f.Click(106); }, "dpi_index", "5"},
+        {"stage 2 typed", [](auto& f) { return f.TypeStage(102, "3200"); }, KeyName(DpiValueKey(1)), "3200"},
+        {"stage typed sets the stage", [](auto& f) { return f.TypeStage(102, "3200"); }, KeyName(ConfigKey::DpiIndex), "1"},
+        {"stage 6 clicked", [](auto& f) { return f.Click(106); }, KeyName(ConfigKey::DpiIndex), "5"},
         {"slider dragged", [](auto& f) { return f.template Get<DPISlider>(P::kDpiSlider)->UserSetProgress(50); },
-         "dpi_group2_value", "5000"},
-        {"slider one up", [](auto& f) { return f.Click(P::kDpiUp); }, "dpi_group2_value", "2500"},
-        {"slider one down", [](auto& f) { return f.Click(P::kDpiDown); }, "dpi_group2_value", "2300"},
-        {"125 Hz", [](auto& f) { return f.Click(114); }, "report_rate", "1"},
-        {"250 Hz", [](auto& f) { return f.Click(114) && f.Click(115); }, "report_rate", "2"},
-        {"500 Hz", [](auto& f) { return f.Click(116); }, "report_rate", "3"},
-        {"1000 Hz", [](auto& f) { return f.Click(117); }, "report_rate", "4"},
+         KeyName(DpiValueKey(2)), "5000"},
+        {"slider one up", [](auto& f) { return f.Click(P::kDpiUp); }, KeyName(DpiValueKey(2)), "2500"},
+        {"slider one down", [](auto& f) { return f.Click(P::kDpiDown); }, KeyName(DpiValueKey(2)), "2300"},
+        {"125 Hz", [](auto& f) { return f.Click(114); }, KeyName(ConfigKey::ReportRate), "1"},
+        {"250 Hz", [](auto& f) { return f.Click(114) && f.Click(115); }, KeyName(ConfigKey::ReportRate), "2"},
+        {"500 Hz", [](auto& f) { return f.Click(116); }, KeyName(ConfigKey::ReportRate), "3"},
+        {"1000 Hz", [](auto& f) { return f.Click(117); }, KeyName(ConfigKey::ReportRate), "4"},
         {"lighting list", [](auto& f) { return f.template Get<MComboBox>(P::kLightMode)->UserSelect(5); },
-         "light_mode", "5"},
+         KeyName(ConfigKey::LightMode), "5"},
         {"sleep 30 min", [](auto& f) { return f.template Get<MComboBox>(P::kSleepTime)->UserSelect(5); },
-         "sleep_light", "30"},
+         KeyName(ConfigKey::SleepLight), "30"},
         {"sleep 1 hour", [](auto& f) { return f.template Get<MComboBox>(P::kSleepTime)->UserSelect(6); },
-         "sleep_light", "60"},
-        {"lift-off 2.0 mm", [](auto& f) { return f.Click(131); }, "liftoff_height", "2"},
-        {"lift-off 1.0 mm", [](auto& f) { return f.Click(131) && f.Click(130); }, "liftoff_height", "1"},
-        {"sensor A off", [](auto& f) { return f.Click(135); }, "sensor_flag", "16"},
-        {"sensor B on", [](auto& f) { return f.Click(136); }, "sensor_flag", "28"},
-        {"sensor C off", [](auto& f) { return f.Click(137); }, "sensor_flag", "4"},
-        {"wheel option 1", [](auto& f) { return f.Click(142); }, "scroll_flag", "1"},
-        {"wheel option 0", [](auto& f) { return f.Click(142) && f.Click(141); }, "scroll_flag", "0"},
-        {"e-sports on", [](auto& f) { return f.Click(146); }, "e-sports_flag", "2"},
-        {"e-sports off", [](auto& f) { return f.Click(146) && f.Click(147); }, "e-sports_flag", "1"},
-        {"response typed", [](auto& f) { return f.TypeResponse("13"); }, "button_respondtime", "13"},
+         KeyName(ConfigKey::SleepLight), "60"},
+        {"lift-off 2.0 mm", [](auto& f) { return f.Click(131); }, KeyName(ConfigKey::LiftoffHeight), "2"},
+        {"lift-off 1.0 mm", [](auto& f) { return f.Click(131) && f.Click(130); }, KeyName(ConfigKey::LiftoffHeight), "1"},
+        {"sensor A off", [](auto& f) { return f.Click(135); }, KeyName(ConfigKey::SensorFlag), "16"},
+        {"sensor B on", [](auto& f) { return f.Click(136); }, KeyName(ConfigKey::SensorFlag), "28"},
+        {"sensor C off", [](auto& f) { return f.Click(137); }, KeyName(ConfigKey::SensorFlag), "4"},
+        {"wheel option 1", [](auto& f) { return f.Click(142); }, KeyName(ConfigKey::ScrollFlag), "1"},
+        {"wheel option 0", [](auto& f) { return f.Click(142) && f.Click(141); }, KeyName(ConfigKey::ScrollFlag), "0"},
+        {"e-sports on", [](auto& f) { return f.Click(146); }, KeyName(ConfigKey::EsportsFlag), "2"},
+        {"e-sports off", [](auto& f) { return f.Click(146) && f.Click(147); }, KeyName(ConfigKey::EsportsFlag), "1"},
+        {"response typed", [](auto& f) { return f.TypeResponse("13"); }, KeyName(ConfigKey::ButtonRespondTime), "13"},
         {"response step up", [](auto& f) { return f.template Get<NumberEdit>(P::kResponseTime)->ClickUp(); },
-         "button_respondtime", "9"},
+         KeyName(ConfigKey::ButtonRespondTime), "9"},
         {"response step down", [](auto& f) { return f.template Get<NumberEdit>(P::kResponseTime)->ClickDown(); },
-         "button_respondtime", "7"},
+         KeyName(ConfigKey::ButtonRespondTime), "7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        t.store.ResetConfigToDefaults(profile, link_state);
+        ASSERT_TRUE(t.store.ResetConfigToDefaults(profile, link_state));
         Open();
         ASSERT_TRUE(c.act(*this));
         EXPECT_EQ(Stored(c.key), c.value);
@@ -189,11 +192,11 @@ TEST_F(PerformancePageTest, EveryControlStoresWhatTheUserSet)
 TEST_F(PerformancePageTest, EditsGoToTheCurrentProfileOnly)
 {
     profile = 3;
-    t.store.SetActiveProfile(3);
+    ASSERT_TRUE(t.store.SetActiveProfile(3));
     Fill();
     ASSERT_TRUE(Click(131));
-    EXPECT_EQ(Stored("liftoff_height"), "2");
-    EXPECT_EQ(t.store.GetConfigInt(1, "liftoff_height"), 1);
+    EXPECT_EQ(Stored(ConfigKey::LiftoffHeight), "2");
+    EXPECT_EQ(StoredValue(t.store, 1, ConfigKey::LiftoffHeight), 1);
     EXPECT_TRUE(tasks.empty());  // nothing but the lighting mode goes to the mouse at once
 }
 
@@ -213,10 +216,10 @@ TEST_F(PerformancePageTest, TypedStageValuesAreRaisedRoundedAndCut)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         ASSERT_TRUE(TypeStage(104, c.typed));
-        EXPECT_EQ(Stored("dpi_group3_value"), c.stored);
+        EXPECT_EQ(Stored(DpiValueKey(3)), c.stored);
         EXPECT_EQ(std::to_string(StageValue(104)), c.stored);
         EXPECT_EQ(Slider(), std::stoi(c.stored) / 100);
-        EXPECT_EQ(Stored("dpi_index"), "3");
+        EXPECT_EQ(Stored(ConfigKey::DpiIndex), "3");
         EXPECT_TRUE(Checked(104));
         EXPECT_EQ(Page().CurrentStage(), 104);
     }
@@ -243,7 +246,7 @@ TEST_F(PerformancePageTest, AValueAboveTheTopWhileTypingIsCutInTheEditedStageAnd
 TEST_F(PerformancePageTest, ClickingAStageMakesItCurrentAndMovesTheSlider)
 {
     ASSERT_TRUE(Click(104));
-    EXPECT_EQ(Stored("dpi_index"), "3");
+    EXPECT_EQ(Stored(ConfigKey::DpiIndex), "3");
     EXPECT_EQ(Page().CurrentStage(), 104);
     EXPECT_EQ(Slider(), 36);
     EXPECT_TRUE(Checked(104));
@@ -256,22 +259,22 @@ TEST_F(PerformancePageTest, SliderAndButtonsChangeTheCurrentStage)
     ASSERT_TRUE(Click(105));
     auto* slider = Get<DPISlider>(P::kDpiSlider);
     ASSERT_TRUE(slider->UserSetProgress(75));
-    EXPECT_EQ(Stored("dpi_group4_value"), "7500");
+    EXPECT_EQ(Stored(DpiValueKey(4)), "7500");
     ASSERT_TRUE(Click(P::kDpiUp));
-    EXPECT_EQ(Stored("dpi_group4_value"), "7600");
+    EXPECT_EQ(Stored(DpiValueKey(4)), "7600");
     EXPECT_EQ(StageValue(105), 7600);
     EXPECT_EQ(Slider(), 76);
-    EXPECT_EQ(Stored("dpi_group2_value"), "2400");  // the other stages keep theirs
+    EXPECT_EQ(Stored(DpiValueKey(2)), "2400");  // the other stages keep theirs
 
     // The ends hold: nothing below 200 or above 14400 reaches the store.
     ASSERT_TRUE(slider->UserSetProgress(144));
     ASSERT_TRUE(Click(P::kDpiUp));
-    EXPECT_EQ(Stored("dpi_group4_value"), "14400");
+    EXPECT_EQ(Stored(DpiValueKey(4)), "14400");
     EXPECT_EQ(Slider(), 144);
     ASSERT_TRUE(slider->UserSetProgress(0));
-    EXPECT_EQ(Stored("dpi_group4_value"), "200");
+    EXPECT_EQ(Stored(DpiValueKey(4)), "200");
     ASSERT_TRUE(Click(P::kDpiDown));
-    EXPECT_EQ(Stored("dpi_group4_value"), "200");
+    EXPECT_EQ(Stored(DpiValueKey(4)), "200");
     EXPECT_EQ(StageValue(105), 200);
 }
 
@@ -281,17 +284,17 @@ TEST_F(PerformancePageTest, DraggingShowsTheValueAndStoresOnRelease)
     slider->SetProgress(90);
     EXPECT_TRUE(Page().OnMessage(P::kDpiSlider, kEventValue, 0, 0));
     EXPECT_EQ(StageValue(103), 9000);
-    EXPECT_EQ(Stored("dpi_group2_value"), "2400");
+    EXPECT_EQ(Stored(DpiValueKey(2)), "2400");
     EXPECT_TRUE(Page().OnMessage(P::kDpiSlider, kEventClick, 0, 0));
-    EXPECT_EQ(Stored("dpi_group2_value"), "9000");
+    EXPECT_EQ(Stored(DpiValueKey(2)), "9000");
 }
 
 TEST_F(PerformancePageTest, DpiResetAsksAndRestoresTheDefaultStages)
 {
     ASSERT_TRUE(TypeStage(101, "5000"));
     ASSERT_TRUE(Click(106));
-    StoreValue("dpi_count", "3");
-    StoreValue("dpi_group5_rgb", "123");
+    StoreValue(ConfigKey::DpiCount, "3");
+    StoreValue(DpiRgbKey(5), "123");
     Get<DPIControl>(102)->SetEnabled(false);
 
     ASSERT_TRUE(Click(P::kDpiReset));
@@ -300,14 +303,13 @@ TEST_F(PerformancePageTest, DpiResetAsksAndRestoresTheDefaultStages)
     const char* colours[] = {"255", "65280", "16711680", "65535", "8388736", "16776960"};
     for (int k = 0; k < 6; ++k) {
         SCOPED_TRACE(k);
-        const std::string group = "dpi_group" + std::to_string(k);
-        EXPECT_EQ(Stored((group + "_value").c_str()), values[k]);
-        EXPECT_EQ(Stored((group + "_rgb").c_str()), colours[k]);
+        EXPECT_EQ(Stored(DpiValueKey(k)), values[k]);
+        EXPECT_EQ(Stored(DpiRgbKey(k)), colours[k]);
         EXPECT_EQ(std::to_string(StageValue(101 + k)), values[k]);
         EXPECT_TRUE(Get(101 + k)->IsEnabled());
     }
-    EXPECT_EQ(Stored("dpi_count"), "5");
-    EXPECT_EQ(Stored("dpi_index"), "2");
+    EXPECT_EQ(Stored(ConfigKey::DpiCount), "5");
+    EXPECT_EQ(Stored(ConfigKey::DpiIndex), "2");
     EXPECT_TRUE(Checked(103));
     EXPECT_EQ(Page().CurrentStage(), 103);
     EXPECT_EQ(Slider(), 24);
@@ -338,12 +340,12 @@ TEST_F(PerformancePageTest, ReportRateResetFollowsTheLink)
     const Case cases[] = {{0, "4", 117}, {1, "2", 115}, {2, "2", 115}, {3, "2", 115}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link);
-        StoreValue("report_rate", "3");
-        link_state = 1;
+        StoreValue(ConfigKey::ReportRate, "3");
+        link_state = LinkState::Receiver;
         Fill();
-        link_state = c.link;
+        link_state = static_cast<LinkState>(c.link);
         ASSERT_TRUE(Click(P::kRateReset));
-        EXPECT_EQ(Stored("report_rate"), c.stored);
+        EXPECT_EQ(Stored(ConfigKey::ReportRate), c.stored);
         EXPECT_TRUE(Checked(c.checked));
     }
 }
@@ -361,17 +363,17 @@ TEST_F(PerformancePageTest, ResponseTimeIsKeptBetween0And20)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         ASSERT_TRUE(TypeResponse(c.typed));
-        EXPECT_EQ(Stored("button_respondtime"), c.result);
+        EXPECT_EQ(Stored(ConfigKey::ButtonRespondTime), c.result);
         EXPECT_EQ(Get<MEdit>(P::kResponseTime)->GetEditText(), c.result);
     }
     ASSERT_TRUE(TypeResponse("20"));
     ASSERT_TRUE(Get<NumberEdit>(P::kResponseTime)->ClickUp());
-    EXPECT_EQ(Stored("button_respondtime"), "20");
+    EXPECT_EQ(Stored(ConfigKey::ButtonRespondTime), "20");
 
     // Text no user can type (the field takes digits only) still counts as 0.
     Get<MEdit>(P::kResponseTime)->SetEditText("abc");
     EXPECT_TRUE(Page().OnMessage(P::kResponseTime, kEventInputDone, 0, 0));
-    EXPECT_EQ(Stored("button_respondtime"), "0");
+    EXPECT_EQ(Stored(ConfigKey::ButtonRespondTime), "0");
     EXPECT_EQ(Get<MEdit>(P::kResponseTime)->GetEditText(), "0");
 }
 
@@ -393,11 +395,11 @@ TEST_F(PerformancePageTest, SensorOptionsStoreOnlyTheirThreeBits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.previous);
-        StoreValue("sensor_flag", c.previous);
+        StoreValue(ConfigKey::SensorFlag, c.previous);
         Fill();
         for (int id : c.clicks)
             ASSERT_TRUE(Click(id));
-        EXPECT_EQ(Stored("sensor_flag"), "20");
+        EXPECT_EQ(Stored(ConfigKey::SensorFlag), "20");
     }
 }
 
@@ -406,10 +408,10 @@ TEST_F(PerformancePageTest, SensorOptionsStoreOnlyTheirThreeBits)
 TEST_F(PerformancePageTest, FillShowsTheStoredValues)
 {
     const std::pair<const char*, const char*> stored[] = {
-        {"light_mode", "4"},       {"button_respondtime", "15"}, {"e-sports_flag", "2"},
-        {"report_rate", "1"},      {"dpi_group0_value", "800"},  {"dpi_group3_value", "6400"},
-        {"dpi_group3_rgb", "4660"}, {"dpi_index", "3"},           {"sensor_flag", "8"},
-        {"liftoff_height", "2"},   {"scroll_flag", "1"},         {"sleep_light", "5"},
+        {KeyName(ConfigKey::LightMode), "4"},       {KeyName(ConfigKey::ButtonRespondTime), "15"}, {KeyName(ConfigKey::EsportsFlag), "2"},
+        {KeyName(ConfigKey::ReportRate), "1"},      {KeyName(DpiValueKey(0)), "800"},  {KeyName(DpiValueKey(3)), "6400"},
+        {KeyName(DpiRgbKey(3)), "4660"}, {KeyName(ConfigKey::DpiIndex), "3"},           {KeyName(ConfigKey::SensorFlag), "8"},
+        {KeyName(ConfigKey::LiftoffHeight), "2"},   {KeyName(ConfigKey::ScrollFlag), "1"},         {KeyName(ConfigKey::SleepLight), "5"},
     };
     for (const auto& [key, value] : stored)
         StoreValue(key, value);
@@ -435,7 +437,7 @@ TEST_F(PerformancePageTest, FillShowsTheStoredValues)
     // A fill runs no handler: nothing queued, nothing asked, nothing stored.
     EXPECT_TRUE(tasks.empty());
     EXPECT_TRUE(light_modes.empty());
-    EXPECT_EQ(Stored("dpi_index"), "3");
+    EXPECT_EQ(Stored(ConfigKey::DpiIndex), "3");
 }
 
 TEST_F(PerformancePageTest, FillTakesOddStoredValuesAsTheirNearestChoice)
@@ -446,18 +448,18 @@ TEST_F(PerformancePageTest, FillTakesOddStoredValuesAsTheirNearestChoice)
         std::function<void(PerformancePageTest&)> check;
     };
     const Case cases[] = {
-        {"dpi_index", "9", [](auto& f) { EXPECT_TRUE(f.Checked(101)); EXPECT_EQ(f.Page().CurrentStage(), 101); }},
-        {"dpi_index", "-1", [](auto& f) { EXPECT_TRUE(f.Checked(101)); }},
-        {"report_rate", "7", [](auto& f) { EXPECT_TRUE(f.Checked(117)); }},
-        {"e-sports_flag", "0", [](auto& f) { EXPECT_TRUE(f.Checked(147)); }},
-        {"liftoff_height", "5", [](auto& f) { EXPECT_TRUE(f.Checked(130)); }},
-        {"scroll_flag", "2", [](auto& f) { EXPECT_TRUE(f.Checked(142)); }},
-        {"light_mode", "9", [](auto& f) { EXPECT_EQ(f.template Get<MComboBox>(P::kLightMode)->GetCurData(), 6); }},
-        {"sleep_light", "7", [](auto& f) { EXPECT_EQ(f.template Get<MComboBox>(P::kSleepTime)->GetCurSel(), -1); }},
+        {KeyName(ConfigKey::DpiIndex), "9", [](auto& f) { EXPECT_TRUE(f.Checked(101)); EXPECT_EQ(f.Page().CurrentStage(), 101); }},
+        {KeyName(ConfigKey::DpiIndex), "-1", [](auto& f) { EXPECT_TRUE(f.Checked(101)); }},
+        {KeyName(ConfigKey::ReportRate), "7", [](auto& f) { EXPECT_TRUE(f.Checked(117)); }},
+        {KeyName(ConfigKey::EsportsFlag), "0", [](auto& f) { EXPECT_TRUE(f.Checked(147)); }},
+        {KeyName(ConfigKey::LiftoffHeight), "5", [](auto& f) { EXPECT_TRUE(f.Checked(130)); }},
+        {KeyName(ConfigKey::ScrollFlag), "2", [](auto& f) { EXPECT_TRUE(f.Checked(142)); }},
+        {KeyName(ConfigKey::LightMode), "9", [](auto& f) { EXPECT_EQ(f.template Get<MComboBox>(P::kLightMode)->GetCurData(), 6); }},
+        {KeyName(ConfigKey::SleepLight), "7", [](auto& f) { EXPECT_EQ(f.template Get<MComboBox>(P::kSleepTime)->GetCurSel(), -1); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
-        t.store.ResetConfigToDefaults(profile, link_state);
+        ASSERT_TRUE(t.store.ResetConfigToDefaults(profile, link_state));
         Open();
         StoreValue(c.key, c.value);
         Fill();
@@ -468,7 +470,7 @@ TEST_F(PerformancePageTest, FillTakesOddStoredValuesAsTheirNearestChoice)
 
 TEST_F(PerformancePageTest, OnACableOnlyThe1000HzButtonIsShown)
 {
-    StoreValue("report_rate", "2");
+    StoreValue(ConfigKey::ReportRate, "2");
     struct Case {
         int link;
         std::vector<int> shown;
@@ -480,7 +482,7 @@ TEST_F(PerformancePageTest, OnACableOnlyThe1000HzButtonIsShown)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link);
-        link_state = c.link;
+        link_state = static_cast<LinkState>(c.link);
         Fill();
         std::vector<int> shown;
         for (int id = 114; id <= 120; ++id) {
@@ -490,22 +492,22 @@ TEST_F(PerformancePageTest, OnACableOnlyThe1000HzButtonIsShown)
         EXPECT_EQ(shown, c.shown);
         EXPECT_TRUE(Checked(c.checked));
     }
-    EXPECT_EQ(Stored("report_rate"), "2");
+    EXPECT_EQ(Stored(ConfigKey::ReportRate), "2");
 }
 
 TEST_F(PerformancePageTest, AProfileSwitchShowsTheNewProfile)
 {
-    t.store.SetConfigValue(2, "light_mode", "5");
-    t.store.SetConfigValue(2, "dpi_index", "0");
-    t.store.SetConfigValue(2, "dpi_group0_value", "400");
+    ASSERT_TRUE(t.store.SetConfigValue(2, KeyName(ConfigKey::LightMode), "5"));
+    ASSERT_TRUE(t.store.SetConfigValue(2, KeyName(ConfigKey::DpiIndex), "0"));
+    ASSERT_TRUE(t.store.SetConfigValue(2, KeyName(DpiValueKey(0)), "400"));
     profile = 2;
     Fill();
     EXPECT_EQ(Get<MComboBox>(P::kLightMode)->GetCurData(), 5);
     EXPECT_EQ(Page().CurrentStage(), 101);
     EXPECT_EQ(Slider(), 4);
     ASSERT_TRUE(Get<MComboBox>(P::kLightMode)->UserSelect(2));
-    EXPECT_EQ(t.store.GetConfigInt(2, "light_mode"), 2);
-    EXPECT_EQ(t.store.GetConfigInt(1, "light_mode"), 1);
+    EXPECT_EQ(StoredValue(t.store, 2, ConfigKey::LightMode), 2);
+    EXPECT_EQ(StoredValue(t.store, 1, ConfigKey::LightMode), 1);
 }
 
 // ---- Lighting ------------------------------------------------------------------------------
@@ -513,7 +515,7 @@ TEST_F(PerformancePageTest, AProfileSwitchShowsTheNewProfile)
 TEST_F(PerformancePageTest, PickingALightingModeStoresItAndQueuesTheLightingTask)
 {
     ASSERT_TRUE(Get<MComboBox>(P::kLightMode)->UserSelect(3));
-    EXPECT_EQ(Stored("light_mode"), "3");
+    EXPECT_EQ(Stored(ConfigKey::LightMode), "3");
     EXPECT_EQ(light_modes, std::vector<int>{3});
     EXPECT_EQ(tasks, std::vector<int>{kTaskLighting});
     EXPECT_EQ(Page().LightMode(), 3);
@@ -524,21 +526,21 @@ TEST_F(PerformancePageTest, PickingALightingModeStoresItAndQueuesTheLightingTask
 TEST_F(PerformancePageTest, NotificationsMoveThePageWithoutRunningHandlers)
 {
     const auto before = Snapshot();
-    Page().ShowDpiStage(4);
+    Page().OnDpiStage(4);
     EXPECT_TRUE(Checked(105));
     EXPECT_EQ(Page().CurrentStage(), 105);
     EXPECT_EQ(Slider(), 72);
-    Page().ShowDpiStage(9);
+    Page().OnDpiStage(9);
     EXPECT_TRUE(Checked(106));
-    Page().ShowDpiStage(-2);
+    Page().OnDpiStage(-2);
     EXPECT_TRUE(Checked(101));
 
-    Page().ShowReportRate(3);
+    Page().OnReportRate(3);
     EXPECT_TRUE(Checked(116));
-    Page().ShowReportRate(8);
+    Page().OnReportRate(8);
     EXPECT_TRUE(Checked(117));
 
-    Page().ShowLightMode(9);
+    Page().OnLightMode(9);
     EXPECT_EQ(Get<MComboBox>(P::kLightMode)->GetCurData(), 6);
     EXPECT_EQ(Page().LightMode(), 6);
     EXPECT_TRUE(tasks.empty());
@@ -559,10 +561,10 @@ TEST_F(PerformancePageTest, ClickOnlyControlsIgnoreOtherEventsAndForeignIdsAreRe
     EXPECT_FALSE(Page().OnMessage(88, kEventClick, 0, 0));
     EXPECT_FALSE(Page().OnMessage(150, kEventClick, 0, 0));
     EXPECT_EQ(Snapshot(), before);
-    EXPECT_TRUE(P::OwnsControl(85));
-    EXPECT_TRUE(P::OwnsControl(123));
-    EXPECT_FALSE(P::OwnsControl(84));
-    EXPECT_FALSE(P::OwnsControl(148));
+    EXPECT_TRUE(Page().Owns(85));
+    EXPECT_TRUE(Page().Owns(123));
+    EXPECT_FALSE(Page().Owns(84));
+    EXPECT_FALSE(Page().Owns(148));
 }
 
 // ---- Texts -------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/mouse_rig.h"
+#include "support/store_probe.h"
 #include "support/test_store.h"
 #include "ui/ormui.h"
 #include "pages/performance_page.h"
@@ -26,7 +27,7 @@ inline constexpr int kPageId = 47;
 class PageWindow : public ORMUI::MDialog {
 public:
     // `frame` makes what the window has before the page is built.
-    PageWindow(PerformancePageHost host, std::function<void(ORMUI::MDialog&)> frame)
+    PageWindow(PageHost host, std::function<void(ORMUI::MDialog&)> frame)
         : page(std::move(host)), frame_(std::move(frame))
     {
     }
@@ -62,14 +63,17 @@ public:
         Fill();
     }
 
-    virtual PerformancePageHost Host()
+    virtual PageHost Host()
     {
-        PerformancePageHost host;
+        PageHost host;
         host.store = &t.store;
         host.current_profile = [this] { return profile; };
-        host.link_state = [this] { return link_state; };
+        host.link = [this] { return link_state; };
         host.set_light_mode = [this](int mode) { light_modes.push_back(mode); };
-        host.queue_task = [this](int code) { tasks.push_back(code); };
+        host.queue_task = [this](int code) {
+            tasks.push_back(code);
+            return int(tasks.size());
+        };
         host.confirm = [this](int title, int message) {
             questions.emplace_back(title, message);
             return confirm_answer;
@@ -77,7 +81,7 @@ public:
         return host;
     }
 
-    void Fill() { Page().Fill(t.store, profile, link_state); }
+    void Fill() { Page().Fill(); }
     PerformancePage& Page() { return window->page; }
 
     template <class T = ORMUI::MControl>
@@ -91,25 +95,31 @@ public:
     int Slider() const { return Get<ORMUI::DPISlider>(PerformancePage::kDpiSlider)->GetProgress(); }
     int StageValue(int id) const { return Get<ORMUI::DPIControl>(id)->GetValue(); }
 
-    std::string Stored(const char* key)
+    // The stored text of `key`, as it is in the file.
+    std::string Stored(ConfigKey key)
     {
         std::string value;
-        t.store.GetConfigValue(profile, key, value);
+        EXPECT_TRUE(t.store.GetConfigValue(profile, qxtest::KeyName(key), value));
         return value;
     }
-    void StoreValue(const char* key, const std::string& value) { t.store.SetConfigValue(profile, key, value); }
+    std::string Stored(const char* name) { return Stored(FindConfigKey(name)->key); }
+    void StoreValue(ConfigKey key, const std::string& value)
+    {
+        ASSERT_TRUE(t.store.SetConfigValue(profile, qxtest::KeyName(key), value));
+    }
+    void StoreValue(const char* name, const std::string& value) { StoreValue(FindConfigKey(name)->key, value); }
     // Every configuration value of the profile, for "nothing changed".
     std::vector<std::string> Snapshot()
     {
         std::vector<std::string> values;
-        for (const ConfigKeyDefault& key : kConfigDefaults)
+        for (const ConfigKeyInfo& key : ConfigKeys())
             values.push_back(Stored(key.key));
         return values;
     }
 
     qxtest::TestStore t;
     int profile = 1;
-    int link_state = 1;
+    LinkState link_state = LinkState::Receiver;
     bool confirm_answer = true;
     std::vector<int> tasks;
     std::vector<int> light_modes;
