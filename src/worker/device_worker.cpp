@@ -298,7 +298,7 @@ void DeviceWorker::WatchOfflineReceiver()
     if (snapshot.link_state != LinkState::None)
         return;
     // Only the first receiver of each kind decides the link, as in a scan.
-    for (const int dev_mode : {1, 3}) {
+    for (const LinkState dev_mode : {LinkState::Receiver, LinkState::Receiver3}) {
         for (const HidDeviceInfo& device : snapshot.devices) {
             if (device.dev_type != snapshot.device_type || device.dev_mode != dev_mode)
                 continue;

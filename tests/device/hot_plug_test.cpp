@@ -53,10 +53,10 @@ HidDeviceInfo TableEntry(const DeviceModeEntry& mode, const std::string& path)
 TEST(DeviceChangeTask, DecidesByIdentityPathAndMarks)
 {
     const auto filters = FilterList(TestModes());
-    const DeviceModeEntry& cable = ModeOf(filters, 0);
-    const DeviceModeEntry& receiver = ModeOf(filters, 1);
-    const DeviceModeEntry& bluetooth = ModeOf(filters, 2);
-    const DeviceModeEntry& receiver3 = ModeOf(filters, 3);
+    const DeviceModeEntry& cable = ModeOf(filters, LinkState::Cable);
+    const DeviceModeEntry& receiver = ModeOf(filters, LinkState::Receiver);
+    const DeviceModeEntry& bluetooth = ModeOf(filters, LinkState::Bluetooth);
+    const DeviceModeEntry& receiver3 = ModeOf(filters, LinkState::Receiver3);
     const auto u16 = [](int v) { return static_cast<uint16_t>(v); };
     using K = DeviceChangeKind;
 
@@ -117,7 +117,7 @@ TEST(DeviceChangeTask, VirtualArrivalIdentityComesFromTheBackend)
     const std::string path = rig.Plug(rig.Mouse(VirtualKind::Receiver), "r");
     DeviceChange change = Change(DeviceChangeKind::Arrival, path);
     ASSERT_TRUE(ReadArrivalIdentity(*rig.backend, change));
-    EXPECT_EQ(change.identity.vid, ModeOf(rig.filters, 1).vid);
+    EXPECT_EQ(change.identity.vid, ModeOf(rig.filters, LinkState::Receiver).vid);
     EXPECT_EQ(change.identity.bus, kHidBusUsb);
     EXPECT_EQ(change.identity.collections, (std::vector<HidUsage>{kMouseCollection, kReceiverCollection}));
     EXPECT_EQ(DeviceChangeTask(change, rig.filters, rig.manager->Snapshot(), false), kTaskDeviceArrived);

@@ -17,7 +17,7 @@ TEST(ManagerThreads, SnapshotsAndCommandsDuringRescans)
     rig.Plug(rig.Mouse(VirtualKind::Cable), "c");
     rig.Plug(rig.Mouse(VirtualKind::Bluetooth), "bt");
     rig.Scan();
-    const DeviceModeEntry& cable = ModeOf(rig.filters, 0);
+    const DeviceModeEntry& cable = ModeOf(rig.filters, LinkState::Cable);
 
     std::atomic<bool> done{false};
     std::atomic<int> bad_snapshots{0};

@@ -32,7 +32,7 @@ TEST(UdevRules, UsbByAttributesBluetoothByKernelName)
     std::vector<DeviceModeEntry> modes;
     for (const auto& id : identities) {
         DeviceModeEntry mode;
-        mode.dev_mode = id[0];
+        mode.dev_mode = static_cast<LinkState>(id[0]);
         mode.vid = id[1];
         mode.pid = id[2];
         modes.push_back(mode);

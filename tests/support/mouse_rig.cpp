@@ -13,13 +13,13 @@ std::vector<DeviceModeEntry> TestModes()
     return modes;
 }
 
-const DeviceModeEntry& ModeOf(const std::vector<DeviceModeEntry>& modes, int dev_mode)
+const DeviceModeEntry& ModeOf(const std::vector<DeviceModeEntry>& modes, LinkState dev_mode)
 {
     for (const DeviceModeEntry& mode : modes) {
         if (mode.dev_mode == dev_mode)
             return mode;
     }
-    ADD_FAILURE() << "no identity of dev_mode " << dev_mode;
+    ADD_FAILURE() << "no identity of dev_mode " << static_cast<int>(dev_mode);
     static const DeviceModeEntry none;
     return none;
 }

@@ -20,7 +20,7 @@ using Bytes = std::vector<uint8_t>;
 // The identities of the mouse in config.xml of the resource folder.
 std::vector<DeviceModeEntry> TestModes();
 // The identity of `dev_mode` among `modes`; fails the test when there is none.
-const DeviceModeEntry& ModeOf(const std::vector<DeviceModeEntry>& modes, int dev_mode);
+const DeviceModeEntry& ModeOf(const std::vector<DeviceModeEntry>& modes, LinkState dev_mode);
 
 // A device manager on an in-process backend, with a ManualClock unless the
 // test brings its own clock.
