@@ -1,14 +1,5 @@
 #include "worker/thread_basic.h"
 
-#include <algorithm>
-
-namespace {
-
-// Long pauses are cut into slices so that a stop request is seen quickly.
-constexpr uint32_t kSliceMs = 10;
-
-}  // namespace
-
 CThreadBasic::CThreadBasic(Clock& clock) : clock_(clock), stop_(stop_source_.get_token()) {}
 
 CThreadBasic::~CThreadBasic()
@@ -40,15 +31,7 @@ void CThreadBasic::Stop()
 
 bool CThreadBasic::Pause(uint32_t ms)
 {
-    const uint32_t start = clock_.NowMs();
-    for (;;) {
-        if (stop_.stop_requested())
-            return false;
-        const uint32_t elapsed = clock_.NowMs() - start;
-        if (elapsed >= ms)
-            return true;
-        clock_.SleepMs(std::min(ms - elapsed, kSliceMs));
-    }
+    return PauseUnlessStopped(clock_, ms, stop_);
 }
 
 void CThreadBasic::Run()

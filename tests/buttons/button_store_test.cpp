@@ -93,7 +93,7 @@ TEST_F(ButtonStore, CodeThatDecodesToNothingKeepsTheRow)
 
 TEST_F(ButtonStore, DecodedMacroNamesTheMacroAtThatPosition)
 {
-    store().AddMacro("one");
+    EXPECT_GT(store().AddMacro("one"), 0);
     const int two = store().AddMacro("two");
     EXPECT_TRUE(StoreDecodedButton(store(), 4, 8, {0x70, 0x01, 0x05, 0x00}));
     KeyMacroData row;

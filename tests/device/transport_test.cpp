@@ -226,8 +226,9 @@ TEST_F(Transport, MouseThatVanishesMidExchangeFailsWithoutHanging)
     mouse->SetFaults({.vanish_after = 1});
     WiredReport report = Command(0x30);
     EXPECT_FALSE(SendWiredCommand(*rig.manager, report));
-    // The failed reads return at once; only the two pauses pass.
-    EXPECT_EQ(rig.clock.NowMs() - t0, 1100u);
+    // The failed reads return at once; the resend after 100 ms is refused,
+    // and once more 10 ms later, which ends the exchange.
+    EXPECT_EQ(rig.clock.NowMs() - t0, 110u);
     rig.Scan();
     EXPECT_TRUE(rig.manager->Snapshot().devices.empty());
     EXPECT_EQ(rig.manager->GetLinkState(), LinkState::None);

@@ -363,7 +363,7 @@ TEST_F(MacroEditorTest, InsertPlacesPairsAfterAndSingleEventsBeforeTheSelection)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        store().ClearAll();
+        EXPECT_TRUE(store().ClearAll());
         MacroWith(ThreePauses());
         editor_.SelectEvent(c.selected);
         const MacroEventItem selected = c.selected >= 0 ? editor_.Events()[c.selected] : MacroEventItem();
@@ -390,7 +390,7 @@ TEST_F(MacroEditorTest, InsertedEventsHaveTheirTypesValuesAndOneTimestamp)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));
-        store().ClearAll();
+        EXPECT_TRUE(store().ClearAll());
         MacroWith({});
         clock_.Advance(1000);
         ASSERT_TRUE(editor_.Insert(c.kind).changed);
@@ -432,7 +432,7 @@ TEST_F(MacroEditorTest, InsertIsRefusedWhenTheListWouldPassTwoHundredEvents)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        store().ClearAll();
+        EXPECT_TRUE(store().ClearAll());
         std::vector<MacroEventItem> events;
         for (int i = 0; i < c.existing; ++i)
             events.push_back(Event(PauseText(i + 1), T::Pause, i + 1, static_cast<uint32_t>(i + 1)));
@@ -494,7 +494,7 @@ TEST_F(MacroEditorTest, MovesFollowTheEventAndStopAtTheEnds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        store().ClearAll();
+        EXPECT_TRUE(store().ClearAll());
         MacroWith(ThreePauses());
         editor_.SelectEvent(c.selected);
         EXPECT_EQ(editor_.Move(c.kind).changed, c.moved);
@@ -597,7 +597,7 @@ TEST_F(MacroEditorTest, ChangingARecordedKeyFindsItsMatchingHalf)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        store().ClearAll();
+        EXPECT_TRUE(store().ClearAll());
         MacroWith(recorded);
         editor_.SelectEvent(c.selected);
         ASSERT_TRUE(editor_.ChangeKey(0x43, "C").changed);

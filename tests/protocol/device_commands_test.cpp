@@ -62,9 +62,9 @@ protected:
 
 TEST_F(CommandTest, EveryCommandsBytes)
 {
-    t.store.SetConfigValue(3, KeyName(ConfigKey::DpiIndex), "4");
-    t.store.SetConfigValue(3, KeyName(DpiValueKey(4)), "30000");  // beyond the mouse: clamped
-    t.store.SetConfigValue(3, KeyName(ConfigKey::ReportRate), "3");
+    EXPECT_TRUE(t.store.SetConfigValue(3, KeyName(ConfigKey::DpiIndex), "4"));
+    EXPECT_TRUE(t.store.SetConfigValue(3, KeyName(DpiValueKey(4)), "30000"));  // beyond the mouse: clamped
+    EXPECT_TRUE(t.store.SetConfigValue(3, KeyName(ConfigKey::ReportRate), "3"));
     struct Case {
         const char* name;
         bool (*run)(CommandContext&);
@@ -117,7 +117,7 @@ TEST_F(CommandTest, WriteConfigCarriesTheProfileTwiceAndTheBlock)
 
 TEST_F(CommandTest, RefusedValuesSendNothing)
 {
-    t.store.SetConfigValue(1, KeyName(ConfigKey::ReportRate), "9");
+    EXPECT_TRUE(t.store.SetConfigValue(1, KeyName(ConfigKey::ReportRate), "9"));
     CommandContext context = Context(1);
     EXPECT_FALSE(WriteConfig(context));
     EXPECT_NE(context.error.find(KeyName(ConfigKey::ReportRate)), std::string::npos);
@@ -185,7 +185,7 @@ TEST_F(CommandTest, MacroDownloadChunks)
 TEST_F(CommandTest, MacrosThatDoNotFitAreRefusedBeforeAnythingIsSent)
 {
     for (int i = 0; i < 33; ++i)
-        t.store.AddMacro("m" + std::to_string(i));
+        EXPECT_GT(t.store.AddMacro("m" + std::to_string(i)), 0);
     CommandContext context = Context();
     EXPECT_EQ(DownloadMacros(context), SequenceResult::MacrosTooLarge);
     EXPECT_EQ(ApplyAll(context), SequenceResult::MacrosTooLarge);
@@ -281,7 +281,7 @@ TEST_F(CommandTest, AConfigurationThatSaysNothingIsNotStored)
 TEST_F(CommandTest, AMouseWithoutConfigurationGetsTheStoredOne)
 {
     device.mouse->WithMemory(EraseConfiguration);
-    t.store.SetConfigValue(3, KeyName(ConfigKey::LightMode), "4");
+    EXPECT_TRUE(t.store.SetConfigValue(3, KeyName(ConfigKey::LightMode), "4"));
     const auto before = Settings(t.store, 3);
     CommandContext context = Context(3);
     DeviceReading reading;
@@ -492,7 +492,7 @@ TEST_F(CommandTest, FiveProfilesAndThirtyTwoMacrosGoToTheMouseAndComeBack)
     // A fresh store with the same macros reads everything back.
     TestStore fresh;
     for (int n = 0; n < kMacros; ++n)
-        fresh.store.AddMacro("macro " + std::to_string(n));
+        EXPECT_GT(fresh.store.AddMacro("macro " + std::to_string(n)), 0);
     for (int q = 1; q <= 5; ++q) {
         CommandContext context{*device.manager, fresh.store, q, {}, {}};
         DeviceReading reading;

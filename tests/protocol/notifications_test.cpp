@@ -67,7 +67,7 @@ TEST_F(NotificationTest, StageAndRateChangeTheStore)
 
 TEST_F(NotificationTest, AnUnchangedStageChangesOnlyTheRate)
 {
-    t.store.SetConfigValue(kProfile, KeyName(ConfigKey::DpiIndex), "0");
+    EXPECT_TRUE(t.store.SetConfigValue(kProfile, KeyName(ConfigKey::DpiIndex), "0"));
     const PollOutcome outcome = Receive(kNotifyStageAndRate, 0, 3);
     EXPECT_EQ(outcome.kind, Kind::StageAndRate);
     EXPECT_EQ(outcome.stage_index, -1);
@@ -79,7 +79,7 @@ TEST_F(NotificationTest, AStageSetInTheWindowAndChangedOnTheMouseReachesTheStore
 {
     Receive(kNotifyStageAndRate, 3, 4);
     ASSERT_EQ(Stored(ConfigKey::DpiIndex), 2);
-    t.store.SetConfigValue(kProfile, KeyName(ConfigKey::DpiIndex), "4");  // the window
+    EXPECT_TRUE(t.store.SetConfigValue(kProfile, KeyName(ConfigKey::DpiIndex), "4"));  // the window
     // The mouse goes back to the stage it reported last.
     const PollOutcome outcome = Receive(kNotifyStageAndRate, 3, 4);
     EXPECT_EQ(outcome.stage_index, 2);

@@ -263,11 +263,11 @@ std::string FilledDatabase(const fs::path& file)
 {
     {
         SettingsStore store;
-        store.OpenForDevice(file.parent_path().parent_path(), "QXV9");
+        EXPECT_TRUE(store.OpenForDevice(file.parent_path().parent_path(), "QXV9"));
         std::vector<ProfileData> profiles;
         store.LoadProfiles(profiles);
         for (int i = 0; i < 200; ++i)
-            store.AddMacro(std::string(500, static_cast<char>('a' + i % 26)));
+            EXPECT_GT(store.AddMacro(std::string(500, static_cast<char>('a' + i % 26))), 0);
     }
     std::string bytes = ReadBytes(file);
     fs::remove(file);
