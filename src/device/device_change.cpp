@@ -1,27 +1,20 @@
 #include "device/device_change.h"
 
+#include "platform/text.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace {
 
-std::string Upper(const std::string& text)
+// Interface paths of other systems spell their marks in either case.
+bool Contains(std::string_view path, std::string_view part)
 {
-    std::string upper = text;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return upper;
+    return !part.empty() && FindIgnoreAsciiCase(path, part) != std::string_view::npos;
 }
 
-bool Contains(const std::string& text, const std::string& part)
+bool IsBluetoothOf(const DeviceChange& change, const std::string& name, const DeviceModeEntry& entry)
 {
-    return !part.empty() && text.find(part) != std::string::npos;
-}
-
-bool IsBluetoothOf(const DeviceChange& change, const std::string& upper_name, const DeviceModeEntry& entry)
-{
-    if (Contains(upper_name, kHidServiceMark) && Contains(upper_name, entry.hid_interface)
-        && Contains(upper_name, kKeyboardCollectionMark))
+    if (Contains(name, kHidServiceMark) && Contains(name, entry.hid_interface) && Contains(name, kKeyboardCollectionMark))
         return true;
     const DeviceIdentity& id = change.identity;
     return id.known && id.bus == kHidBusBluetooth && id.vid == entry.vid && id.pid == entry.pid;
@@ -40,7 +33,7 @@ bool ExposesCommandCollection(const DeviceIdentity& identity)
 int DeviceChangeTask(const DeviceChange& change, const std::vector<DeviceModeEntry>& filter_list,
                      const DeviceTableSnapshot& table, bool connected)
 {
-    const std::string name = Upper(change.path);
+    const std::string& name = change.path;
     if (change.kind == DeviceChangeKind::Arrival) {
         for (const DeviceModeEntry& entry : filter_list) {
             if (IsBluetoothOf(change, name, entry))

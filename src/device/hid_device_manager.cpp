@@ -1,9 +1,9 @@
 #include "device/hid_device_manager.h"
 
 #include "device/report_transport.h"
+#include "platform/text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 
 namespace {
@@ -60,11 +60,8 @@ int ChooseDevice(const std::vector<HidDeviceInfo>& devices, int device_type)
 
 bool HasBluetoothMarks(const std::string& path)
 {
-    std::string upper = path;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return upper.find(kHidServiceMark) != std::string::npos
-        && upper.find(kKeyboardCollectionMark) != std::string::npos;
+    return FindIgnoreAsciiCase(path, kHidServiceMark) != std::string::npos
+        && FindIgnoreAsciiCase(path, kKeyboardCollectionMark) != std::string::npos;
 }
 
 HidDeviceManager& HidDeviceManager::Instance()

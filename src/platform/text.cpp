@@ -304,6 +304,15 @@ bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b)
     return true;
 }
 
+size_t FindIgnoreAsciiCase(std::string_view text, std::string_view what, size_t from)
+{
+    for (size_t i = from; i + what.size() <= text.size(); ++i) {
+        if (EqualsIgnoreAsciiCase(text.substr(i, what.size()), what))
+            return i;
+    }
+    return std::string_view::npos;
+}
+
 std::string HexBytes(std::span<const uint8_t> bytes)
 {
     std::string text;

@@ -40,6 +40,9 @@ std::string_view TrimBlanks(std::string_view text);
 
 // Equal when compared without regard to ASCII letter case.
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
+// Where `what` first occurs in `text` from `from` on, ASCII letter case
+// aside; npos when it does not.
+size_t FindIgnoreAsciiCase(std::string_view text, std::string_view what, size_t from = 0);
 
 // Number of UTF-16 code units the UTF-8 text takes.
 size_t Utf16Length(std::string_view text);

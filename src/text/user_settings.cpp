@@ -1,5 +1,6 @@
 #include "text/user_settings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -19,16 +20,6 @@ constexpr int kUnreadableLanguage = 2052;
 int ReadNumber(std::string_view name)
 {
     return ParseDecimal(ReadSetting(name).value_or(std::string()));
-}
-
-std::string Lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
 }
 
 }  // namespace
@@ -80,17 +71,18 @@ int LanguageFromLocale(std::string_view locale)
 {
     // language[_territory][.codeset][@modifier]; the codeset and modifier do not matter.
     locale = locale.substr(0, locale.find_first_of(".@"));
-    std::string name = Lower(locale);
-    for (char& c : name) {
-        if (c == '-')
-            c = '_';
-    }
+    std::string name(locale);
+    std::replace(name.begin(), name.end(), '-', '_');
+    auto is = [&name](std::initializer_list<std::string_view> names) {
+        return std::any_of(names.begin(), names.end(),
+                           [&name](std::string_view n) { return EqualsIgnoreAsciiCase(name, n); });
+    };
     // The untranslated messages of the C locale are US English.
-    if (name == "c" || name == "posix" || name == "en" || name == "en_us")
+    if (is({"c", "posix", "en", "en_us"}))
         return kEnglish;
-    if (name == "es" || name == "es_es")
+    if (is({"es", "es_es"}))
         return kSpanish;
-    if (name == "pt" || name == "pt_pt")
+    if (is({"pt", "pt_pt"}))
         return kPortuguese;
     return 0;
 }

@@ -180,15 +180,6 @@ bool StartsName(char c)
     return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_' || b == ':' || b >= '{';
 }
 
-size_t FindNoCase(std::string_view text, std::string_view what, size_t from = 0)
-{
-    for (size_t i = from; i + what.size() <= text.size(); ++i) {
-        if (EqualsIgnoreAsciiCase(text.substr(i, what.size()), what))
-            return i;
-    }
-    return std::string_view::npos;
-}
-
 
 // Whether the bytes stop in the middle of a multi-byte character.
 bool EndsInsideCharacter(std::string_view s)
@@ -478,8 +469,8 @@ std::string DeclaredEncoding(std::string_view block)
             return std::string(RawValue(area, span));
         return {};
     }
-    for (size_t meta = FindNoCase(block, "<meta"); meta != std::string_view::npos;
-         meta = FindNoCase(block, "<meta", meta + 5)) {
+    for (size_t meta = FindIgnoreAsciiCase(block, "<meta"); meta != std::string_view::npos;
+         meta = FindIgnoreAsciiCase(block, "<meta", meta + 5)) {
         const size_t end = std::min(block.find('>', meta), block.size());
         const std::string_view area = block.substr(meta + 5, end - meta - 5);
         AttributeSpan span;
@@ -490,7 +481,7 @@ std::string DeclaredEncoding(std::string_view block)
             !FindAttribute(area, [](std::string_view n) { return EqualsIgnoreAsciiCase(n, "content"); }, span))
             continue;
         const std::string_view content = RawValue(area, span);
-        const size_t charset = FindNoCase(content, "charset=");
+        const size_t charset = FindIgnoreAsciiCase(content, "charset=");
         if (charset == std::string_view::npos)
             continue;
         const std::string_view rest = content.substr(charset + 8);
