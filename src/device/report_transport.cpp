@@ -234,7 +234,7 @@ int ReadInputReport(HidDeviceManager& manager, std::span<uint8_t> buffer, int ti
     return TimedRead(handle->Device(), manager.GetClock(), buffer, static_cast<uint32_t>(std::max(timeout_ms, 0)), stop);
 }
 
-bool ReadVersionText(HidDeviceManager& manager, int kind, std::string& text, std::stop_token stop)
+bool ReadVersionText(HidDeviceManager& manager, VersionKind kind, std::string& text, std::stop_token stop)
 {
     text = "0.0.0";
     const std::shared_ptr<HidHandle> handle = ScannedDevice(manager);
@@ -247,7 +247,7 @@ bool ReadVersionText(HidDeviceManager& manager, int kind, std::string& text, std
     std::array<uint8_t, kVersionReportSize> report{};
     report[0] = kVersionReportId;
     report[1] = 0x04;
-    report[2] = kind == 1 || kind == 3 ? 0xAA : 0x00;
+    report[2] = kind == VersionKind::Mouse ? 0x00 : 0xAA;
     if (device.SendFeatureReport(report) < 0)
         return true;
     for (int attempt = 0; attempt < 10; ++attempt) {

@@ -53,7 +53,9 @@ bool ExchangeReceiverReport(HidHandle& handle, ReceiverReport& payload, Clock& c
 // 0 on time-out, -1 on error, when stopped or without a current device.
 int ReadInputReport(HidDeviceManager& manager, std::span<uint8_t> buffer, int timeout_ms, std::stop_token stop = {});
 
-// The version text by feature report 0x51: kind 0 the mouse, 1 or 3 the
-// receiver. `text` is "0.0.0" unless the device gave a text. False only
-// without a scan or a current device.
-bool ReadVersionText(HidDeviceManager& manager, int kind, std::string& text, std::stop_token stop = {});
+// Whose version text a feature report 0x51 asks for.
+enum class VersionKind : int { Mouse = 0, Receiver = 1, Receiver3 = 3 };
+
+// The version text by feature report 0x51. `text` is "0.0.0" unless the
+// device gave a text. False only without a scan or a current device.
+bool ReadVersionText(HidDeviceManager& manager, VersionKind kind, std::string& text, std::stop_token stop = {});

@@ -37,6 +37,11 @@ enum DecorationId {
 };
 
 constexpr int kTextStage = 261;
+constexpr int kTextResponseTime = 111;
+constexpr int kTextDpiReset = 253;  // also the question's title
+constexpr int kTextDpiResetQuestion = 258;
+constexpr int kTextRateReset = 257;  // also the question's title
+constexpr int kTextRateResetQuestion = 259;
 constexpr int kTextDpi = 260;
 constexpr int kTextMinutes = 611;
 constexpr int kTextHour = 613;
@@ -51,10 +56,10 @@ struct TextRef {
     bool tooltip;
 };
 constexpr TextRef kTexts[] = {
-    {PerformancePage::kDpiReset, 253, true},
+    {PerformancePage::kDpiReset, kTextDpiReset, true},
     {kDpiTitle, kTextDpi, false},
     {kDpiHelp, 252, true},
-    {PerformancePage::kRateReset, 257, true},
+    {PerformancePage::kRateReset, kTextRateReset, true},
     {kRateTitle, 255, false},
     {kRateHelp, 256, true},
     {kLightTitle, 500, false},
@@ -324,7 +329,7 @@ void PerformancePage::ApplyTexts()
     for (int k = 0; k < kStageCount; ++k)
         dlg_->GetControl(kFirstStage + k)->SetTitle(LanText(kTextStage) + " " + std::to_string(k + 1));
     if (own_response_title_)
-        dlg_->GetControl(kResponseTitle)->SetTitle(LanText(111));
+        dlg_->GetControl(kResponseTitle)->SetTitle(LanText(kTextResponseTime));
     auto* light = dlg_->GetControl<MComboBox>(kLightMode);
     for (int m = 0; m < kLightModes; ++m)
         light->SetItemText(m, LanText(kTextFirstLightMode + m));
@@ -550,7 +555,7 @@ void PerformancePage::StepSlider(int delta)
 
 void PerformancePage::OnRateReset()
 {
-    if (!host_.confirm(257, 259))
+    if (!host_.confirm(kTextRateReset, kTextRateResetQuestion))
         return;
     const int code = DefaultReportRate(host_.link());
     Store([code](ConfigValues& v) { v.report_rate = code; });
@@ -559,7 +564,7 @@ void PerformancePage::OnRateReset()
 
 void PerformancePage::OnDpiReset()
 {
-    if (!host_.confirm(253, 258))
+    if (!host_.confirm(kTextDpiReset, kTextDpiResetQuestion))
         return;
     for (int k = 0; k < kStageCount; ++k)
         Stage(kFirstStage + k)->SetEnabled(true);

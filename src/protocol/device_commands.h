@@ -43,9 +43,16 @@ struct CommandContext {
 // The checksum is filled in by SendWiredCommand.
 WiredReport CommandRequest(CommandCode code, int profile_index = 0);
 
+// The charge state the mouse reports with its battery level.
+enum ChargeState : int {
+    kChargeDischarging = 0,
+    kChargeCharging = 1,
+    kChargeUnknown = 2,  // what the window shows without a reading
+};
+
 struct BatteryReading {
     int level = 0;
-    int state = 2;  // what the window shows without a reading
+    int state = kChargeUnknown;
 };
 
 // Single commands. True only when the mouse accepted the command; a refused

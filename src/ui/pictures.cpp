@@ -294,7 +294,7 @@ void BatteryCtrl::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QPixmap& outline = Image();
     const QPixmap fill = SkinImage(value_);
-    const bool known = state_ != 2;
+    const bool known = state_ != kUnknown;
     if (outline.isNull() || fill.isNull()) {
         // Drawn by hand: a body, a tip, and the level as a bar.
         const qreal s = Scale();
@@ -322,14 +322,14 @@ void BatteryCtrl::paintEvent(QPaintEvent*)
             const qreal right = box.width() * (from + (to - from) * level_ / 100.0);
             p.save();
             p.setClipRect(QRectF(box.left(), box.top(), right, box.height()));
-            DrawFrame(p, level_ <= 20 && state_ != 1 ? Tinted(fill, QColor(255, 77, 77)) : fill,
+            DrawFrame(p, level_ <= 20 && state_ != kCharging ? Tinted(fill, QColor(255, 77, 77)) : fill,
                       0, 1, box);
             p.restore();
         }
         p.setOpacity(1.0);
     }
     const QPixmap bolt = SkinImage(charge_);
-    if (state_ == 1 && !bolt.isNull())
+    if (state_ == kCharging && !bolt.isNull())
         DrawFrame(p, bolt, 0, 1, rect(), ShowMode::Fit);
 }
 

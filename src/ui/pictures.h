@@ -118,6 +118,8 @@ protected:
 class BatteryCtrl : public MControl {
 public:
     BatteryCtrl();
+    // What `state` says: the charge states the mouse reports.
+    enum State : int { kDischarging = 0, kCharging = 1, kUnknown = 2 };
     void SetBatteryInfo(int level, int state);
     int GetLevel() const { return level_; }
     int GetState() const { return state_; }
@@ -129,7 +131,7 @@ protected:
 
 private:
     int level_ = 0;
-    int state_ = 2;
+    int state_ = kUnknown;
     std::string charge_;
     std::string value_;
 };

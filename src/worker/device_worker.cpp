@@ -73,7 +73,7 @@ CommandContext DeviceWorker::Context()
 
 void DeviceWorker::ScanDevices()
 {
-    observer_.ShowBattery(0, 2);
+    observer_.ShowBattery(0, kChargeUnknown);
     manager_.SetCurrentDeviceType(kServedDeviceType);
     manager_.Rescan(FilterList(modes_), StopToken());
     const DeviceTableSnapshot snapshot = manager_.Snapshot();
@@ -168,10 +168,10 @@ TaskResult DeviceWorker::ReadDevice(bool with_firmware)
 
     std::string device;
     std::string receiver = "0.0.0";
-    ReadVersionText(manager_, 0, device, StopToken());
+    ReadVersionText(manager_, VersionKind::Mouse, device, StopToken());
     if (IsReceiverLink(manager_.GetLinkState())) {
-        ReadVersionText(manager_, 1, receiver, StopToken());
-        ReadVersionText(manager_, 3, receiver, StopToken());
+        ReadVersionText(manager_, VersionKind::Receiver, receiver, StopToken());
+        ReadVersionText(manager_, VersionKind::Receiver3, receiver, StopToken());
     }
     if (with_firmware) {
         std::string firmware;

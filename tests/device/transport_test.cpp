@@ -303,7 +303,7 @@ TEST(TransportWithoutDevice, EveryOperationFailsAtOnce)
         std::array<uint8_t, 21> poll{};
         EXPECT_EQ(ReadInputReport(*rig.manager, poll, 1000), -1);
         std::string text = "x";
-        EXPECT_FALSE(ReadVersionText(*rig.manager, 0, text));
+        EXPECT_FALSE(ReadVersionText(*rig.manager, VersionKind::Mouse, text));
         EXPECT_EQ(text, "0.0.0");
 
         size_t writes_after = 0;
@@ -411,7 +411,7 @@ TEST(VersionText, FeatureReportCases)
         mouse->SetFaults(c.faults);
         const uint32_t t0 = rig.clock.NowMs();
         std::string text;
-        EXPECT_TRUE(ReadVersionText(*rig.manager, c.asked, text));
+        EXPECT_TRUE(ReadVersionText(*rig.manager, static_cast<VersionKind>(c.asked), text));
         EXPECT_EQ(text, c.expected);
 
         std::vector<VirtualRequest> gets;

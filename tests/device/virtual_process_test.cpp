@@ -130,7 +130,7 @@ TEST(SocketBackend, ExchangesWithAServedMouseThroughTheTransport)
     EXPECT_EQ(report[0], kAnswerMark);
     EXPECT_EQ(report[1], 0x0E);
     std::string text;
-    ASSERT_TRUE(ReadVersionText(rig.manager, 0, text));
+    ASSERT_TRUE(ReadVersionText(rig.manager, VersionKind::Mouse, text));
     EXPECT_EQ(text, "1.0.3");
 
     served.server.PushInputReport(VirtualMouse::Notification(0x10, 2, 4));
@@ -236,7 +236,7 @@ TEST_F(VirtualMouseProgram, StartingIsAnArrivalStoppingOrKillingARemoval)
     rig.Scan();
     EXPECT_EQ(rig.manager.GetLinkState(), LinkState::Receiver);
     std::string text;
-    ReadVersionText(rig.manager, 1, text);
+    ReadVersionText(rig.manager, VersionKind::Receiver, text);
     EXPECT_EQ(text, "2.1.0");
 
     EXPECT_EQ(Stop(receiver, SIGTERM), 0);

@@ -128,10 +128,10 @@ int RunInfo(CtlContext& context, const std::vector<std::string>& arguments)
     std::fprintf(context.out, "current device: %s %04x:%04x %s\n", DevModeName(device.dev_mode), device.vid,
                  device.pid, device.path.c_str());
     std::string text;
-    ReadVersionText(context.manager, 0, text);
+    ReadVersionText(context.manager, VersionKind::Mouse, text);
     std::fprintf(context.out, "mouse version: %s\n", text.c_str());
     if (table.link_state == LinkState::Receiver || table.link_state == LinkState::Receiver3) {
-        ReadVersionText(context.manager, static_cast<int>(table.link_state), text);
+        ReadVersionText(context.manager, table.link_state == LinkState::Receiver3 ? VersionKind::Receiver3 : VersionKind::Receiver, text);
         std::fprintf(context.out, "receiver version: %s\n", text.c_str());
     }
     return kExitOk;
