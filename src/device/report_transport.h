@@ -42,11 +42,11 @@ ReceiverReport ReceiverStatusQuery();
 // 1000 ms). On failure `report` holds the last report read (zero-padded), or
 // the request when nothing was read. Fails at once without a scan or a
 // current device with a handle.
-bool SendWiredCommand(HidDeviceManager& manager, WiredReport& report, std::stop_token stop = {});
+[[nodiscard]] bool SendWiredCommand(HidDeviceManager& manager, WiredReport& report, std::stop_token stop = {});
 
 // The receiver report exchange on `handle` (not the current device). Byte 63
 // is filled here; on success the 64-byte answer replaces the payload.
-bool ExchangeReceiverReport(HidHandle& handle, ReceiverReport& payload, Clock& clock, std::stop_token stop = {});
+[[nodiscard]] bool ExchangeReceiverReport(HidHandle& handle, ReceiverReport& payload, Clock& clock, std::stop_token stop = {});
 
 // One input report from the current device within timeout_ms, a kept
 // notification first. Returns the byte count (buffer[0] is report byte 1),
@@ -57,5 +57,6 @@ int ReadInputReport(HidDeviceManager& manager, std::span<uint8_t> buffer, int ti
 enum class VersionKind : int { Mouse = 0, Receiver = 1, Receiver3 = 3 };
 
 // The version text by feature report 0x51. `text` is "0.0.0" unless the
-// device gave a text. False only without a scan or a current device.
+// device gave a text, which is what to show either way. False only without a
+// scan or a current device.
 bool ReadVersionText(HidDeviceManager& manager, VersionKind kind, std::string& text, std::stop_token stop = {});

@@ -1,6 +1,7 @@
 #include "protocol/device_commands.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <vector>
 
@@ -203,6 +204,7 @@ bool SendMacroImage(CommandContext& context, const std::vector<uint8_t>& image)
 
 bool SendButtonSlots(CommandContext& context, int profile, const std::array<FunctionCode, kButtonPositions>& codes)
 {
+    assert(IsProfile(profile));
     WiredReport report = CommandRequest(kCmdWriteButtonSlots, profile - kFirstProfile);
     for (size_t slot = 0; slot < codes.size(); ++slot)
         std::copy(codes[slot].begin(), codes[slot].end(), report.begin() + kDataByte + 4 * static_cast<long>(slot));
@@ -211,6 +213,7 @@ bool SendButtonSlots(CommandContext& context, int profile, const std::array<Func
 
 bool SendConfig(CommandContext& context, const ConfigBlock& block)
 {
+    assert(IsProfile(context.profile));
     WiredReport report = CommandRequest(kCmdWriteConfig, context.profile - kFirstProfile);
     std::copy(block.bytes.begin(), block.bytes.end(), report.begin() + ConfigBlock::kFirstByte);
     return Exchange(context, report);
@@ -218,6 +221,7 @@ bool SendConfig(CommandContext& context, const ConfigBlock& block)
 
 bool SendDpiStage(CommandContext& context, uint8_t stage, int dpi)
 {
+    assert(IsProfile(context.profile));
     WiredReport report = CommandRequest(kCmdWriteDpiStage, context.profile - kFirstProfile);
     report[kValueByte] = stage;
     report[kValueByte + 1] = static_cast<uint8_t>(dpi & 0xFF);
@@ -227,6 +231,7 @@ bool SendDpiStage(CommandContext& context, uint8_t stage, int dpi)
 
 bool SendReportRate(CommandContext& context, uint8_t rate)
 {
+    assert(IsProfile(context.profile));
     WiredReport report = CommandRequest(kCmdWriteReportRate, context.profile - kFirstProfile);
     report[kValueByte] = rate;
     return Exchange(context, report);

@@ -57,15 +57,15 @@ struct BatteryReading {
 
 // Single commands. True only when the mouse accepted the command; a refused
 // value (see config_block.h) fails before anything is sent.
-bool ReadBattery(CommandContext& context, BatteryReading& battery);
-bool ReadButtonSlots(CommandContext& context, int profile, std::array<FunctionCode, kButtonPositions>& slots);
-bool ReadConfig(CommandContext& context, ConfigBlock& block);
-bool ReadFirmwareVersion(CommandContext& context, std::string& text);
-bool WriteButtonSlots(CommandContext& context, int profile);
-bool WriteConfig(CommandContext& context);
-bool WriteDpiStage(CommandContext& context);
-bool WriteReportRate(CommandContext& context);
-bool WriteLightMode(CommandContext& context, int mode);
+[[nodiscard]] bool ReadBattery(CommandContext& context, BatteryReading& battery);
+[[nodiscard]] bool ReadButtonSlots(CommandContext& context, int profile, std::array<FunctionCode, kButtonPositions>& slots);
+[[nodiscard]] bool ReadConfig(CommandContext& context, ConfigBlock& block);
+[[nodiscard]] bool ReadFirmwareVersion(CommandContext& context, std::string& text);
+[[nodiscard]] bool WriteButtonSlots(CommandContext& context, int profile);
+[[nodiscard]] bool WriteConfig(CommandContext& context);
+[[nodiscard]] bool WriteDpiStage(CommandContext& context);
+[[nodiscard]] bool WriteReportRate(CommandContext& context);
+[[nodiscard]] bool WriteLightMode(CommandContext& context, int mode);
 
 // "1.0.3" from the three characters of the firmware answer; a character that
 // is not a digit shows as 0.
@@ -80,7 +80,7 @@ enum class SequenceResult {
 // Builds the macro image from the store and sends it in chunks, then
 // EndMacroData. An image that cannot be built is refused before anything
 // is sent, so the mouse's memory is never left half-written by an overflow.
-SequenceResult DownloadMacros(CommandContext& context);
+[[nodiscard]] SequenceResult DownloadMacros(CommandContext& context);
 
 struct DeviceReading {
     BatteryReading battery;
@@ -91,18 +91,18 @@ struct DeviceReading {
 // the current profile. Everything is read first and stored in one go: when
 // any command fails nothing is stored. A mouse without a configuration gets
 // the stored one at once.
-bool ReadAll(CommandContext& context, DeviceReading& reading);
+[[nodiscard]] bool ReadAll(CommandContext& context, DeviceReading& reading);
 
 // Macros, the button slots of all five profiles, the configuration, the DPI
 // stage and the report rate. Everything is read from the store at one moment
 // and checked first: a value that would be refused sends nothing. Stops at
 // the first command that fails.
-SequenceResult ApplyAll(CommandContext& context);
+[[nodiscard]] SequenceResult ApplyAll(CommandContext& context);
 
 // ApplyAll without the macros: what a profile reset sends.
-SequenceResult ApplyProfileReset(CommandContext& context);
+[[nodiscard]] SequenceResult ApplyProfileReset(CommandContext& context);
 
 // After the store has been returned to its defaults: the report rate the link
 // carries (1000 Hz on a cable, 250 Hz otherwise) is stored, then macros,
 // button slots and configuration are sent and the battery is read.
-SequenceResult RestoreDefaults(CommandContext& context, LinkState link, BatteryReading& battery);
+[[nodiscard]] SequenceResult RestoreDefaults(CommandContext& context, LinkState link, BatteryReading& battery);

@@ -70,7 +70,9 @@ TEST(ManagerThreads, HotPlugWhileExchanging)
     for (int i = 0; i < 30; ++i) {
         rig.Scan();
         WiredReport report = Command(0x30);
-        SendWiredCommand(*rig.manager, report);
+        // Either outcome is fine while the mouse comes and goes; only a
+        // crash or a hang is not.
+        static_cast<void>(SendWiredCommand(*rig.manager, report));
         std::array<uint8_t, 21> poll{};
         ReadInputReport(*rig.manager, poll, 0);
     }

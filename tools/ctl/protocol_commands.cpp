@@ -215,8 +215,9 @@ int RunRead(CtlContext& context, const std::vector<std::string>& arguments)
         battery = reading.battery;
     }
     CommandContext command{context.manager, store, profile, {}, {}};
-    std::string firmware = "?";
-    ReadFirmwareVersion(command, firmware);
+    std::string firmware;
+    if (!ReadFirmwareVersion(command, firmware))
+        firmware = "not read";
     std::fprintf(context.out, "mouse: %s, firmware %s, battery %d (state %d)\n",
                  LinkStateName(context.manager.GetLinkState()), firmware.c_str(), battery.level, battery.state);
     std::fprintf(context.out, "database: %s\n", store.DatabasePath().c_str());
