@@ -85,3 +85,16 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-open-sans)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${qx_packaging}/debian/postinst ${qx_packaging}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
+
+# The installed tree and the package, tested as a user gets them (label install).
+set(qx_install_tests ${PROJECT_SOURCE_DIR}/tests/install)
+add_test(NAME Install.TreeRunsFromItsDestination
+  COMMAND bash ${qx_install_tests}/install_test.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+set_tests_properties(Install.TreeRunsFromItsDestination PROPERTIES
+  LABELS install TIMEOUT 300 RESOURCE_LOCK qx_install
+  ENVIRONMENT "CMAKE=${CMAKE_COMMAND}")
+add_test(NAME Install.DebianPackageHoldsTheInstallAndItsDependencies
+  COMMAND bash ${qx_install_tests}/package_test.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+set_tests_properties(Install.DebianPackageHoldsTheInstallAndItsDependencies PROPERTIES
+  LABELS install TIMEOUT 300 RESOURCE_LOCK qx_install
+  ENVIRONMENT "CMAKE=${CMAKE_COMMAND};CPACK=${CMAKE_CPACK_COMMAND}")
