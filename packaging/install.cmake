@@ -86,15 +86,18 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${qx_packaging}/debian/postinst ${qx_pack
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
 
-# The installed tree and the package, tested as a user gets them (label install).
+# The installed tree and the package, tested as a user gets them (label
+# install), with a private HOME as every other test.
 set(qx_install_tests ${PROJECT_SOURCE_DIR}/tests/install)
+set(qx_install_home ${CMAKE_BINARY_DIR}/test-home/install)
+file(MAKE_DIRECTORY ${qx_install_home})
 add_test(NAME Install.TreeRunsFromItsDestination
   COMMAND bash ${qx_install_tests}/install_test.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 set_tests_properties(Install.TreeRunsFromItsDestination PROPERTIES
   LABELS install TIMEOUT 300 RESOURCE_LOCK qx_install
-  ENVIRONMENT "CMAKE=${CMAKE_COMMAND}")
+  ENVIRONMENT "HOME=${qx_install_home};CMAKE=${CMAKE_COMMAND}")
 add_test(NAME Install.DebianPackageHoldsTheInstallAndItsDependencies
   COMMAND bash ${qx_install_tests}/package_test.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 set_tests_properties(Install.DebianPackageHoldsTheInstallAndItsDependencies PROPERTIES
   LABELS install TIMEOUT 300 RESOURCE_LOCK qx_install
-  ENVIRONMENT "CMAKE=${CMAKE_COMMAND};CPACK=${CMAKE_CPACK_COMMAND}")
+  ENVIRONMENT "HOME=${qx_install_home};CMAKE=${CMAKE_COMMAND};CPACK=${CMAKE_CPACK_COMMAND}")
