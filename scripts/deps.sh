@@ -7,6 +7,9 @@ QX_PACKAGES=(
   libx11-dev libxi-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
   xvfb xauth fonts-open-sans fonts-dejavu-core
+  # the Debian package and its checks; rsvg-convert draws the skin and icon
+  # (scripts/make-skin.py); gtk-launch starts a program from its launcher entry
+  dpkg-dev file binutils desktop-file-utils appstream lintian librsvg2-bin libgtk-3-bin
 )
 
 qx_install_missing() {

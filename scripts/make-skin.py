@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the program's skin into data/skin/.
+"""Draws the program's skin into data/skin/ and its desktop icon into data/icons/.
 
 Every picture is written as SVG (standard library only) and turned into a PNG
 at twice its design size with rsvg-convert, the window background also at its
@@ -8,6 +8,10 @@ encoded here. The PNGs are committed, so the build
 never runs this; run it again after changing a drawing:
 
     scripts/make-skin.py            (needs rsvg-convert from librsvg2-bin)
+    scripts/make-skin.py icons      only the desktop icon
+
+The icon is written as its scalable SVG (installed as is) and as PNGs of the
+usual hicolor sizes, each drawn from the SVG at that size.
 
 State strips lie side by side, in the order the control layer reads them:
 buttons normal, hover, pressed, disabled; check marks off, on; tab icons
@@ -23,6 +27,9 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "data", "skin")
+ICONS = os.path.join(ROOT, "data", "icons", "hicolor")
+ICON_NAME = "qx-v9"
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 ZOOM = 2
 
 WINDOW = "#14161b"
@@ -494,6 +501,67 @@ def mouse():
 
 
 # ---------------------------------------------------------------------------
+# The desktop icon: the logo's hexagon and V on a graphite tile, drawn on a
+# 256 grid. Small sizes drop the glow and thicken the strokes so the mark
+# still reads at 16 pixels.
+
+
+def app_icon(small=False):
+    s = 256
+    defs = (
+        linear("tile", [(0, "#2c313b", 1), (1, "#121418", 1)])
+        + linear("mark", [(0, ACCENT, 1), (1, ACCENT_DEEP, 1)])
+        + linear("rim", [(0, "#ffffff", 0.16), (0.5, "#ffffff", 0), (1, "#ffffff", 0)])
+        + glow("g", 6)
+    )
+    radius = 88
+    hexagon = " ".join(
+        f"{128 + radius * math.cos(math.radians(60 * k - 90)):.2f},"
+        f"{128 + radius * math.sin(math.radians(60 * k - 90)):.2f}"
+        for k in range(6)
+    )
+    hex_width, v_width = (16, 20) if small else (11, 13)
+    v = "M94 94 L128 158 L162 94" if small else "M84 82 L128 164 L172 82 M108 82 L128 120 L148 82"
+    mark = (
+        f'<polygon points="{hexagon}" fill="#0d0f13" stroke="url(#mark)" stroke-width="{hex_width}" '
+        'stroke-linejoin="round"/>'
+        f'<path d="{v}" fill="none" stroke="url(#mark)" stroke-width="{v_width}" '
+        'stroke-linecap="round" stroke-linejoin="round"/>'
+    )
+    glow_layer = "" if small else f'<g filter="url(#g)" opacity="0.6">{mark}</g>'
+    body = (
+        '<rect x="8" y="8" width="240" height="240" rx="52" fill="url(#tile)" '
+        f'stroke="{BORDER}" stroke-width="4"/>'
+        '<rect x="12" y="12" width="232" height="232" rx="48" fill="none" stroke="url(#rim)" '
+        'stroke-width="3"/>'
+        f"{glow_layer}{mark}"
+    )
+    return svg(s, s, body, defs)
+
+
+def icons():
+    scalable = os.path.join(ICONS, "scalable", "apps", f"{ICON_NAME}.svg")
+    os.makedirs(os.path.dirname(scalable), exist_ok=True)
+    with open(scalable, "w") as f:
+        f.write(app_icon() + "\n")
+    print("wrote", os.path.relpath(scalable, ROOT))
+    for size in ICON_SIZES:
+        path = os.path.join(ICONS, f"{size}x{size}", "apps", f"{ICON_NAME}.png")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with tempfile.NamedTemporaryFile("w", suffix=".svg", delete=False) as f:
+            f.write(app_icon(small=size < 48))
+            source = f.name
+        try:
+            subprocess.run(
+                ["rsvg-convert", "-w", str(size), "-h", str(size), "-f", "png", "-o", path, source],
+                check=True,
+            )
+        finally:
+            os.unlink(source)
+        print("wrote", os.path.relpath(path, ROOT))
+
+
+# ---------------------------------------------------------------------------
 # loading.gif: an arc with a fading tail, drawn pixel by pixel on the wait
 # dialog's grey (the GIF's transparent colour), encoded with LZW.
 
@@ -603,6 +671,9 @@ def loading_gif(side=200, frames=24):
 
 
 def main():
+    if sys.argv[1:] == ["icons"]:
+        icons()
+        return 0
     os.makedirs(OUT, exist_ok=True)
     background()
     prompt()
@@ -618,6 +689,7 @@ def main():
     logo()
     mouse()
     loading_gif()
+    icons()
     return 0
 
 

@@ -6,9 +6,11 @@
 // milestones ("shown", "read", "ready", "activated") on standard output, and
 // QXV9_SCREENSHOT_DIR=<folder> saves a picture of every page reachable once
 // the window is ready (or has waited for a mouse in vain), then ends.
+// `qx-v9 --version` prints config.xml's version and ends.
 #include "app/device_main_dlg.h"
 #include "text/lan_text.h"
 #include "text/user_settings.h"
+#include "device/device_descriptor.h"
 #include "device/hid_device_manager.h"
 #include "platform/clock.h"
 #include "platform/single_instance.h"
@@ -29,8 +31,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -112,6 +116,17 @@ void SaveScreenshots(DeviceMainDlg& dlg, const std::string& folder)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        const std::filesystem::path config = ResourceFolder() / "config.xml";
+        const std::string version = LoadDeviceDescriptor(config).version;
+        if (version.empty()) {
+            std::fprintf(stderr, "qx-v9: %s gives no version\n", config.c_str());
+            return 1;
+        }
+        std::printf("qx-v9 %s\n", version.c_str());
+        return 0;
+    }
+
     SingleInstance instance(RuntimeFolder() / "qx-v9");
     if (!instance.IsFirst()) {
         instance.ActivateFirst();

@@ -1,8 +1,12 @@
 #include "platform/autostart.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "support/temp_folder.h"
 
@@ -19,6 +23,21 @@ std::string EntryText()
     out << in.rdbuf();
     return out.str();
 }
+
+struct ExecCase {
+    const char* program;
+    const char* exec;
+};
+constexpr ExecCase kExecCases[] = {
+    {"/usr/bin/qx-v9", "/usr/bin/qx-v9"},
+    {"/home/ana maria/qx-v9", "\"/home/ana maria/qx-v9\""},
+    {"/opt/$HOME/qx-v9", "\"/opt/\\\\$HOME/qx-v9\""},
+    {"/opt/a\"b/qx-v9", "\"/opt/a\\\\\"b/qx-v9\""},
+    {"/opt/a\\b/qx-v9", "\"/opt/a\\\\\\\\b/qx-v9\""},
+    {"/opt/it's/qx-v9", "\"/opt/it's/qx-v9\""},
+    {"/opt/100%/qx-v9", "/opt/100%%/qx-v9"},
+    {"/opt/ñandú/qx-v9", "/opt/ñandú/qx-v9"},
+};
 
 TEST(Autostart, EntryStartsTheProgramAndGoesAwayAgain)
 {
@@ -61,22 +80,37 @@ TEST(Autostart, UnusableEntryIsOff)
 
 TEST(Autostart, ExecValueQuotesReservedCharacters)
 {
-    struct Case {
-        const char* program;
-        const char* exec;
-    };
-    const Case cases[] = {
-        {"/usr/bin/qx-v9", "/usr/bin/qx-v9"},
-        {"/home/ana maria/qx-v9", "\"/home/ana maria/qx-v9\""},
-        {"/opt/$HOME/qx-v9", "\"/opt/\\\\$HOME/qx-v9\""},
-        {"/opt/a\"b/qx-v9", "\"/opt/a\\\\\"b/qx-v9\""},
-        {"/opt/a\\b/qx-v9", "\"/opt/a\\\\\\\\b/qx-v9\""},
-        {"/opt/100%/qx-v9", "/opt/100%%/qx-v9"},
-        {"/opt/ñandú/qx-v9", "/opt/ñandú/qx-v9"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kExecCases) {
         SCOPED_TRACE(c.program);
         EXPECT_EQ(DesktopExecValue(c.program), c.exec);
+    }
+}
+
+// What the desktop's own validator says of a file: its exit status and output.
+std::pair<int, std::string> ValidateDesktopEntry(const fs::path& file)
+{
+    const std::string command = "desktop-file-validate '" + file.string() + "' 2>&1";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return {-1, "cannot run desktop-file-validate"};
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    return {::pclose(pipe), output};
+}
+
+TEST(Autostart, TheDesktopValidatorAcceptsEveryEntryWritten)
+{
+    if (std::system("command -v desktop-file-validate >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "desktop-file-validate is missing (desktop-file-utils, installed by scripts/deps.sh)";
+    TempHome home;
+    for (const auto& c : kExecCases) {
+        SCOPED_TRACE(c.program);
+        ASSERT_TRUE(WriteAutostartEntry(c.program));
+        const auto [status, output] = ValidateDesktopEntry(AutostartEntryPath());
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(output, "");
     }
 }
 
