@@ -169,7 +169,9 @@ std::string CharacterName(uint32_t keysym)
             return name;
     }
     std::array<char, 16> text{};
-    const int size = xkb_keysym_to_utf8(xkb_keysym_to_upper(keysym), text.data(), text.size());
+    int size = xkb_keysym_to_utf8(xkb_keysym_to_upper(keysym), text.data(), text.size());
+    if (size <= 1)  // no capital form (ß)
+        size = xkb_keysym_to_utf8(keysym, text.data(), text.size());
     if (size <= 1)
         return {};
     const auto first = static_cast<unsigned char>(text[0]);

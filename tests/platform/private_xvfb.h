@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,6 +80,8 @@ public:
             return;
         pid_ = fork();
         if (pid_ == 0) {
+            // A test that dies takes its server with it.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(pipe_fds[0]);
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, STDOUT_FILENO);

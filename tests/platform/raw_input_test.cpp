@@ -234,6 +234,7 @@ TEST(KeyOfNativeEvent, NamesKeysOfTheProgramsOwnWindow)
         {"a key the table does not know, in a known place", 24, 0x6CA, {'Q', 0x10, "Й"}},
         {"a key without a symbol in a known place", 24, 0, {'Q', 0x10, "Q"}},
         {"the dead acute of a Spanish keyboard", 48, 0xFE51, {0xDE, 0x28, "´"}},
+        {"a character without a capital form", 20, 0xDF, {0xBD, 0x0C, "ß"}},
         {"a multimedia key", 121, 0x1008FF12, {0, 0, ""}},
         {"a keycode no keyboard has", 255, 0, {0, 0, ""}},
         {"a keycode out of range", 70000, 0x61, {'A', 0, "A"}},
