@@ -4,9 +4,10 @@ QX_PACKAGES=(
   build-essential cmake ninja-build pkg-config clang
   libsqlite3-dev libhidapi-dev libudev-dev
   qt6-base-dev libgl-dev
-  libx11-dev libxi-dev libxtst-dev
+  libx11-dev libxi-dev libxtst-dev libxcb1-dev libxcb-xinput-dev libxcb-xkb-dev
+  libxkbcommon-dev libxkbcommon-x11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
-  xvfb xauth fonts-open-sans fonts-dejavu-core
+  xvfb xauth x11-xkb-utils fonts-open-sans fonts-dejavu-core
   # the Debian package and its checks; rsvg-convert draws the skin and icon
   # (scripts/make-skin.py); gtk-launch starts a program from its launcher entry
   dpkg-dev file binutils desktop-file-utils appstream lintian librsvg2-bin libgtk-3-bin

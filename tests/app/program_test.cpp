@@ -19,6 +19,9 @@
 #include <set>
 #include <thread>
 
+// Last: Xlib defines macros (None, Bool) that other headers use as names.
+#include "support/private_xvfb.h"
+
 using namespace qxtest;
 
 namespace fs = std::filesystem;
@@ -183,12 +186,12 @@ class XvfbTest : public ProgramTest {
 protected:
     void SetUp() override
     {
-        if (xvfb_.Display().empty())
+        if (!xvfb_.display())
             GTEST_SKIP() << "Xvfb could not start";
-        display_ = xvfb_.Display();
+        display_ = xvfb_.name();
     }
 
-    Xvfb xvfb_;
+    PrivateXvfb xvfb_{"1280x900x24"};
     std::string display_;
 };
 

@@ -1,17 +1,16 @@
 // Typing on the desktop: nothing happens without a display, and on a private
 // Xvfb server each character, an emoji's CJK characters and a character
 // outside the BMP reach the focused window as one key press with its keysym.
-#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/text_output.h"
-#include "support/programs.h"
 #include "support/temp_folder.h"
 
 // Last: Xlib defines macros (None, Bool) that other headers use as names.
-#include <X11/Xlib.h>
+#include "support/private_xvfb.h"
+
 #include <X11/Xutil.h>
 
 using namespace qxtest;
@@ -26,12 +25,6 @@ TEST(DesktopTextOutput, WithoutADisplayTypesNothingQuietly)
     for (const char16_t unit : std::u16string(u"[微笑]\U0001F600"))
         output.TypeUnit(unit);
 }
-
-// A display connection that closes itself.
-struct DisplayCloser {
-    void operator()(::Display* display) const { XCloseDisplay(display); }
-};
-using DisplayConnection = std::unique_ptr<::Display, DisplayCloser>;
 
 // The keysym of the next key press the window gets, by the server's mapping
 // of its keycode now (the next character has not been typed yet).
@@ -52,12 +45,10 @@ KeySym NextKeyPress(::Display* display)
 
 TEST(DesktopTextOutput, EachCharacterArrivesAsItsKeysym)
 {
-    Xvfb server("640x480x24");
-    if (server.Display().empty())
+    PrivateXvfb server;
+    if (!server.display())
         GTEST_SKIP() << "Xvfb could not start";
-    const DisplayConnection connection(XOpenDisplay(server.Display().c_str()));
-    ASSERT_TRUE(connection);
-    ::Display* display = connection.get();
+    ::Display* display = server.display();
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 100, 100, 0, 0, 0);
     XSelectInput(display, window, KeyPressMask | StructureNotifyMask);
     XMapWindow(display, window);
@@ -66,7 +57,7 @@ TEST(DesktopTextOutput, EachCharacterArrivesAsItsKeysym)
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
 
-    ScopedEnv env("DISPLAY", server.Display().c_str());
+    ScopedEnv env("DISPLAY", server.name().c_str());
     DesktopTextOutput output;
     ASSERT_TRUE(output.IsConnected());
     struct Case {

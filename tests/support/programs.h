@@ -1,11 +1,10 @@
-// The program's own processes and a private X server, started for a test.
+// The program's own processes, started for a test.
 #pragma once
 
 #include "support/child_process.h"
 
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,22 +16,5 @@ namespace qxtest {
 bool StartVirtualMouse(ChildProcess& mouse, const std::vector<std::string>& args, const std::string& name,
                        const std::map<std::string, std::string>& env = {},
                        const std::filesystem::path& runtime = {});
-
-// An Xvfb server on a free display, stopped when it goes. Display() is empty
-// when Xvfb is not installed or could not start; tests skip then.
-class Xvfb {
-public:
-    explicit Xvfb(const std::string& screen = "1280x900x24");
-    ~Xvfb();
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-
-    // ":97" and the like.
-    const std::string& Display() const { return display_; }
-
-private:
-    std::string display_;
-    std::unique_ptr<ChildProcess> server_;
-};
 
 }  // namespace qxtest
