@@ -4,7 +4,8 @@ QX_PACKAGES=(
   build-essential cmake ninja-build pkg-config clang
   libsqlite3-dev libhidapi-dev libudev-dev
   qt6-base-dev libgl-dev
-  libx11-dev libxi-dev libxtst-dev
+  libx11-dev libxi-dev libxtst-dev libxcb1-dev libxcb-xinput-dev
+  libglib2.0-dev gsettings-desktop-schemas
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
   xvfb xauth fonts-open-sans fonts-dejavu-core
 )
