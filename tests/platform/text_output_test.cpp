@@ -1,18 +1,15 @@
 // Typing on the desktop: nothing happens without a display, and on a private
 // Xvfb server each character, an emoji's CJK characters and a character
 // outside the BMP reach the focused window as one key press with its keysym.
-#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/text_output.h"
+#include "platform/xvfb_server.h"
 
 // Last: Xlib defines macros (None, Bool) that other headers use as names.
 #include <X11/Xlib.h>
@@ -56,45 +53,6 @@ TEST(DesktopTextOutput, WithoutADisplayTypesNothingQuietly)
         output.TypeUnit(unit);
 }
 
-// A private X server for one test, stopped by its process id.
-class Xvfb {
-public:
-    Xvfb()
-    {
-        if (access("/usr/bin/Xvfb", X_OK) != 0)
-            return;
-        name_ = ":" + std::to_string(180 + getpid() % 60);
-        pid_ = fork();
-        if (pid_ == 0) {
-            execl("/usr/bin/Xvfb", "Xvfb", name_.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        // The server takes a moment before it accepts clients.
-        for (int i = 0; i < 100 && !display_; ++i) {
-            display_ = XOpenDisplay(name_.c_str());
-            if (!display_)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    ~Xvfb()
-    {
-        if (display_)
-            XCloseDisplay(display_);
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    ::Display* display() const { return display_; }
-    const std::string& name() const { return name_; }
-
-private:
-    std::string name_;
-    pid_t pid_ = -1;
-    ::Display* display_ = nullptr;
-};
-
 // The keysym of the next key press the window gets, by the server's mapping
 // of its keycode now (the next character has not been typed yet).
 KeySym NextKeyPress(::Display* display)
@@ -114,10 +72,13 @@ KeySym NextKeyPress(::Display* display)
 
 TEST(DesktopTextOutput, EachCharacterArrivesAsItsKeysym)
 {
-    Xvfb server;
-    if (!server.display())
+    XvfbServer server;
+    if (!server.started())
         GTEST_SKIP() << "no Xvfb";
-    ::Display* display = server.display();
+    std::unique_ptr<::Display, decltype(&XCloseDisplay)> connection(XOpenDisplay(server.name().c_str()),
+                                                                    &XCloseDisplay);
+    ASSERT_TRUE(connection);
+    ::Display* display = connection.get();
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 100, 100, 0, 0, 0);
     XSelectInput(display, window, KeyPressMask | StructureNotifyMask);
     XMapWindow(display, window);
