@@ -2,6 +2,7 @@
 // lines and double-click time, read and written at once for the current user.
 // Backends are chosen at run time (GNOME's settings, the X server, or only the
 // program's own file); the settings page sees this interface and nothing else.
+// An object is used from the thread that opened it (the UI thread).
 #pragma once
 
 #include <memory>
@@ -55,7 +56,7 @@ public:
     // the getter tells what the desktop really holds.
     bool SetPointerSpeed(int speed);                // 1..20
     bool SetPointerPrecision(bool on);
-    bool SetWheelLines(int lines);                  // kWheelScrollsPage, or 0..20
+    bool SetWheelLines(int lines);                  // kWheelScrollsPage, else clamped to 0..20
     bool SetDoubleClickTime(int milliseconds);      // 200..900
 
 protected:

@@ -231,7 +231,8 @@ private:
 
     bool WriteProperty(uint16_t device, std::string_view name, const Property& value)
     {
-        std::vector<uint8_t> bytes(value.items.size() * (value.format / 8));
+        // XCB sends the items padded to whole 32-bit words and reads the padding too.
+        std::vector<uint8_t> bytes((value.items.size() * (value.format / 8) + 3) / 4 * 4);
         for (size_t i = 0; i < value.items.size(); ++i) {
             if (value.format == 8) {
                 bytes[i] = static_cast<uint8_t>(value.items[i]);

@@ -64,8 +64,10 @@ public:
     // Gives the pointer a property as the libinput driver would.
     void SetBytes(const char* name, std::vector<uint8_t> items, const char* type = "INTEGER")
     {
-        xcb_input_xi_change_property(x_.get(), pointer_, XCB_PROP_MODE_REPLACE, 8, Atom(name), Atom(type),
-                                     static_cast<uint32_t>(items.size()), items.data());
+        const auto count = static_cast<uint32_t>(items.size());
+        items.resize((count + 3) / 4 * 4);  // XCB reads whole 32-bit words
+        xcb_input_xi_change_property(x_.get(), pointer_, XCB_PROP_MODE_REPLACE, 8, Atom(name), Atom(type), count,
+                                     items.data());
         Sync();
     }
     void SetFloat(const char* name, float value)

@@ -1,10 +1,11 @@
 // Test helper: a private Xvfb server for one test, on a display number the
-// server picks itself, stopped by its process id. Not started when Xvfb is
+// server picks itself, stopped by its process id (or by the test's death). Not started when Xvfb is
 // missing or does not come up; tests then skip.
 #pragma once
 
 #include <csignal>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +18,14 @@ public:
         int ready[2];
         if (::pipe(ready) != 0)
             return;
+        const pid_t parent = ::getpid();
         pid_ = ::fork();
         if (pid_ == 0) {
+            // A test that dies must not leave the server behind: it would keep
+            // the test's output open and CTest waiting for it.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent)
+                ::_exit(127);
             ::close(ready[0]);
             const std::string fd = std::to_string(ready[1]);
             ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
