@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -33,12 +34,14 @@ public:
     BenchStore() : folder_(fs::temp_directory_path() / ("qx-protocol-bench-" + std::to_string(getpid())))
     {
         fs::remove_all(folder_);
-        store.EnsureFolder(folder_ / "db");
-        store.OpenForDevice(folder_, "QX-V9");
         std::vector<ProfileData> profiles;
-        store.LoadProfiles(profiles);
-        for (int n = 0; n < kMacros; ++n)
-            store.ReplaceMacroRecords(store.AddMacro("macro " + std::to_string(n)), Steps(n));
+        if (!store.EnsureFolder(folder_ / "db") || !store.OpenForDevice(folder_, "QX-V9")
+            || store.LoadProfiles(profiles) == 0)
+            std::abort();
+        for (int n = 0; n < kMacros; ++n) {
+            if (!store.ReplaceMacroRecords(store.AddMacro("macro " + std::to_string(n)), Steps(n)))
+                std::abort();
+        }
     }
     ~BenchStore()
     {

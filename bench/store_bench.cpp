@@ -1,6 +1,7 @@
 // Speed of the settings store against its floor: the same SQL run straight on
 // sqlite3 with no wrapper, prepared, bound, stepped and finalized per use just
 // as the store does, on a file of its own with the same settings.
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,7 +37,8 @@ struct Setup {
     explicit Setup(const char* name, bool filled) : folder(name)
     {
         for (const char* device : {"floor", "store"}) {
-            store.OpenForDevice(folder.path(), device);
+            if (!store.OpenForDevice(folder.path(), device))
+                std::abort();
             if (filled) {
                 std::vector<ProfileData> profiles;
                 store.LoadProfiles(profiles);
@@ -114,12 +116,12 @@ int FloorLoadProfiles(sqlite3* db, std::vector<ProfileData>& profiles)
             sqlite3_step(stmt);
             sqlite3_finalize(stmt);
             const int key = static_cast<int>(sqlite3_last_insert_rowid(db));
-            for (const auto& [k, v] : kConfigDefaults) {
+            for (const ConfigKeyInfo& info : ConfigKeys()) {
                 sqlite3_prepare_v2(db, "INSERT INTO t_configdata(profile, key, value) VALUES (?, ?, ?);", -1,
                                    &stmt, nullptr);
                 sqlite3_bind_int(stmt, 1, key);
-                sqlite3_bind_text(stmt, 2, k, -1, SQLITE_STATIC);
-                sqlite3_bind_text(stmt, 3, v, -1, SQLITE_STATIC);
+                sqlite3_bind_text(stmt, 2, info.name, -1, SQLITE_STATIC);
+                sqlite3_bind_text(stmt, 3, info.default_text, -1, SQLITE_STATIC);
                 sqlite3_step(stmt);
                 sqlite3_finalize(stmt);
             }
@@ -141,7 +143,19 @@ void BM_SetConfigValue_Store(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         const std::string value = std::to_string(200 + (i++ % 140) * 100);
-        benchmark::DoNotOptimize(setup.store.SetConfigValue(1, "dpi_group2_value", value));
+        benchmark::DoNotOptimize(setup.store.SetConfigValue(1, KeyInfo(DpiValueKey(2)).name, value));
+    }
+}
+
+// What a page does for one edit: the profile's record read, one value
+// changed and written, in one transaction.
+void BM_UpdateConfig_Store(benchmark::State& state)
+{
+    Setup setup("update-store", true);
+    int i = 0;
+    for (auto _ : state) {
+        const int dpi = 200 + (i++ % 140) * 100;
+        benchmark::DoNotOptimize(setup.store.UpdateConfig(1, [dpi](ConfigValues& values) { values.dpi[2] = dpi; }));
     }
 }
 
@@ -156,7 +170,7 @@ void BM_SetConfigValue_Floor(benchmark::State& state)
                            &stmt, nullptr);
         sqlite3_bind_text(stmt, 1, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
         sqlite3_bind_int(stmt, 2, 1);
-        sqlite3_bind_text(stmt, 3, "dpi_group2_value", -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 3, KeyInfo(DpiValueKey(2)).name, -1, SQLITE_STATIC);
         benchmark::DoNotOptimize(sqlite3_step(stmt));
         sqlite3_finalize(stmt);
     }
@@ -184,7 +198,7 @@ void BM_LoadProfilesFresh_Store(benchmark::State& state)
     std::vector<ProfileData> profiles;
     for (auto _ : state) {
         state.PauseTiming();
-        setup.store.Database().Execute(kClear);
+        static_cast<void>(setup.store.ClearAll());
         state.ResumeTiming();
         benchmark::DoNotOptimize(setup.store.LoadProfiles(profiles));
     }
@@ -270,6 +284,7 @@ void BM_SaveEightButtons_Floor(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_SetConfigValue_Store);
+BENCHMARK(BM_UpdateConfig_Store);
 BENCHMARK(BM_SetConfigValue_Floor);
 BENCHMARK(BM_LoadProfilesFilled_Store);
 BENCHMARK(BM_LoadProfilesFilled_Floor);

@@ -1,20 +1,21 @@
 #include "app/device_main_dlg.h"
 
-#include "app/lan_text.h"
-#include "app/task_codes.h"
-#include "app/text_keys.h"
-#include "app/user_settings.h"
 #include "device/device_change.h"
 #include "device/hid_device_manager.h"
 #include "device/socket_hid_backend.h"
+#include "pages/home_page.h"
+#include "pages/main_frame.h"
+#include "pages/message_box.h"
+#include "pages/performance_page.h"
+#include "pages/wait_dlg.h"
 #include "platform/device_notifications.h"
 #include "platform/text.h"
 #include "store/settings_store.h"
-#include "ui/main_frame.h"
-#include "ui/message_box.h"
+#include "text/lan_text.h"
+#include "text/text_keys.h"
+#include "text/user_settings.h"
 #include "ui/ormui.h"
-#include "ui/performance_page.h"
-#include "ui/wait_dlg.h"
+#include "worker/task_codes.h"
 
 #include <QThread>
 #include <QTimer>
@@ -25,28 +26,24 @@ using namespace ORMUI;
 
 namespace {
 
-// Texts of the device looks and of the completion messages.
-constexpr int kTextNoDevice = 50;
-constexpr int kTextCable = 51;
-constexpr int kTextReceiver = 52;
-constexpr int kTextOffline = 53;
-constexpr int kTextBluetooth = 54;
+// Texts of the completion messages and the Bluetooth window message.
 constexpr int kTextBluetoothMessage = 56;
-constexpr int kTextNoDeviceHint = 57;
 constexpr int kTextResetQuestion = 200;
 constexpr int kTextResetTitle = 201;
 constexpr int kTextAppliedTitle = 115;
 constexpr int kTextApplied = 210;
 constexpr int kTextResetDoneTitle = 112;
 constexpr int kTextResetDone = 212;
-constexpr int kTextMouseFirmware = 651;
-constexpr int kTextReceiverFirmware = 652;
 
 // lParam of the completion message.
 constexpr int kCompletionApply = 1;
 constexpr int kCompletionReset = 2;
 
 constexpr int kMessageSize = 16;
+
+// The tab the window opens a usable mouse on: the keys page.
+constexpr int kKeysTabIndex = 1;
+constexpr int kHomeTabIndex = 0;
 
 std::string ReplaceFirst(std::string text, std::string_view mark, const std::string& with)
 {
@@ -55,37 +52,12 @@ std::string ReplaceFirst(std::string text, std::string_view mark, const std::str
     return text;
 }
 
-bool IsDeviceLook(const DeviceLook& look)
-{
-    return look.connected && look.link_state != -1 && look.link_state != 2;
-}
-
 FrameLook FrameLookFor(const DeviceLook& look)
 {
     FrameLook frame;
-    if (!look.connected) {
-        frame.state_text = LanText(kTextNoDevice);
-        frame.no_device_text = LanText(look.inaccessible ? kTextDeviceNotAccessible : kTextNoDeviceHint);
-        return frame;
-    }
-    switch (look.link_state) {
-    case 0:
-    case 1:
-    case 3:
-        frame.state_text = LanText(look.link_state == 0 ? kTextCable : kTextReceiver);
-        frame.pages_usable = true;
-        frame.actions = true;
-        frame.no_device = false;
-        break;
-    case 2:
-        // The window message says why; the no-device hint would contradict it.
-        frame.state_text = LanText(kTextBluetooth);
-        break;
-    default:
-        frame.state_text = LanText(kTextOffline);
-        frame.no_device_text = LanText(kTextNoDeviceHint);
-        break;
-    }
+    frame.state_text = DeviceStateText(look);
+    frame.pages_usable = IsUsableLook(look);
+    frame.actions = frame.pages_usable;
     return frame;
 }
 
@@ -124,24 +96,27 @@ bool DeviceMainDlg::CreateMain(bool show)
 void DeviceMainDlg::InitUI()
 {
     BuildMainFrame(*this, parts_.background);
+    pages_.Add(std::make_unique<HomePage>());
+    pages_.Add(std::make_unique<PerformancePage>(Host()));
+    RouteFrame();
+    pages_.Show(*this, kHomePage);
+}
 
-    PerformancePageHost host;
+PageHost DeviceMainDlg::Host()
+{
+    PageHost host;
     host.store = parts_.store;
     host.current_profile = [this] { return current_profile_; };
-    host.link_state = [this] { return look_.link_state; };
+    host.link = [this] { return look_.link_state; };
+    host.queue_task = [this](int code) { return QueueTask(code); };
     host.set_light_mode = [this](int mode) {
         if (worker_)
             worker_->SetLightMode(mode);
     };
-    host.queue_task = [this](int code) { QueueTask(code); };
     host.confirm = [this](int title, int message) {
         return AskQuestion(LanText(message), this, LanText(title));
     };
-    performance_ = std::make_unique<PerformancePage>(std::move(host));
-    performance_->Build(*this, *GetControl(kPerformancePage));
-
-    RouteFrame();
-    RoutePerformancePage();
+    return host;
 }
 
 bool DeviceMainDlg::OnInitDialog()
@@ -179,7 +154,9 @@ void DeviceMainDlg::OpenDatabase()
         type = kServedDeviceType;
     SettingsStore& store = *parts_.store;
     store.Close();
-    store.OpenForDevice(parts_.data_folder, DeviceNameForType(descriptor_, type));
+    // A database that cannot be opened answers every read with nothing: the
+    // pages show their empty look and the worker's reads store nothing.
+    static_cast<void>(store.OpenForDevice(parts_.data_folder, DeviceNameForType(descriptor_, type)));
     store.SetDeviceType(type);
     if (const auto moved = store.TakeMovedAsideFile()) {
         // Said once the window is up, not in the middle of building it.
@@ -191,7 +168,13 @@ void DeviceMainDlg::OpenDatabase()
     if (const int active = store.LoadProfiles(profiles); active > 0)
         current_profile_ = active;
     FillProfileList();
-    performance_->Fill(store, current_profile_, look_.link_state);
+    pages_.FillAll();
+}
+
+int DeviceMainDlg::StoredLightMode()
+{
+    ConfigValues values;
+    return parts_.store->ReadConfig(current_profile_, values) ? values.light_mode : 0;
 }
 
 void DeviceMainDlg::StartWorker()
@@ -200,7 +183,7 @@ void DeviceMainDlg::StartWorker()
                                              descriptor_.modes, static_cast<WorkerObserver&>(*this),
                                              *parts_.text_output);
     worker_->SetCurrentProfile(current_profile_);
-    worker_->SetLightMode(performance_->LightMode());
+    worker_->SetLightMode(StoredLightMode());
     WatchDevices();
     worker_->ScanDevices();
     worker_->QueueTask(kTaskInitialRead);
@@ -307,7 +290,14 @@ void DeviceMainDlg::BringToFront()
 
 intptr_t DeviceMainDlg::OnMessage(int id, int event, intptr_t p1, intptr_t p2)
 {
-    return routes_.Dispatch(id, event, p1, p2);
+    if (routes_.Owns(id))
+        return routes_.Dispatch(id, event, p1, p2);
+    return pages_.Dispatch(id, event, p1, p2) ? 1 : 0;
+}
+
+bool DeviceMainDlg::Handles(int id) const
+{
+    return routes_.Owns(id) || pages_.Owns(id);
 }
 
 void DeviceMainDlg::RouteFrame()
@@ -317,20 +307,6 @@ void DeviceMainDlg::RouteFrame()
     routes_.Add({kFrameClose, kFrameMinimize, kFrameMaximize, kFrameLink, kProfileList, kApplyButton,
                  kReadButton, kResetProfileButton, kImportProfileButton, kExportProfileButton},
                 Events::Clicks, [this](int id, int, intptr_t, intptr_t) { return OnFrameClick(id); });
-}
-
-void DeviceMainDlg::RoutePerformancePage()
-{
-    auto handler = [this](int id, int event, intptr_t p1, intptr_t p2) -> intptr_t {
-        return performance_->OnMessage(id, event, p1, p2) ? 1 : 0;
-    };
-    using Events = ControlRoutes::Events;
-    using P = PerformancePage;
-    routes_.Add({P::kResponseTime, P::kDpiReset, P::kLightMode, P::kSleepTime, P::kLiftOff1, P::kLiftOff2,
-                 P::kSensorA, P::kSensorB, P::kSensorC, P::kWheel0, P::kWheel1, P::kEsportsOn, P::kEsportsOff},
-                Events::Any, handler);
-    routes_.AddRange(P::kFirstStage, P::kDpiDown, Events::Any, handler);
-    routes_.AddRange(P::kRateReset, P::kFirstRate + 6, Events::Any, handler);
 }
 
 intptr_t DeviceMainDlg::OnFrameClick(int id)
@@ -380,7 +356,17 @@ intptr_t DeviceMainDlg::OnTabChange(intptr_t index)
         return 0;
     FollowPage(*this, page);
     current_page_ = page;
+    pages_.Show(*this, PlaceOfTab(page));
     return 1;
+}
+
+void DeviceMainDlg::SelectPage(int index)
+{
+    const int page = SelectPageTab(*this, index);
+    if (page < 0)
+        return;
+    current_page_ = page;
+    pages_.Show(*this, PlaceOfTab(page));
 }
 
 void DeviceMainDlg::OnProfileSelected()
@@ -389,8 +375,12 @@ void DeviceMainDlg::OnProfileSelected()
     if (profile <= 0 || profile == current_profile_)
         return;
     current_profile_ = profile;
-    parts_.store->SetActiveProfile(profile);
-    performance_->Fill(*parts_.store, profile, look_.link_state);
+    if (!parts_.store->SetActiveProfile(profile)) {
+        // The store keeps the other profile active: show what it holds.
+        FillProfileList();
+        return;
+    }
+    pages_.FillAll();
     if (worker_)
         worker_->SetCurrentProfile(profile);
     QueueTask(kTaskProfileChanged);
@@ -400,10 +390,11 @@ void DeviceMainDlg::OnResetProfile()
 {
     if (!AskQuestion(LanText(kTextResetQuestion), this, LanText(kTextResetTitle)))
         return;
-    SettingsStore& store = *parts_.store;
-    store.DeleteKeyAssignments(current_profile_);
-    store.ResetConfigToDefaults(current_profile_, look_.link_state);
-    performance_->Fill(store, current_profile_, look_.link_state);
+    if (!parts_.store->ResetProfile(current_profile_, look_.link_state)) {
+        ShowCompletion(kCompletionReset, TaskResult::Failed);
+        return;
+    }
+    pages_.FillAll();
     RunWithWait(kTaskResetProfile);
 }
 
@@ -445,8 +436,8 @@ void DeviceMainDlg::ApplyLanguage()
     ShowLook(look_);
     ApplyFrameTexts(*this);
     FillProfileList();
-    performance_->ApplyTexts();
-    performance_->Fill(*parts_.store, current_profile_, look_.link_state);
+    pages_.ApplyTexts();
+    pages_.FillAll();
 }
 
 // ---- What the window shows ----------------------------------------------------------
@@ -465,41 +456,26 @@ void DeviceMainDlg::FillProfileList()
 
 void DeviceMainDlg::ShowLook(const DeviceLook& look)
 {
-    const bool was_device = look_shown_ && IsDeviceLook(look_);
+    const bool was_usable = look_shown_ && IsUsableLook(look_);
     const bool newly_inaccessible = look.inaccessible && !(look_shown_ && look_.inaccessible);
     look_ = look;
     look_shown_ = true;
 
     SetMessage({}, kMessageRect, kMessageSize);
-    FrameLook frame = FrameLookFor(look);
-    if (!frame.no_device)
-        frame.status_text = frame.state_text;
-    ShowFrameLook(*this, frame);
-    ShowHomeStatus();
-    if (look.connected && look.link_state == 2)
+    ShowFrameLook(*this, FrameLookFor(look));
+    pages_.ForEachBuilt([&look](Page& page) { page.OnLook(look); });
+    if (look.connected && look.link_state == LinkState::Bluetooth)
         SetMessage(LanText(kTextBluetoothMessage), kMessageRect, kMessageSize);
 
     // A mouse that just became usable opens on the keys page; a change of
     // link while usable keeps the page the user is on.
-    if (!IsDeviceLook(look))
-        current_page_ = SelectPageTab(*this, 0);
-    else if (!was_device)
-        current_page_ = SelectPageTab(*this, 1);
+    if (!IsUsableLook(look))
+        SelectPage(kHomeTabIndex);
+    else if (!was_usable)
+        SelectPage(kKeysTabIndex);
     if (newly_inaccessible)
         std::fprintf(stderr, "%s\n", LanText(kTextDeviceNotAccessible).c_str());
-    Report(look.connected ? "look " + std::to_string(look.link_state) : "look none");
-}
-
-void DeviceMainDlg::ShowHomeStatus()
-{
-    if (!IsDeviceLook(look_))
-        return;
-    std::string status = FrameLookFor(look_).state_text;
-    if (!device_version_.empty())
-        status += "\n" + LanText(kTextMouseFirmware) + " " + device_version_;
-    if (look_.link_state == 1 || look_.link_state == 3)
-        status += "    " + LanText(kTextReceiverFirmware) + " " + receiver_version_;
-    GetControl(kHomeStatus)->SetTitle(status);
+    Report(look.connected ? "look " + std::to_string(static_cast<int>(look.link_state)) : "look none");
 }
 
 void DeviceMainDlg::Report(std::string_view event)
@@ -561,16 +537,14 @@ void DeviceMainDlg::ReloadPages(int profile)
     OnUiThread([this, profile] {
         current_profile_ = profile;
         FillProfileList();
-        performance_->Fill(*parts_.store, profile, look_.link_state);
+        pages_.FillAll();
     });
 }
 
 void DeviceMainDlg::ShowVersionTexts(const std::string& device, const std::string& receiver)
 {
     OnUiThread([this, device, receiver] {
-        device_version_ = device;
-        receiver_version_ = receiver;
-        ShowHomeStatus();
+        pages_.ForEachBuilt([&](Page& page) { page.OnVersions(device, receiver); });
     });
 }
 
@@ -581,17 +555,17 @@ void DeviceMainDlg::ShowBattery(int level, int state)
 
 void DeviceMainDlg::ShowDpiStage(int stage_index)
 {
-    OnUiThread([this, stage_index] { performance_->ShowDpiStage(stage_index); });
+    OnUiThread([this, stage_index] { pages_.ForEachBuilt([=](Page& page) { page.OnDpiStage(stage_index); }); });
 }
 
 void DeviceMainDlg::ShowReportRate(int rate_code)
 {
-    OnUiThread([this, rate_code] { performance_->ShowReportRate(rate_code); });
+    OnUiThread([this, rate_code] { pages_.ForEachBuilt([=](Page& page) { page.OnReportRate(rate_code); }); });
 }
 
 void DeviceMainDlg::ShowLightMode(int mode)
 {
-    OnUiThread([this, mode] { performance_->ShowLightMode(mode); });
+    OnUiThread([this, mode] { pages_.ForEachBuilt([=](Page& page) { page.OnLightMode(mode); }); });
 }
 
 void DeviceMainDlg::RestorePointerDefaults()

@@ -3,11 +3,12 @@
 // window's side of start-up and shut-down.
 #pragma once
 
-#include "app/device_worker.h"
-#include "app/worker_observer.h"
 #include "device/device_descriptor.h"
+#include "pages/page_set.h"
 #include "ui/control_routes.h"
 #include "ui/mdialog.h"
+#include "worker/device_worker.h"
+#include "worker/worker_observer.h"
 
 #include <filesystem>
 #include <functional>
@@ -19,7 +20,6 @@
 class Clock;
 class DeviceNotifications;
 class HidDeviceManager;
-class PerformancePage;
 class SettingsStore;
 class TextOutput;
 struct DeviceChange;
@@ -84,9 +84,10 @@ public:
     bool LookShown() const { return look_shown_; }
     bool InitialReadShown() const { return read_reported_; }
     ORMUI::WaitDlg* Wait() const { return wait_.get(); }
-    const ORMUI::ControlRoutes& Routes() const { return routes_; }
+    // True when the frame or a built page handles control `id`.
+    bool Handles(int id) const;
+    bool IsPageBuilt(int place_id) const { return pages_.IsBuilt(place_id); }
     const DeviceDescriptor& Descriptor() const { return descriptor_; }
-    PerformancePage* Performance() const { return performance_.get(); }
 
 protected:
     void InitUI() override;
@@ -104,10 +105,12 @@ private:
     void WatchDevices();
     void StartWorker();
 
+    PageHost Host();
     void RouteFrame();
-    void RoutePerformancePage();
     intptr_t OnFrameClick(int id);
     intptr_t OnTabChange(intptr_t index);
+    // Selects tab `index` as the program, builds its page when needed.
+    void SelectPage(int index);
     void OnProfileSelected();
     void OnResetProfile();
     void OnImportProfile();
@@ -118,7 +121,7 @@ private:
 
     void FillProfileList();
     void ShowLook(const DeviceLook& look);
-    void ShowHomeStatus();
+    int StoredLightMode();
     void Report(std::string_view event);
     void ReportReady();
     // Runs `call` on the UI thread: now when already there, else queued.
@@ -139,7 +142,7 @@ private:
     DeviceMainParts parts_;
     DeviceDescriptor descriptor_;
     ORMUI::ControlRoutes routes_;
-    std::unique_ptr<PerformancePage> performance_;
+    PageSet pages_;
     std::unique_ptr<DeviceWorker> worker_;
     std::unique_ptr<DeviceNotifications> notifications_;
     std::unique_ptr<ORMUI::WaitDlg> wait_;
@@ -148,8 +151,6 @@ private:
     int current_profile_ = 1;
     DeviceLook look_;
     bool look_shown_ = false;
-    std::string device_version_;
-    std::string receiver_version_;
     bool shown_pending_ = false;
     bool shown_reported_ = false;
     bool read_reported_ = false;

@@ -7,15 +7,15 @@
 // QXV9_SCREENSHOT_DIR=<folder> saves a picture of every page reachable once
 // the window is ready (or has waited for a mouse in vain), then ends.
 #include "app/device_main_dlg.h"
-#include "app/lan_text.h"
-#include "app/user_settings.h"
+#include "text/lan_text.h"
+#include "text/user_settings.h"
 #include "device/hid_device_manager.h"
 #include "platform/clock.h"
 #include "platform/single_instance.h"
 #include "platform/text_output.h"
 #include "platform/user_folders.h"
 #include "store/settings_store.h"
-#include "ui/main_frame.h"
+#include "pages/main_frame.h"
 #include "ui/ormui.h"
 
 #include <QApplication>
@@ -130,7 +130,8 @@ int main(int argc, char** argv)
 
     SettingsStore& store = SettingsStore::Instance();
     const std::filesystem::path data_folder = SettingsStore::ModelFolder(DocumentsFolder());
-    store.EnsureFolder(data_folder / "db");
+    // A folder that cannot be made shows as a database that cannot be opened.
+    static_cast<void>(store.EnsureFolder(data_folder / "db"));
 
     const bool show = !HasHideSwitch(std::vector<std::string>(argv + 1, argv + argc));
     const bool report = EnvSet("QXV9_REPORT");

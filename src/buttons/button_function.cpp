@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/lan_text.h"
-#include "app/text_keys.h"
+#include "text/lan_text.h"
+#include "text/text_keys.h"
 #include "buttons/emoji_table.h"
 #include "buttons/key_codes.h"
 #include "buttons/macro_names.h"

@@ -1,6 +1,5 @@
 #include "buttons/button_store.h"
 
-#include <mutex>
 #include <vector>
 
 #include "store/settings_store.h"
@@ -8,7 +7,7 @@
 std::array<FunctionCode, kButtonPositions> EncodeProfileButtons(SettingsStore& store, int profile)
 {
     // The macro positions must be those of the same moment as the rows.
-    std::lock_guard lock(store.Lock());
+    SettingsStore::Transaction snapshot(store, SettingsStore::Transaction::Kind::Read);
     std::vector<MacroData> macros;
     store.ListMacros(macros);
     std::array<FunctionCode, kButtonPositions> codes{};
@@ -24,9 +23,9 @@ std::array<FunctionCode, kButtonPositions> EncodeProfileButtons(SettingsStore& s
 
 bool StoreDecodedButton(SettingsStore& store, int profile, int position, const FunctionCode& code)
 {
-    std::lock_guard lock(store.Lock());
+    SettingsStore::Transaction transaction(store);
     std::vector<MacroData> macros;
     store.ListMacros(macros);
     const auto data = DecodeFunctionCode(position, code, profile, macros);
-    return data && store.SaveKeyAssignment(*data) > 0;
+    return data && store.SaveKeyAssignment(*data) > 0 && transaction.Commit();
 }

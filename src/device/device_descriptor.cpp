@@ -10,7 +10,11 @@ namespace {
 void ReadModes(XmlDocument& doc, DeviceModeEntry entry, std::vector<DeviceModeEntry>& modes)
 {
     while (doc.FindElement("mode")) {
-        entry.dev_mode = ParseDecimal(doc.GetAttribute("value"));
+        const int value = ParseDecimal(doc.GetAttribute("value"));
+        // A link the program does not know is no identity of the mouse.
+        if (value < static_cast<int>(LinkState::Cable) || value > static_cast<int>(LinkState::Receiver3))
+            continue;
+        entry.dev_mode = static_cast<LinkState>(value);
         entry.desc = doc.GetAttribute("desc");
         entry.vid = ParseHex(doc.GetAttribute("vid"));
         entry.pid = ParseHex(doc.GetAttribute("pid"));

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "store/records.h"
+
 // One supported identity: a mouse element, or one of its mode elements.
 struct DeviceModeEntry {
     std::string name;
     int device_type = 0;
     std::string device_attr;
-    int dev_mode = 0;  // 0 cable, 1 receiver, 2 Bluetooth, 3 second receiver kind
+    LinkState dev_mode = LinkState::Cable;  // the link this identity shows up on
     int vid = 0;
     int pid = 0;
     std::string desc;

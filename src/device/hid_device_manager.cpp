@@ -18,7 +18,7 @@ bool IsReceiverCollection(const HidInterfaceInfo& info)
     return info.usage_page == kReceiverUsagePage && info.usage == kReceiverUsage;
 }
 
-int FirstOfMode(const std::vector<HidDeviceInfo>& devices, int device_type, int dev_mode)
+int FirstOfMode(const std::vector<HidDeviceInfo>& devices, int device_type, LinkState dev_mode)
 {
     for (size_t i = 0; i < devices.size(); ++i) {
         if (devices[i].dev_type == device_type && devices[i].dev_mode == dev_mode)
@@ -37,7 +37,7 @@ std::vector<DeviceModeEntry> FilterList(const std::vector<DeviceModeEntry>& mode
     return list;
 }
 
-int FindDevice(const std::vector<HidDeviceInfo>& devices, int vid, int pid, int dev_mode)
+int FindDevice(const std::vector<HidDeviceInfo>& devices, int vid, int pid, LinkState dev_mode)
 {
     for (size_t i = 0; i < devices.size(); ++i) {
         if (devices[i].vid == vid && devices[i].pid == pid && devices[i].dev_mode == dev_mode)
@@ -48,11 +48,11 @@ int FindDevice(const std::vector<HidDeviceInfo>& devices, int vid, int pid, int 
 
 int ChooseDevice(const std::vector<HidDeviceInfo>& devices, int device_type)
 {
-    for (const int mode : {0, 2})
+    for (const LinkState mode : {LinkState::Cable, LinkState::Bluetooth})
         if (const int i = FirstOfMode(devices, device_type, mode); i >= 0)
             return i;
     // Only the first receiver of each kind is looked at, online or not.
-    for (const int mode : {1, 3})
+    for (const LinkState mode : {LinkState::Receiver, LinkState::Receiver3})
         if (const int i = FirstOfMode(devices, device_type, mode); i >= 0 && devices[i].online)
             return i;
     return -1;
@@ -84,7 +84,7 @@ void HidDeviceManager::ClearFilters()
     filters_.clear();
 }
 
-void HidDeviceManager::AddFilter(int vid, int pid, const std::string& name, int dev_type, int dev_mode)
+void HidDeviceManager::AddFilter(int vid, int pid, const std::string& name, int dev_type, LinkState dev_mode)
 {
     std::lock_guard lock(mutex_);
     filters_.push_back({vid, pid, name, dev_type, dev_mode});
@@ -112,11 +112,11 @@ int HidDeviceManager::DevTypeOf(int vid, int pid) const
     return filter ? filter->dev_type : 0;
 }
 
-int HidDeviceManager::DevModeOf(int vid, int pid) const
+LinkState HidDeviceManager::DevModeOf(int vid, int pid) const
 {
     std::lock_guard lock(mutex_);
     const DeviceFilter* filter = FilterOf(vid, pid);
-    return filter ? filter->dev_mode : 0;
+    return filter ? filter->dev_mode : LinkState::None;
 }
 
 void HidDeviceManager::SetCurrentDeviceType(int device_type)
@@ -191,7 +191,7 @@ void HidDeviceManager::Enumerate(std::stop_token stop)
             entry.path = info.path;
             entry.release = info.release;
             entry.dev_type = filter->dev_type;
-            entry.dev_mode = 2;
+            entry.dev_mode = LinkState::Bluetooth;
             entry.online = true;
             entry.usage_page = info.usage_page;
             entry.usage = info.usage;
@@ -223,7 +223,7 @@ void HidDeviceManager::Enumerate(std::stop_token stop)
         entry.usage = info.usage;
         entry.bus = info.bus;
         entry.handle = std::make_shared<HidHandle>(std::move(device), info.path);
-        if (receiver && entry.dev_mode != 0)
+        if (receiver && entry.dev_mode != LinkState::Cable)
             QueryReceiver(entry, stop);
         found.push_back(std::move(entry));
     }
@@ -286,7 +286,7 @@ LinkState HidDeviceManager::GetLinkState() const
 {
     std::lock_guard lock(mutex_);
     const int i = ChooseDevice(InfosLocked(), device_type_);
-    return i < 0 ? LinkState::None : static_cast<LinkState>(devices_[i].dev_mode);
+    return i < 0 ? LinkState::None : devices_[i].dev_mode;
 }
 
 std::shared_ptr<HidHandle> HidDeviceManager::CurrentDevice()
@@ -306,7 +306,7 @@ void HidDeviceManager::ClearCurrentDevice()
     current_.reset();
 }
 
-int HidDeviceManager::FindDevice(int vid, int pid, int dev_mode) const
+int HidDeviceManager::FindDevice(int vid, int pid, LinkState dev_mode) const
 {
     std::lock_guard lock(mutex_);
     return ::FindDevice(InfosLocked(), vid, pid, dev_mode);
@@ -320,7 +320,7 @@ DeviceTableSnapshot HidDeviceManager::Snapshot() const
     snapshot.device_type = device_type_;
     snapshot.devices = InfosLocked();
     const int chosen = ChooseDevice(snapshot.devices, device_type_);
-    snapshot.link_state = chosen < 0 ? LinkState::None : static_cast<LinkState>(snapshot.devices[chosen].dev_mode);
+    snapshot.link_state = chosen < 0 ? LinkState::None : snapshot.devices[chosen].dev_mode;
     snapshot.current = chosen >= 0 && snapshot.devices[chosen].has_handle ? chosen : -1;
     snapshot.inaccessible = inaccessible_;
     return snapshot;

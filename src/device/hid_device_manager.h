@@ -7,6 +7,7 @@
 #include "device/hid_backend.h"
 #include "device/hid_handle.h"
 #include "platform/clock.h"
+#include "store/records.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,14 +29,12 @@ constexpr uint16_t kReceiverUsage = 0x01;
 constexpr const char* kHidServiceMark = "00001812-0000-1000-8000-00805F9B34FB";
 constexpr const char* kKeyboardCollectionMark = "KBD";
 
-enum class LinkState : int { None = -1, Cable = 0, Receiver = 1, Bluetooth = 2, Receiver3 = 3 };
-
 struct DeviceFilter {
     int vid = 0;
     int pid = 0;
     std::string name;
     int dev_type = 0;
-    int dev_mode = 0;
+    LinkState dev_mode = LinkState::Cable;
 };
 
 // One found interface, as plain data that any thread may copy.
@@ -48,7 +47,7 @@ struct HidDeviceInfo {
     std::string product;
     int release = 0;
     int dev_type = 0;
-    int dev_mode = 0;  // 0 cable, 1 receiver, 2 Bluetooth, 3 second receiver kind
+    LinkState dev_mode = LinkState::Cable;
     bool online = false;
     bool has_handle = false;  // false for a Bluetooth entry: no commands
     uint16_t usage_page = 0;
@@ -77,7 +76,7 @@ std::vector<DeviceModeEntry> FilterList(const std::vector<DeviceModeEntry>& mode
                                         int device_type = kServedDeviceType);
 
 // First device with these three values, or -1.
-int FindDevice(const std::vector<HidDeviceInfo>& devices, int vid, int pid, int dev_mode);
+int FindDevice(const std::vector<HidDeviceInfo>& devices, int vid, int pid, LinkState dev_mode);
 
 // Which entry commands go to: the first cable entry; else the first Bluetooth
 // entry; else the first kind-1 receiver if its mouse is online; else the first
@@ -100,10 +99,10 @@ public:
     Clock& GetClock() { return clock_; }
 
     void ClearFilters();
-    void AddFilter(int vid, int pid, const std::string& name, int dev_type, int dev_mode);
+    void AddFilter(int vid, int pid, const std::string& name, int dev_type, LinkState dev_mode);
     bool IsSupported(int vid, int pid) const;
     int DevTypeOf(int vid, int pid) const;  // 0 when unsupported
-    int DevModeOf(int vid, int pid) const;  // 0 when unsupported
+    LinkState DevModeOf(int vid, int pid) const;  // None when unsupported
 
     void SetCurrentDeviceType(int device_type);
     int CurrentDeviceType() const;
@@ -125,7 +124,7 @@ public:
     // The interface commands go to, cached until the next scan; null when there is none.
     std::shared_ptr<HidHandle> CurrentDevice();
     void ClearCurrentDevice();
-    int FindDevice(int vid, int pid, int dev_mode) const;
+    int FindDevice(int vid, int pid, LinkState dev_mode) const;
 
     DeviceTableSnapshot Snapshot() const;
 

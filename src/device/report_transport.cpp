@@ -12,19 +12,17 @@ constexpr uint32_t kSliceMs = 50;
 // Reports dropped from the input queue before a command, at most.
 constexpr int kDrainLimit = 16;
 constexpr size_t kInputReportSize = 65;
+// Before each sending of a command: the first goes at once.
+constexpr uint32_t kResendPausesMs[] = {0, 100, 1000};
+// A write the device refused is tried once more after this long.
+constexpr uint32_t kRewriteAfterMs = 10;
 
-// A pause through the clock that ends early on stop; false when stopped.
-bool Pause(Clock& clock, uint32_t ms, const std::stop_token& stop)
+// Writes the request; one refused write is tried again after a moment.
+bool WriteRequest(HidDevice& device, const WiredReport& request, Clock& clock, const std::stop_token& stop)
 {
-    const uint32_t start = clock.NowMs();
-    for (;;) {
-        if (stop.stop_requested())
-            return false;
-        const uint32_t elapsed = clock.NowMs() - start;
-        if (elapsed >= ms)
-            return true;
-        clock.SleepMs(std::min(ms - elapsed, kSliceMs));
-    }
+    if (device.Write(request) > 0)
+        return true;
+    return PauseUnlessStopped(clock, kRewriteAfterMs, stop) && device.Write(request) > 0;
 }
 
 // One input report within timeout_ms, read in slices; results as HidDevice::Read.
@@ -178,22 +176,15 @@ bool SendWiredCommand(HidDeviceManager& manager, WiredReport& report, std::stop_
     const uint8_t code = request[2];
     Drain(*handle);
 
-    if (device.Write(request) <= 0) {
-        if (!Pause(clock, 10, stop) || device.Write(request) <= 0)
+    // The device may have missed a request: the same bytes go again after a
+    // pause, as long as the schedule lasts.
+    for (const uint32_t pause_ms : kResendPausesMs) {
+        if (!PauseUnlessStopped(clock, pause_ms, stop) || !WriteRequest(device, request, clock, stop))
             return false;
+        if (ReadAnswer(*handle, clock, report, code, stop))
+            return true;
     }
-    if (ReadAnswer(*handle, clock, report, code, stop))
-        return true;
-    // The device may have missed the request: send the same bytes again.
-    if (!Pause(clock, 100, stop))
-        return false;
-    device.Write(request);
-    if (ReadAnswer(*handle, clock, report, code, stop))
-        return true;
-    if (!Pause(clock, 1000, stop))
-        return false;
-    device.Write(request);
-    return ReadAnswer(*handle, clock, report, code, stop);
+    return false;
 }
 
 bool ExchangeReceiverReport(HidHandle& handle, ReceiverReport& payload, Clock& clock, std::stop_token stop)
@@ -212,13 +203,13 @@ bool ExchangeReceiverReport(HidHandle& handle, ReceiverReport& payload, Clock& c
     std::copy(payload.begin(), payload.end(), report.begin() + 1);
     if (device.Write(report) <= 0)
         return false;
-    if (!Pause(clock, 16, stop))
+    if (!PauseUnlessStopped(clock, 16, stop))
         return false;
     auto judge = [](std::span<const uint8_t>) { return Verdict::Accept; };
     std::array<uint8_t, kInputReportSize> answer{};
     Reply reply = ReadReply(handle, clock, answer, 200, stop, judge);
     if (reply.count <= 0) {
-        if (!Pause(clock, 200, stop))
+        if (!PauseUnlessStopped(clock, 200, stop))
             return false;
         reply = ReadReply(handle, clock, answer, 100, stop, judge);
     }
@@ -260,7 +251,7 @@ bool ReadVersionText(HidDeviceManager& manager, int kind, std::string& text, std
     if (device.SendFeatureReport(report) < 0)
         return true;
     for (int attempt = 0; attempt < 10; ++attempt) {
-        if (attempt > 0 && !Pause(clock, 10, stop))
+        if (attempt > 0 && !PauseUnlessStopped(clock, 10, stop))
             return true;
         report[0] = kVersionReportId;
         const int n = device.GetFeatureReport(report);

@@ -27,7 +27,7 @@ std::string UdevRules(const std::vector<DeviceModeEntry>& modes)
         if (mode.vid == 0 && mode.pid == 0)
             continue;
         const auto id = std::make_pair(mode.vid, mode.pid);
-        if (mode.dev_mode == 2) {
+        if (mode.dev_mode == LinkState::Bluetooth) {
             if (bluetooth.insert(id).second)
                 rules += "SUBSYSTEM==\"hidraw\", KERNELS==\"0005:" + Hex4(mode.vid, true) + ":" + Hex4(mode.pid, true)
                        + ".*\", TAG+=\"uaccess\"\n";

@@ -16,14 +16,14 @@ constexpr size_t kShortAnswer = 1 + 8;  // report id and eight bytes
 struct KindName {
     VirtualKind kind;
     const char* name;
-    int dev_mode;
+    LinkState dev_mode;
 };
 constexpr KindName kKinds[] = {
-    {VirtualKind::Cable, "cable", 0},
-    {VirtualKind::Receiver, "receiver", 1},
-    {VirtualKind::ReceiverOffline, "receiver-offline", 1},
-    {VirtualKind::Receiver3, "receiver3", 3},
-    {VirtualKind::Bluetooth, "bluetooth", 2},
+    {VirtualKind::Cable, "cable", LinkState::Cable},
+    {VirtualKind::Receiver, "receiver", LinkState::Receiver},
+    {VirtualKind::ReceiverOffline, "receiver-offline", LinkState::Receiver},
+    {VirtualKind::Receiver3, "receiver3", LinkState::Receiver3},
+    {VirtualKind::Bluetooth, "bluetooth", LinkState::Bluetooth},
 };
 
 bool IsReceiver(VirtualKind kind)
@@ -58,13 +58,13 @@ bool ParseVirtualKind(std::string_view text, VirtualKind& kind)
     return false;
 }
 
-int DevModeOfKind(VirtualKind kind)
+LinkState DevModeOfKind(VirtualKind kind)
 {
     for (const KindName& k : kKinds) {
         if (k.kind == kind)
             return k.dev_mode;
     }
-    return 0;
+    return LinkState::Cable;
 }
 
 bool IdentityForKind(const std::vector<DeviceModeEntry>& modes, VirtualKind kind, uint16_t& vid, uint16_t& pid)

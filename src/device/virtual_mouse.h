@@ -23,8 +23,8 @@ enum class VirtualKind { Cable, Receiver, ReceiverOffline, Receiver3, Bluetooth 
 // "cable", "receiver", "receiver-offline", "receiver3", "bluetooth".
 const char* VirtualKindName(VirtualKind kind);
 bool ParseVirtualKind(std::string_view text, VirtualKind& kind);
-// The descriptor's dev_mode of a kind: 0 cable, 1 receiver, 2 Bluetooth, 3 second receiver kind.
-int DevModeOfKind(VirtualKind kind);
+// The link a kind shows up on (a receiver whose mouse is off is still a receiver).
+LinkState DevModeOfKind(VirtualKind kind);
 // The vid and pid of the first mode entry with the kind's dev_mode; false when there is none.
 bool IdentityForKind(const std::vector<DeviceModeEntry>& modes, VirtualKind kind, uint16_t& vid, uint16_t& pid);
 

@@ -108,7 +108,7 @@ void MacroEditor::LoadSelected()
     const int id = SelectedMacroId();
     if (id == 0)
         return;
-    std::lock_guard lock(store_.Lock());
+    SettingsStore::Transaction snapshot(store_, SettingsStore::Transaction::Kind::Read);
     store_.GetMacro(id, settings_);
     std::vector<MacroRecord> records;
     store_.ListMacroRecords(id, records);
@@ -134,15 +134,18 @@ EditResult MacroEditor::RenameMacro(int index, std::string_view name, int profil
     if (index < 0 || index >= static_cast<int>(macros_.size()) || name.empty())
         return Unchanged();
     MacroListItem& item = macros_[static_cast<size_t>(index)];
-    std::lock_guard lock(store_.Lock());
+    SettingsStore::Transaction transaction(store_);
     if (!store_.RenameMacro(item.macro_id, name))
         return Unchanged();
     std::vector<KeyMacroData> buttons;
     store_.ListKeyAssignments(profile, buttons);
     for (const KeyMacroData& button : buttons) {
-        if (button.macro_type == static_cast<int>(ButtonFunction::MacroPlay) && button.macro_value == item.macro_id)
-            store_.SetKeyDescription(profile, button.key_code, name);
+        if (button.macro_type == static_cast<int>(ButtonFunction::MacroPlay) && button.macro_value == item.macro_id
+            && !store_.SetKeyDescription(profile, button.key_code, name))
+            return Unchanged();
     }
+    if (!transaction.Commit())
+        return Unchanged();
     item.name = std::string(name);
     if (index == selected_macro_)
         settings_.name = item.name;
@@ -157,7 +160,8 @@ EditResult MacroEditor::CopyMacro()
     // The mouse holds 32 macros: a copy past them could never be played.
     if (macros_.size() >= static_cast<size_t>(kMaxMacros))
         return {false, kTextMacroLimit, kTextMacroCaption};
-    std::lock_guard lock(store_.Lock());
+    // All of it or, rolled back, none: never half a copy.
+    SettingsStore::Transaction transaction(store_);
     MacroData copy;
     if (!store_.GetMacro(source, copy))
         return Unchanged();
@@ -167,12 +171,8 @@ EditResult MacroEditor::CopyMacro()
         return Unchanged();
     std::vector<MacroRecord> records;
     store_.ListMacroRecords(source, records);
-    for (MacroRecord& record : records)
-        record.macro_id = id;
-    if (!store_.ReplaceMacroRecords(id, records)) {
-        store_.DeleteMacro(id);  // no half copy
+    if (!store_.ReplaceMacroRecords(id, records) || !transaction.Commit())
         return Unchanged();
-    }
     macros_.push_back({id, copy.name});
     return Changed();
 }
@@ -182,7 +182,7 @@ EditResult MacroEditor::DeleteMacro()
     const int id = SelectedMacroId();
     if (id <= 0)
         return Unchanged();
-    std::lock_guard lock(store_.Lock());
+    SettingsStore::Transaction transaction(store_);
     if (!store_.DeleteMacro(id))
         return Unchanged();
     // A button left playing a deleted macro would be sent to the mouse as
@@ -200,6 +200,8 @@ EditResult MacroEditor::DeleteMacro()
             store_.SaveKeyAssignment(button);
         }
     }
+    if (!transaction.Commit())
+        return Unchanged();
     const int index = selected_macro_;
     macros_.erase(macros_.begin() + index);
     SelectMacro(index - 1);
@@ -212,7 +214,7 @@ EditResult MacroEditor::SaveSettings(int delay_type, int delay_time, int play_ty
     if (id == 0 || delay_type < kDelayNone || delay_type > kDelayFixed || play_type < kPlayCount ||
         play_type > kPlayMode2)
         return Unchanged();
-    std::lock_guard lock(store_.Lock());
+    SettingsStore::Transaction transaction(store_);
     MacroData row;
     if (!store_.GetMacro(id, row))
         return Unchanged();
@@ -220,7 +222,7 @@ EditResult MacroEditor::SaveSettings(int delay_type, int delay_time, int play_ty
     row.delay_time = delay_type == kDelayFixed ? ClampFixedPause(delay_time) : 0;
     row.play_type = play_type;
     row.play_times = play_type == kPlayCount ? ClampPlayTimes(play_times) : 1;
-    if (!store_.UpdateMacro(row))
+    if (!store_.UpdateMacro(row) || !transaction.Commit())
         return Unchanged();
     settings_ = row;
     return Changed();

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/lan_text.h"
-#include "app/text_keys.h"
+#include "text/lan_text.h"
+#include "text/text_keys.h"
 
 std::string MacroButtonName(int button_bit)
 {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <stop_token>
 
 class Clock {
 public:
@@ -15,6 +16,10 @@ public:
 
 // The real clock: std::chrono::steady_clock and a real sleep.
 Clock& SystemClock();
+
+// A pause of `ms` through `clock`, cut into short sleeps so that it ends
+// soon after `stop` is requested; false when it ended so.
+bool PauseUnlessStopped(Clock& clock, uint32_t ms, const std::stop_token& stop);
 
 // A clock for tests: sleeping only moves time forward, at once.
 class ManualClock : public Clock {

@@ -1,9 +1,13 @@
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 namespace {
+
+// A stop request is seen within this long.
+constexpr uint32_t kPauseSliceMs = 10;
 
 class SteadyClock : public Clock {
 public:
@@ -21,4 +25,17 @@ Clock& SystemClock()
 {
     static SteadyClock clock;
     return clock;
+}
+
+bool PauseUnlessStopped(Clock& clock, uint32_t ms, const std::stop_token& stop)
+{
+    const uint32_t start = clock.NowMs();
+    for (;;) {
+        if (stop.stop_requested())
+            return false;
+        const uint32_t elapsed = clock.NowMs() - start;
+        if (elapsed >= ms)
+            return true;
+        clock.SleepMs(std::min(ms - elapsed, kPauseSliceMs));
+    }
 }

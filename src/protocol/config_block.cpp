@@ -1,9 +1,6 @@
 #include "protocol/config_block.h"
 
 #include <algorithm>
-#include <mutex>
-
-#include "store/settings_store.h"
 
 namespace {
 
@@ -20,79 +17,24 @@ constexpr int kRespondTimeByte = 52;
 constexpr int kSleepByte = 53;
 constexpr int kEsportsByte = 54;
 
-constexpr int kMaxLightMode = 6;
-constexpr int kMaxRespondTime = 20;
-constexpr int kSleepMinutes[] = {1, 3, 5, 10, 20, 30, 60};
-
 struct SensorBit {
     int store;
     uint8_t device;
 };
 constexpr SensorBit kSensorBits[] = {{4, 0x10}, {8, 0x01}, {16, 0x20}};
 
-std::string DpiKey(int stage)
+// The wire value of `key`, or the reason the configuration is refused.
+std::optional<int> Wire(ConfigKey key, int value, std::string* why)
 {
-    return "dpi_group" + std::to_string(stage) + "_value";
+    const std::optional<int> wire = WireValue(key, value);
+    if (!wire && why)
+        *why = WireRefusal(key, value);
+    return wire;
 }
 
-std::string RgbKey(int stage)
-{
-    return "dpi_group" + std::to_string(stage) + "_rgb";
-}
 
-bool IsWireDpi(int dpi)
-{
-    return dpi >= kMinWireDpi && dpi <= kMaxWireDpi;
-}
-
-bool IsSleepMinutes(int minutes)
-{
-    return std::find(std::begin(kSleepMinutes), std::end(kSleepMinutes), minutes) != std::end(kSleepMinutes);
-}
-
-bool IsByte(int value)
-{
-    return value >= 0 && value <= 0xFF;
-}
-
-bool Refuse(std::string* why, std::string text)
-{
-    if (why)
-        *why = std::move(text);
-    return false;
-}
-
-// An unchanged value is not written again: a read that finds what the store
-// holds writes nothing.
-bool Store(SettingsStore& store, int profile, std::string_view key, int value)
-{
-    const std::string text = std::to_string(value);
-    std::string stored;
-    return (store.GetConfigValue(profile, key, stored) && stored == text) || store.SetConfigValue(profile, key, text);
-}
 
 }  // namespace
-
-ConfigValues LoadConfigValues(SettingsStore& store, int profile)
-{
-    std::lock_guard lock(store.Lock());
-    ConfigValues v;
-    v.light_mode = store.GetConfigInt(profile, "light_mode");
-    v.report_rate = store.GetConfigInt(profile, "report_rate");
-    v.dpi_count = store.GetConfigInt(profile, "dpi_count");
-    v.dpi_index = store.GetConfigInt(profile, "dpi_index");
-    for (int stage = 0; stage < kDpiStages; ++stage) {
-        v.dpi[static_cast<size_t>(stage)] = store.GetConfigInt(profile, DpiKey(stage));
-        v.rgb[static_cast<size_t>(stage)] = store.GetConfigInt(profile, RgbKey(stage));
-    }
-    v.scroll_flag = store.GetConfigInt(profile, "scroll_flag");
-    v.liftoff_height = store.GetConfigInt(profile, "liftoff_height");
-    v.sensor_flag = store.GetConfigInt(profile, "sensor_flag");
-    v.button_respondtime = store.GetConfigInt(profile, "button_respondtime");
-    v.sleep_light = store.GetConfigInt(profile, "sleep_light");
-    v.esports_flag = store.GetConfigInt(profile, "e-sports_flag");
-    return v;
-}
 
 ConfigContent ClassifyConfigBlock(const ConfigBlock& block)
 {
@@ -103,80 +45,63 @@ ConfigContent ClassifyConfigBlock(const ConfigBlock& block)
     return ConfigContent::Values;
 }
 
-bool StoreConfigBlock(SettingsStore& store, int profile, const ConfigBlock& block)
+void DecodeConfigBlock(const ConfigBlock& block, ConfigValues& values)
 {
-    std::lock_guard lock(store.Lock());
-    bool ok = Store(store, profile, "light_mode", block[kLightModeByte])
-        && Store(store, profile, "report_rate", block[kReportRateByte])
-        && Store(store, profile, "dpi_flag", block[kStageCountByte])
-        && Store(store, profile, "dpi_count", block[kStageCountByte])
-        && Store(store, profile, "dpi_index", std::clamp(block[kStageByte] - 1, 0, kDpiStages - 1));
-    for (int stage = 0; ok && stage < kDpiStages; ++stage) {
+    values.light_mode = block[kLightModeByte];
+    values.report_rate = block[kReportRateByte];
+    values.dpi_flag = block[kStageCountByte];
+    values.dpi_count = block[kStageCountByte];
+    values.dpi_index = std::clamp(block[kStageByte] - 1, 0, kDpiStages - 1);
+    for (int stage = 0; stage < kDpiStages; ++stage) {
         const int at = kDpiByte + 2 * stage;
         const int dpi = block[at] | block[at + 1] << 8;
-        if (IsWireDpi(dpi))
-            ok = Store(store, profile, DpiKey(stage), dpi);
+        if (WireValue(DpiValueKey(stage), dpi) == dpi)
+            values.dpi[static_cast<size_t>(stage)] = dpi;
     }
-    return ok && Store(store, profile, "scroll_flag", block[kScrollByte])
-        && Store(store, profile, "liftoff_height", block[kLiftoffByte])
-        && Store(store, profile, "sensor_flag", SensorBitsFromDevice(block[kSensorByte]))
-        && Store(store, profile, "button_respondtime", block[kRespondTimeByte])
-        && Store(store, profile, "sleep_light", block[kSleepByte])
-        && Store(store, profile, "e-sports_flag", block[kEsportsByte]);
+    values.scroll_flag = block[kScrollByte];
+    values.liftoff_height = block[kLiftoffByte];
+    values.sensor_flag = SensorBitsFromDevice(block[kSensorByte]);
+    values.button_respondtime = block[kRespondTimeByte];
+    values.sleep_light = block[kSleepByte];
+    values.esports_flag = block[kEsportsByte];
 }
 
 std::optional<ConfigBlock> EncodeConfigBlock(const ConfigValues& v, int profile, std::string* why)
 {
     if (!IsProfile(profile)) {
-        Refuse(why, "profile " + std::to_string(profile) + " is not 1..5");
+        if (why)
+            *why = "profile " + std::to_string(profile) + " is not 1..5";
         return std::nullopt;
     }
-    const std::optional<uint8_t> rate = WireReportRate(v.report_rate);
-    if (!rate) {
-        Refuse(why, "report_rate " + std::to_string(v.report_rate) + " is not 1..4");
-        return std::nullopt;
-    }
-    if (!IsByte(v.scroll_flag) || !IsByte(v.esports_flag)) {
-        Refuse(why, "scroll_flag or e-sports_flag does not fit a byte");
-        return std::nullopt;
-    }
-    if (v.liftoff_height != 1 && v.liftoff_height != 2) {
-        Refuse(why, "liftoff_height " + std::to_string(v.liftoff_height) + " is not 1 or 2");
-        return std::nullopt;
-    }
-    if (!IsSleepMinutes(v.sleep_light)) {
-        Refuse(why, "sleep_light " + std::to_string(v.sleep_light) + " is not 1, 3, 5, 10, 20, 30 or 60");
-        return std::nullopt;
-    }
-    for (const int rgb : v.rgb) {
-        if (rgb < 0 || rgb > 0xFFFFFF) {
-            Refuse(why, "a stage colour " + std::to_string(rgb) + " is not a 24-bit colour");
+    // Every key the wire may refuse, checked before anything is built.
+    for (int key = 0; key < kConfigKeyCount; ++key) {
+        const ConfigKey k = static_cast<ConfigKey>(key);
+        if (KeyInfo(k).wire == WireRule::Refuse && !Wire(k, v.Get(k), why))
             return std::nullopt;
-        }
     }
+    auto wire = [&v](ConfigKey key) { return *WireValue(key, v.Get(key)); };
+    auto byte = [&wire](ConfigKey key) { return static_cast<uint8_t>(wire(key)); };
 
     ConfigBlock block;
     block[ConfigBlock::kFirstByte] = static_cast<uint8_t>(profile - kFirstProfile);
-    block[kLightModeByte] = WireLightMode(v.light_mode);
-    block[kReportRateByte] = *rate;
+    block[kLightModeByte] = byte(ConfigKey::LightMode);
+    block[kReportRateByte] = byte(ConfigKey::ReportRate);
     block[kStageCountByte] = kDpiStages;
-    block[kStageByte] = static_cast<uint8_t>(WireStageIndex(v.dpi_index) + 1);
+    block[kStageByte] = static_cast<uint8_t>(wire(ConfigKey::DpiIndex) + 1);
     for (int stage = 0; stage < kDpiStages; ++stage) {
-        const int dpi = v.dpi[static_cast<size_t>(stage)];
-        if (IsWireDpi(dpi)) {
-            block[kDpiByte + 2 * stage] = static_cast<uint8_t>(dpi & 0xFF);
-            block[kDpiByte + 2 * stage + 1] = static_cast<uint8_t>(dpi >> 8);
-        }
-        const int rgb = v.rgb[static_cast<size_t>(stage)];
+        const int dpi = wire(DpiValueKey(stage));
+        block[kDpiByte + 2 * stage] = static_cast<uint8_t>(dpi & 0xFF);
+        block[kDpiByte + 2 * stage + 1] = static_cast<uint8_t>(dpi >> 8);
+        const int rgb = wire(DpiRgbKey(stage));
         for (int i = 0; i < 3; ++i)
             block[kColourByte + 3 * stage + i] = static_cast<uint8_t>(rgb >> (8 * i));
     }
-    block[kScrollByte] = static_cast<uint8_t>(v.scroll_flag);
-    block[kLiftoffByte] = static_cast<uint8_t>(v.liftoff_height);
-    block[kSensorByte] = SensorBitsToDevice(v.sensor_flag);
-    block[kRespondTimeByte] = static_cast<uint8_t>(std::clamp(v.button_respondtime, 0, kMaxRespondTime));
-    block[kSleepByte] = static_cast<uint8_t>(v.sleep_light);
-    block[kEsportsByte] = static_cast<uint8_t>(v.esports_flag);
+    block[kScrollByte] = byte(ConfigKey::ScrollFlag);
+    block[kLiftoffByte] = byte(ConfigKey::LiftoffHeight);
+    block[kSensorByte] = SensorBitsToDevice(wire(ConfigKey::SensorFlag));
+    block[kRespondTimeByte] = byte(ConfigKey::ButtonRespondTime);
+    block[kSleepByte] = byte(ConfigKey::SleepLight);
+    block[kEsportsByte] = byte(ConfigKey::EsportsFlag);
     return block;
 }
 
@@ -202,71 +127,22 @@ int SensorBitsFromDevice(uint8_t bits)
 
 int WireStageIndex(int dpi_index)
 {
-    return std::clamp(dpi_index, 0, kDpiStages - 1);
+    return *WireValue(ConfigKey::DpiIndex, dpi_index);
 }
 
 int WireStageDpi(int dpi)
 {
-    return std::clamp(dpi, kMinWireDpi, kMaxWireDpi);
+    const ConfigKeyInfo& info = KeyInfo(DpiValueKey(0));
+    return std::clamp(dpi, info.wire_min, info.wire_max);
 }
 
 std::optional<uint8_t> WireReportRate(int code)
 {
-    if (code < 1 || code > 4)
-        return std::nullopt;
-    return static_cast<uint8_t>(code);
+    const std::optional<int> wire = WireValue(ConfigKey::ReportRate, code);
+    return wire ? std::optional<uint8_t>(static_cast<uint8_t>(*wire)) : std::nullopt;
 }
 
 uint8_t WireLightMode(int mode)
 {
-    return static_cast<uint8_t>(std::clamp(mode, 0, kMaxLightMode));
-}
-
-bool CheckConfigValue(std::string_view key, int value, std::string& why)
-{
-    struct Range {
-        std::string_view key;
-        int min;
-        int max;
-    };
-    static constexpr Range kRanges[] = {
-        {"light_mode", 0, kMaxLightMode},
-        {"report_rate", 1, 4},
-        {"button_respondtime", 0, kMaxRespondTime},
-        {"liftoff_height", 1, 2},
-        {"scroll_flag", 0, 1},
-        {"e-sports_flag", 1, 2},
-        {"leftbtn_lock", 0, 1},
-        {"dpi_flag", 1, kDpiStages},
-        {"dpi_count", 1, kDpiStages},
-        {"dpi_index", 0, kDpiStages - 1},
-    };
-    auto range_text = [](int min, int max) { return std::to_string(min) + ".." + std::to_string(max); };
-    for (const Range& range : kRanges) {
-        if (key != range.key)
-            continue;
-        if (value >= range.min && value <= range.max)
-            return true;
-        why = std::string(key) + " takes " + range_text(range.min, range.max);
-        return false;
-    }
-    if (key == "sensor_flag" && (value < 0 || (value & ~(4 | 8 | 16)) != 0)) {
-        why = "sensor_flag is a sum of 4, 8 and 16";
-        return false;
-    }
-    if (key == "sleep_light" && !IsSleepMinutes(value)) {
-        why = "sleep_light takes 1, 3, 5, 10, 20, 30 or 60";
-        return false;
-    }
-    for (int stage = 0; stage < kDpiStages; ++stage) {
-        if (key == DpiKey(stage) && (value < kMinWindowDpi || value > kMaxWindowDpi)) {
-            why = std::string(key) + " takes " + range_text(kMinWindowDpi, kMaxWindowDpi);
-            return false;
-        }
-        if (key == RgbKey(stage) && (value < 0 || value > 0xFFFFFF)) {
-            why = std::string(key) + " takes a colour 0..16777215 (0x00BBGGRR)";
-            return false;
-        }
-    }
-    return true;
+    return static_cast<uint8_t>(*WireValue(ConfigKey::LightMode, mode));
 }

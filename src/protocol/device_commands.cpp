@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
 #include <vector>
 
 #include "buttons/button_store.h"
@@ -88,40 +87,6 @@ SequenceResult ToResult(bool ok)
     return ok ? SequenceResult::Done : SequenceResult::Failed;
 }
 
-// Several store operations as one: BEGIN before, END after (ROLLBACK when
-// not committed). Reads inside it share one lock of the file; writes are all
-// or nothing. Store operations inside join it.
-class StoreTransaction {
-public:
-    explicit StoreTransaction(SQLiteDB& db) : db_(db)
-    {
-        owner_ = db_.IsOpen() && !db_.InTransaction() && db_.Execute("BEGIN") == kSQLiteOk;
-    }
-    ~StoreTransaction()
-    {
-        if (owner_ && db_.InTransaction())
-            db_.Execute("ROLLBACK");
-    }
-    StoreTransaction(const StoreTransaction&) = delete;
-    StoreTransaction& operator=(const StoreTransaction&) = delete;
-
-    bool Commit()
-    {
-        if (!owner_)
-            return db_.IsOpen();
-        owner_ = false;
-        if (db_.Execute("END") == kSQLiteOk)
-            return true;
-        if (db_.InTransaction())
-            db_.Execute("ROLLBACK");
-        return false;
-    }
-
-private:
-    SQLiteDB& db_;
-    bool owner_ = false;
-};
-
 bool SameAssignment(const KeyMacroData& a, const KeyMacroData& b)
 {
     return a.fn_layer == b.fn_layer && a.layout_value == b.layout_value && a.layout_desc == b.layout_desc
@@ -136,7 +101,7 @@ struct Outgoing {
     std::array<std::array<FunctionCode, kButtonPositions>, kProfileCount> slots{};
     ConfigBlock config;
     uint8_t stage = 1;
-    int dpi = kMinWireDpi;
+    int dpi = 0;
     uint8_t rate = 1;
 };
 
@@ -160,28 +125,35 @@ SequenceResult RefuseImage(CommandContext& context, const MacroImage& image)
     return SequenceResult::Failed;
 }
 
-// The stage write of the profile: stage index 0..5 and its DPI, clamped.
-void StoredStage(SettingsStore& store, int profile, uint8_t& stage, int& dpi)
+// The profile's settings as stored, or the reason they are not there.
+bool StoredValues(CommandContext& context, ConfigValues& values)
 {
-    const int index = WireStageIndex(store.GetConfigInt(profile, "dpi_index"));
-    stage = static_cast<uint8_t>(index + 1);
-    dpi = WireStageDpi(store.GetConfigInt(profile, "dpi_group" + std::to_string(index) + "_value"));
+    if (context.store.ReadConfig(context.profile, values))
+        return true;
+    return Fail(context, "the settings of profile " + std::to_string(context.profile) + " could not be read");
 }
 
-bool StoredRate(CommandContext& context, uint8_t& rate)
+// The stage write of the profile: stage index 0..5 and its DPI, clamped.
+void StoredStage(const ConfigValues& values, uint8_t& stage, int& dpi)
 {
-    const int stored = context.store.GetConfigInt(context.profile, "report_rate");
-    const auto wire = WireReportRate(stored);
+    const int index = WireStageIndex(values.dpi_index);
+    stage = static_cast<uint8_t>(index + 1);
+    dpi = WireStageDpi(values.dpi[static_cast<size_t>(index)]);
+}
+
+bool StoredRate(CommandContext& context, const ConfigValues& values, uint8_t& rate)
+{
+    const auto wire = WireReportRate(values.report_rate);
     if (!wire)
-        return Fail(context, "WriteReportRate refused: report_rate " + std::to_string(stored) + " is not 1..4");
+        return Fail(context, "WriteReportRate refused: " + WireRefusal(ConfigKey::ReportRate, values.report_rate));
     rate = *wire;
     return true;
 }
 
-bool StoredConfig(CommandContext& context, ConfigBlock& block)
+bool StoredConfig(CommandContext& context, const ConfigValues& values, ConfigBlock& block)
 {
     std::string why;
-    const auto encoded = EncodeConfigBlock(LoadConfigValues(context.store, context.profile), context.profile, &why);
+    const auto encoded = EncodeConfigBlock(values, context.profile, &why);
     if (!encoded)
         return Fail(context, "WriteConfig refused: " + why);
     block = *encoded;
@@ -194,8 +166,7 @@ SequenceResult ReadOutgoing(CommandContext& context, bool with_macros, Outgoing&
     if (!CheckProfile(context, context.profile))
         return SequenceResult::Failed;
     SettingsStore& store = context.store;
-    std::lock_guard lock(store.Lock());
-    StoreTransaction snapshot(store.Database());
+    const SettingsStore::Transaction snapshot(store, SettingsStore::Transaction::Kind::Read);
     if (with_macros) {
         MacroImage image = StoredMacroImage(store);
         if (image.status != MacroImageStatus::Built)
@@ -204,9 +175,11 @@ SequenceResult ReadOutgoing(CommandContext& context, bool with_macros, Outgoing&
     }
     for (int profile = kFirstProfile; profile < kFirstProfile + kProfileCount; ++profile)
         out.slots[static_cast<size_t>(profile - kFirstProfile)] = EncodeProfileButtons(store, profile);
-    StoredStage(store, context.profile, out.stage, out.dpi);
-    if (!StoredConfig(context, out.config) || !StoredRate(context, out.rate))
+    ConfigValues values;
+    if (!StoredValues(context, values) || !StoredConfig(context, values, out.config)
+        || !StoredRate(context, values, out.rate))
         return SequenceResult::Failed;
+    StoredStage(values, out.stage, out.dpi);
     return SequenceResult::Done;
 }
 
@@ -353,24 +326,29 @@ bool WriteButtonSlots(CommandContext& context, int profile)
 
 bool WriteConfig(CommandContext& context)
 {
+    ConfigValues values;
     ConfigBlock block;
-    return CheckProfile(context, context.profile) && StoredConfig(context, block) && SendConfig(context, block);
+    return CheckProfile(context, context.profile) && StoredValues(context, values)
+        && StoredConfig(context, values, block) && SendConfig(context, block);
 }
 
 bool WriteDpiStage(CommandContext& context)
 {
-    if (!CheckProfile(context, context.profile))
+    ConfigValues values;
+    if (!CheckProfile(context, context.profile) || !StoredValues(context, values))
         return false;
     uint8_t stage = 1;
-    int dpi = kMinWireDpi;
-    StoredStage(context.store, context.profile, stage, dpi);
+    int dpi = 0;
+    StoredStage(values, stage, dpi);
     return SendDpiStage(context, stage, dpi);
 }
 
 bool WriteReportRate(CommandContext& context)
 {
+    ConfigValues values;
     uint8_t rate = 1;
-    return CheckProfile(context, context.profile) && StoredRate(context, rate) && SendReportRate(context, rate);
+    return CheckProfile(context, context.profile) && StoredValues(context, values)
+        && StoredRate(context, values, rate) && SendReportRate(context, rate);
 }
 
 bool WriteLightMode(CommandContext& context, int mode)
@@ -387,8 +365,7 @@ SequenceResult DownloadMacros(CommandContext& context)
     MacroImage image;
     {
         // The list and the steps of one moment.
-        std::lock_guard lock(context.store.Lock());
-        StoreTransaction snapshot(context.store.Database());
+        const SettingsStore::Transaction snapshot(context.store, SettingsStore::Transaction::Kind::Read);
         image = StoredMacroImage(context.store);
     }
     if (image.status != MacroImageStatus::Built)
@@ -414,8 +391,7 @@ bool ReadAll(CommandContext& context, DeviceReading& reading)
         return false;
 
     SettingsStore& store = context.store;
-    std::lock_guard lock(store.Lock());
-    StoreTransaction transaction(store.Database());
+    SettingsStore::Transaction transaction(store);
     std::vector<MacroData> macros;
     store.ListMacros(macros);
     for (int profile = kFirstProfile; profile < kFirstProfile + kProfileCount; ++profile) {
@@ -434,7 +410,8 @@ bool ReadAll(CommandContext& context, DeviceReading& reading)
                 store.SaveKeyAssignment(*data);
         }
     }
-    if (read.config == ConfigContent::Values && !StoreConfigBlock(store, context.profile, block))
+    if (read.config == ConfigContent::Values
+        && !store.UpdateConfig(context.profile, [&block](ConfigValues& values) { DecodeConfigBlock(block, values); }))
         return Fail(context, "the configuration read from the mouse could not be stored");
     if (!transaction.Commit())
         return Fail(context, "the values read from the mouse could not be stored");
@@ -464,7 +441,11 @@ SequenceResult RestoreDefaults(CommandContext& context, LinkState link, BatteryR
 {
     if (!CheckProfile(context, context.profile))
         return SequenceResult::Failed;
-    context.store.SetConfigValue(context.profile, "report_rate", link == LinkState::Cable ? "4" : "2");
+    if (!context.store.UpdateConfig(context.profile,
+                                    [link](ConfigValues& values) { values.report_rate = DefaultReportRate(link); })) {
+        Fail(context, "the report rate of the link could not be stored");
+        return SequenceResult::Failed;
+    }
     Outgoing out;
     if (const SequenceResult read = ReadOutgoing(context, true, out); read != SequenceResult::Done)
         return read;

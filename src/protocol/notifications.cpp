@@ -69,25 +69,37 @@ PollOutcome NotificationPoller::Apply(const Notification& report, SettingsStore&
         outcome.battery_state = report.second;
         return outcome;
     case kNotifyStageAndRate: {
-        outcome.kind = PollOutcome::Kind::StageAndRate;
         const int stage = std::clamp<int>(report.first, 1, kDpiStages);
-        if (report.first != last_stage_ || stage - 1 != store.GetConfigInt(profile, "dpi_index")) {
-            last_stage_ = stage;
-            store.SetConfigValue(profile, "dpi_index", std::to_string(stage - 1));
-            outcome.stage_index = stage - 1;
-        }
         // The window shows any code it does not know as 1000 Hz; the store
         // keeps what the window shows, so the next apply sends a valid code.
+        const int rate = WireReportRate(report.second) ? report.second : kRate1000;
+        bool stage_changed = false;
+        outcome.stored = store.UpdateConfig(profile, [&](ConfigValues& values) {
+            stage_changed = report.first != last_stage_ || stage - 1 != values.dpi_index;
+            if (stage_changed)
+                values.dpi_index = stage - 1;
+            values.report_rate = rate;
+        });
         last_rate_ = report.second;
-        outcome.report_rate = WireReportRate(report.second) ? report.second : 4;
-        store.SetConfigValue(profile, "report_rate", std::to_string(outcome.report_rate));
+        if (!outcome.stored)
+            return outcome;
+        outcome.kind = PollOutcome::Kind::StageAndRate;
+        outcome.report_rate = rate;
+        if (stage_changed) {
+            last_stage_ = stage;
+            outcome.stage_index = stage - 1;
+        }
         return outcome;
     }
-    case kNotifyLightMode:
+    case kNotifyLightMode: {
+        const int mode = WireLightMode(report.first);
+        outcome.stored = store.UpdateConfig(profile, [mode](ConfigValues& values) { values.light_mode = mode; });
+        if (!outcome.stored)
+            return outcome;
         outcome.kind = PollOutcome::Kind::LightMode;
-        outcome.light_mode = std::min<int>(report.first, 6);
-        store.SetConfigValue(profile, "light_mode", std::to_string(outcome.light_mode));
+        outcome.light_mode = mode;
         return outcome;
+    }
     default:
         outcome.kind = PollOutcome::Kind::Other;
         return outcome;

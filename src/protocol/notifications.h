@@ -38,6 +38,7 @@ struct PollOutcome {
     enum class Kind { Nothing, StageWriteBack, StageAndRate, LightMode, Battery, Emoji, Other };
     Kind kind = Kind::Nothing;
     bool read_failed = false;  // the device could not be read (gone, or none)
+    bool stored = true;        // the store took what the report changes
     Notification report;
     int stage_index = -1;  // StageAndRate: the new 0-based stage, or -1 when it did not change
     int report_rate = 0;   // StageAndRate: the stored report-rate code
@@ -61,7 +62,9 @@ public:
     // on the mouse reaches the store.
     PollOutcome Poll(HidDeviceManager& manager, SettingsStore& store, int profile, std::stop_token stop = {});
 
-    // The store part of Poll, for a report already read.
+    // The store part of Poll, for a report already read. When the store does
+    // not take the change, `stored` is false and the outcome shows nothing
+    // new, so the window keeps showing what the store holds.
     PollOutcome Apply(const Notification& report, SettingsStore& store, int profile);
 
     int LastStage() const { return last_stage_; }

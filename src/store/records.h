@@ -4,6 +4,16 @@
 
 #include <string>
 
+// How the mouse is connected, as the device link found it; the store's
+// defaults and the pages depend on it.
+enum class LinkState : int { None = -1, Cable = 0, Receiver = 1, Bluetooth = 2, Receiver3 = 3 };
+
+// A receiver of either kind stands between the program and the mouse.
+constexpr bool IsReceiverLink(LinkState link)
+{
+    return link == LinkState::Receiver || link == LinkState::Receiver3;
+}
+
 // One button assignment, a row of t_key_macro_data.
 struct KeyMacroData {
     int key_id = 0;

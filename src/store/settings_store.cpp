@@ -1,5 +1,6 @@
 #include "store/settings_store.h"
 
+#include <cassert>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -11,34 +12,6 @@
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
-
-const ConfigKeyDefault kConfigDefaults[25] = {
-    {"version", "1.0.1"},
-    {"light_mode", "1"},
-    {"sleep_light", "20"},
-    {"report_rate", "2"},
-    {"button_respondtime", "8"},
-    {"sensor_flag", "53"},
-    {"liftoff_height", "1"},
-    {"scroll_flag", "0"},
-    {"e-sports_flag", "1"},
-    {"leftbtn_lock", "1"},
-    {"dpi_flag", "5"},
-    {"dpi_index", "2"},
-    {"dpi_count", "5"},
-    {"dpi_group0_value", "1200"},
-    {"dpi_group1_value", "1600"},
-    {"dpi_group2_value", "2400"},
-    {"dpi_group3_value", "3600"},
-    {"dpi_group4_value", "7200"},
-    {"dpi_group5_value", "14400"},
-    {"dpi_group0_rgb", "255"},
-    {"dpi_group1_rgb", "65280"},
-    {"dpi_group2_rgb", "16711680"},
-    {"dpi_group3_rgb", "65535"},
-    {"dpi_group4_rgb", "8388736"},
-    {"dpi_group5_rgb", "16776960"},
-};
 
 namespace {
 
@@ -182,43 +155,6 @@ int Insert(SQLiteDB& db, const char* sql, const Args&... args)
     return Run(db, sql, args...) ? InsertedKey(db) : 0;
 }
 
-// All or nothing: rolled back unless committed. Inside a transaction that
-// is already running it joins it, and the outer one decides.
-class StoreTransaction {
-public:
-    explicit StoreTransaction(SQLiteDB& db) : db_(db)
-    {
-        owner_ = db_.IsOpen() && !db_.InTransaction() && db_.Execute("BEGIN") == kSQLiteOk;
-    }
-    ~StoreTransaction() { RollBack(); }
-    StoreTransaction(const StoreTransaction&) = delete;
-    StoreTransaction& operator=(const StoreTransaction&) = delete;
-
-    bool Commit()
-    {
-        if (!owner_)
-            return db_.IsOpen();
-        if (db_.Execute("END") != kSQLiteOk) {
-            RollBack();
-            return false;
-        }
-        owner_ = false;
-        return true;
-    }
-
-private:
-    void RollBack()
-    {
-        // Some errors (a full disk, an I/O error) have rolled back already.
-        if (owner_ && db_.InTransaction())
-            db_.Execute("ROLLBACK");
-        owner_ = false;
-    }
-
-    SQLiteDB& db_;
-    bool owner_ = false;
-};
-
 void ReadKeyRow(SQLiteStatement& row, KeyMacroData& data)
 {
     data.key_id = row.ColumnInt(0);
@@ -305,6 +241,32 @@ fs::path AsideName(const fs::path& file)
 
 }  // namespace
 
+void SettingsStore::Mutex::lock()
+{
+    mutex_.lock();
+    if (depth_++ == 0)
+        owner_ = std::this_thread::get_id();
+}
+
+void SettingsStore::Mutex::unlock()
+{
+    if (--depth_ == 0)
+        owner_ = std::thread::id();
+    mutex_.unlock();
+}
+
+SettingsStore::Transaction::Transaction(SettingsStore& store, Kind kind)
+    : lock_(store.lock_),
+      bracket_(&store.db_, kind == Kind::Write ? SQLiteAutoTransaction::Mode::Immediate
+                                               : SQLiteAutoTransaction::Mode::Deferred)
+{
+}
+
+bool SettingsStore::Transaction::Commit()
+{
+    return bracket_.Commit();
+}
+
 SettingsStore::SettingsStore() = default;
 
 SettingsStore::~SettingsStore()
@@ -389,7 +351,7 @@ SettingsStore::FileState SettingsStore::OpenExisting()
 // Returns the first failure's result code.
 int SettingsStore::CheckSchema()
 {
-    StoreTransaction transaction(db_);
+    SQLiteAutoTransaction transaction(&db_);
     for (const char* sql : kSchema) {
         const int rc = db_.Execute(sql);
         // A protected file cannot take even a no-op CREATE; whether its
@@ -431,7 +393,7 @@ bool SettingsStore::RestoreFactoryDefaults(const fs::path& folder, std::string_v
     std::lock_guard guard(lock_);
     if (!OpenForDevice(folder, device_name))
         return false;
-    StoreTransaction transaction(db_);
+    SQLiteAutoTransaction transaction(&db_);
     return DeleteAllRows() && CreateDefaultProfiles() && transaction.Commit();
 }
 
@@ -451,12 +413,13 @@ bool SettingsStore::CreateDatabase()
 bool SettingsStore::ClearAll()
 {
     std::lock_guard guard(lock_);
-    StoreTransaction transaction(db_);
+    SQLiteAutoTransaction transaction(&db_);
     return DeleteAllRows() && transaction.Commit();
 }
 
 bool SettingsStore::DeleteAllRows()
 {
+    assert(lock_.HeldHere());
     for (const char* sql : kClearStatements) {
         if (!Run(db_, sql))
             return false;
@@ -521,34 +484,118 @@ bool SettingsStore::GetConfigValue(int profile, std::string_view key, std::strin
     return true;
 }
 
-int SettingsStore::GetConfigInt(int profile, std::string_view key)
-{
-    std::string value;
-    GetConfigValue(profile, key, value);
-    return ParseDecimal(value);
-}
-
-bool SettingsStore::ResetConfigToDefaults(int profile, int link_state)
+bool SettingsStore::ReadConfig(int profile, ConfigValues& values)
 {
     std::lock_guard guard(lock_);
-    StoreTransaction transaction(db_);
-    for (const auto& [key, value] : kConfigDefaults) {
-        if (std::string_view(key) == "version")
+    values = ConfigValues();
+    SQLiteStatement row;
+    if (PrepareAndBind(db_, row, "SELECT key, value FROM t_configdata WHERE profile = ? ORDER BY config_id",
+                       profile) != kSQLiteOk)
+        return false;
+    int rc;
+    while ((rc = row.Advance()) == kSQLiteRow) {
+        const ConfigKeyInfo* info = FindConfigKey(row.ColumnText(0));
+        if (!info)
             continue;
-        // A cable carries 1000 Hz; a radio link defaults to 250 Hz.
-        const char* text = std::string_view(key) == "report_rate" ? (link_state == 0 ? "4" : "2")
-                                                                   : value;
-        if (!SetConfigValue(profile, key, text))
+        if (info->key == ConfigKey::Version)
+            values.version = ReadText(row.ColumnText(1));
+        else
+            values.Set(info->key, ParseDecimal(row.ColumnText(1)));
+    }
+    return rc == kSQLiteDone;
+}
+
+bool SettingsStore::WriteConfig(int profile, const ConfigValues& values)
+{
+    std::lock_guard guard(lock_);
+    SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
+    return WriteConfigRows(profile, values) && transaction.Commit();
+}
+
+// Inside the caller's transaction: only the rows whose text changes are
+// written, so that storing what is already stored writes nothing.
+bool SettingsStore::WriteConfigRows(int profile, const ConfigValues& values)
+{
+    assert(lock_.HeldHere() && db_.InTransaction());
+    ConfigValues stored;
+    std::vector<bool> present(kConfigKeyCount, false);
+    SQLiteStatement row;
+    if (PrepareAndBind(db_, row, "SELECT key, value FROM t_configdata WHERE profile = ?", profile) != kSQLiteOk)
+        return false;
+    int rc;
+    std::vector<std::string> texts(kConfigKeyCount);
+    while ((rc = row.Advance()) == kSQLiteRow) {
+        if (const ConfigKeyInfo* info = FindConfigKey(row.ColumnText(0))) {
+            present[static_cast<size_t>(info->key)] = true;
+            texts[static_cast<size_t>(info->key)] = ReadText(row.ColumnText(1));
+        }
+    }
+    if (rc != kSQLiteDone)
+        return false;
+    for (const ConfigKeyInfo& info : ConfigKeys()) {
+        if (info.key == ConfigKey::Version)
+            continue;
+        const size_t k = static_cast<size_t>(info.key);
+        const std::string text = std::to_string(values.Get(info.key));
+        if (present[k] && texts[k] == text)
+            continue;
+        const bool ok = present[k]
+            ? Run(db_, "UPDATE t_configdata SET value = ? WHERE profile = ? and key = ?", text, profile,
+                  std::string_view(info.name))
+            : Run(db_, "INSERT INTO t_configdata(profile, key, value) VALUES (?, ?, ?);", profile,
+                  std::string_view(info.name), text);
+        if (!ok)
             return false;
     }
-    return transaction.Commit();
+    return true;
+}
+
+bool SettingsStore::UpdateConfig(int profile, const std::function<void(ConfigValues&)>& change)
+{
+    std::lock_guard guard(lock_);
+    SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
+    ConfigValues values;
+    if (!transaction.IsActive() || !ReadConfig(profile, values))
+        return false;
+    change(values);
+    return WriteConfigRows(profile, values) && transaction.Commit();
+}
+
+bool SettingsStore::ResetConfigToDefaults(int profile, LinkState link)
+{
+    return UpdateConfig(profile, [link](ConfigValues& values) {
+        std::string version = std::move(values.version);
+        values = ConfigValues::Defaults();
+        values.version = std::move(version);
+        values.report_rate = DefaultReportRate(link);
+    });
+}
+
+bool SettingsStore::ResetProfile(int profile, LinkState link)
+{
+    std::lock_guard guard(lock_);
+    SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
+    return transaction.IsActive() && DeleteKeyAssignments(profile) && ResetConfigToDefaults(profile, link)
+        && transaction.Commit();
+}
+
+bool SettingsStore::ResetDpiStages(int profile)
+{
+    return UpdateConfig(profile, [](ConfigValues& values) {
+        const ConfigValues defaults = ConfigValues::Defaults();
+        values.dpi = defaults.dpi;
+        values.rgb = defaults.rgb;
+        values.dpi_count = defaults.dpi_count;
+        values.dpi_index = defaults.dpi_index;
+    });
 }
 
 bool SettingsStore::InsertDefaultConfig(int profile)
 {
-    for (const auto& [key, value] : kConfigDefaults) {
+    assert(lock_.HeldHere());
+    for (const ConfigKeyInfo& info : ConfigKeys()) {
         if (!Run(db_, "INSERT INTO t_configdata(profile, key, value) VALUES (?, ?, ?);", profile,
-                 key, value))
+                 std::string_view(info.name), std::string_view(info.default_text)))
             return false;
     }
     return true;
@@ -557,7 +604,7 @@ bool SettingsStore::InsertDefaultConfig(int profile)
 int SettingsStore::AddProfile(const ProfileData& profile)
 {
     std::lock_guard guard(lock_);
-    StoreTransaction transaction(db_);
+    SQLiteAutoTransaction transaction(&db_);
     const int key = Insert(db_, "INSERT INTO t_profile_data(name, status, app, type) VALUES (?, ?, ?, ?);",
                            profile.name, 0, profile.app, 0);
     if (key == 0 || !InsertDefaultConfig(key) || !transaction.Commit())
@@ -587,7 +634,7 @@ int SettingsStore::ListProfiles(std::vector<ProfileData>& profiles)
 bool SettingsStore::SetActiveProfile(int profile)
 {
     std::lock_guard guard(lock_);
-    StoreTransaction transaction(db_);
+    SQLiteAutoTransaction transaction(&db_);
     // A key that names no profile would leave none active: keep the old one.
     return Run(db_, "UPDATE t_profile_data SET status = ?", 0)
         && Run(db_, "UPDATE t_profile_data SET status = ? WHERE profile = ?", 1, profile)
@@ -608,6 +655,7 @@ int SettingsStore::GetActiveProfile()
 
 bool SettingsStore::CreateDefaultProfiles()
 {
+    assert(lock_.HeldHere());
     int first = 0;
     for (const char* name : kDefaultProfileNames) {
         ProfileData profile;
@@ -623,12 +671,14 @@ bool SettingsStore::CreateDefaultProfiles()
 
 int SettingsStore::LoadProfiles(std::vector<ProfileData>& profiles)
 {
-    // One lock across the check and the creation: two threads never both
-    // find the database empty.
     std::lock_guard guard(lock_);
     if (ListProfiles(profiles) == 0) {
-        StoreTransaction transaction(db_);
-        if (!CreateDefaultProfiles() || !transaction.Commit())
+        // Found empty and filled in one write transaction: two programs on
+        // one file never both create the defaults.
+        SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
+        if (!transaction.IsActive())
+            return 0;
+        if (ListProfiles(profiles) == 0 && (!CreateDefaultProfiles() || !transaction.Commit()))
             return 0;
         ListProfiles(profiles);
     }
@@ -641,13 +691,14 @@ int SettingsStore::LoadProfiles(std::vector<ProfileData>& profiles)
 int SettingsStore::SaveKeyAssignment(const KeyMacroData& data)
 {
     std::lock_guard guard(lock_);
-    StoreTransaction transaction(db_);
+    SQLiteAutoTransaction transaction(&db_);
     if (!Run(db_, "DELETE FROM t_key_macro_data WHERE profile = ? and fn_layer = ? and key_code = ?",
              data.profile, data.fn_layer, data.key_code))
         return 0;
-    // A button without a row has its default function.
+    // A button without a row has its default function: there is no key to
+    // return, stored or not; a caller that must know reads the row back.
     if (data.macro_value == 0 && data.macro_value2 == 0) {
-        transaction.Commit();
+        static_cast<void>(transaction.Commit());
         return 0;
     }
     const int key = Insert(
@@ -717,7 +768,7 @@ bool SettingsStore::UpdateLight(int profile, int mode, const LightData& data)
 bool SettingsStore::SetActiveLightMode(int profile, int mode)
 {
     std::lock_guard guard(lock_);
-    StoreTransaction transaction(db_);
+    SQLiteAutoTransaction transaction(&db_);
     return Run(db_, "UPDATE t_light_data SET status = ? WHERE profile = ?", 0, profile)
         && Run(db_, "UPDATE t_light_data SET status = ? WHERE profile = ? and mode = ?", 1, profile,
                mode)
@@ -797,7 +848,7 @@ bool SettingsStore::UpdateMacro(const MacroData& data)
 bool SettingsStore::DeleteMacro(int macro_id)
 {
     std::lock_guard guard(lock_);
-    StoreTransaction transaction(db_);
+    SQLiteAutoTransaction transaction(&db_);
     return Run(db_, "DELETE FROM t_macro_data WHERE macro_id = ?", macro_id)
         && Run(db_, "DELETE FROM t_macrorecord WHERE macro_id = ?", macro_id)
         && transaction.Commit();
@@ -838,16 +889,16 @@ int SettingsStore::AddMacroRecord(const MacroRecord& record)
     return InsertMacroRecord(record);
 }
 
-void SettingsStore::AddMacroRecords(const std::vector<MacroRecord>& records)
+int SettingsStore::AddMacroRecords(const std::vector<MacroRecord>& records)
 {
     std::lock_guard guard(lock_);
     // One bracket: a long macro reaches the file in one write. A step that
     // fails is skipped; the others are still written.
     SQLiteAutoTransaction transaction(&db_);
-    transaction.Begin();
+    int stored = 0;
     for (const MacroRecord& record : records)
-        InsertMacroRecord(record);
-    transaction.Commit();
+        stored += InsertMacroRecord(record) != 0 ? 1 : 0;
+    return transaction.Commit() ? stored : 0;
 }
 
 int SettingsStore::ListMacroRecords(int macro_id, std::vector<MacroRecord>& list)
@@ -885,7 +936,7 @@ bool SettingsStore::ReplaceMacroRecords(int macro_id, const std::vector<MacroRec
     std::lock_guard guard(lock_);
     if (records.size() > INT_MAX)
         return false;
-    StoreTransaction transaction(db_);
+    SQLiteAutoTransaction transaction(&db_);
     if (!Run(db_, "DELETE FROM t_macrorecord WHERE macro_id = ?", macro_id))
         return false;
     int index = 0;
@@ -896,14 +947,4 @@ bool SettingsStore::ReplaceMacroRecords(int macro_id, const std::vector<MacroRec
             return false;
     }
     return transaction.Commit();
-}
-
-std::recursive_mutex& SettingsStore::Lock()
-{
-    return lock_;
-}
-
-SQLiteDB& SettingsStore::Database()
-{
-    return db_;
 }

@@ -1,29 +1,62 @@
 // The settings store: the one process-wide SQLite connection of the program and
 // every operation on the per-device database. Every operation takes the
-// store's recursive lock, so the window and the worker may call it at once.
-// Operations never throw: failures are false, 0 or an empty result.
+// store's recursive lock, so the window and the worker may call it at once;
+// several operations that must be one take a Transaction. Operations never
+// throw: failures are false, 0 or an empty result.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "store/profile_config.h"
 #include "store/records.h"
 #include "store/sqlite_db.h"
 
-// The configuration keys of a profile, in the order they are created.
-struct ConfigKeyDefault {
-    const char* key;
-    const char* value;
-};
-extern const ConfigKeyDefault kConfigDefaults[25];
-
 class SettingsStore {
+    // The store's recursive lock, knowing which thread holds it.
+    class Mutex {
+    public:
+        void lock();
+        void unlock();
+        bool HeldHere() const { return owner_.load() == std::this_thread::get_id(); }
+
+    private:
+        std::recursive_mutex mutex_;
+        std::atomic<std::thread::id> owner_{};
+        int depth_ = 0;  // changed only by the holder
+    };
+
 public:
     static SettingsStore& Instance();
+
+    // Several operations as one: the store's lock for its whole life, and
+    // BEGIN ... END around them, rolled back unless committed. Operations
+    // inside join it; a transaction inside another joins the outer one,
+    // which decides. A read transaction sees one moment of the file.
+    class Transaction {
+    public:
+        enum class Kind { Read, Write };
+        explicit Transaction(SettingsStore& store, Kind kind = Kind::Write);
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+        // False when it could not begin (no database, or busy).
+        bool IsOpen() const { return bracket_.IsActive(); }
+        // True when everything since the start reached the file (or, when
+        // joined, when the outer transaction is still open).
+        [[nodiscard]] bool Commit();
+
+    private:
+        std::lock_guard<Mutex> lock_;
+        SQLiteAutoTransaction bracket_;
+    };
 
     // The database folder and file.
     // "<documents>/QX-V9 MouseDbFiles": the folder handed to OpenForDevice.
@@ -33,24 +66,24 @@ public:
     static std::filesystem::path DatabaseFile(const std::filesystem::path& folder,
                                               std::string_view device_name);
     // False when the folder cannot be made, also when a file stands in its way.
-    bool EnsureFolder(const std::filesystem::path& path);
+    [[nodiscard]] bool EnsureFolder(const std::filesystem::path& path);
     // Opens (or creates) the device's database and makes sure its schema is
     // complete. Already open on the same file: true at once. A file that
     // cannot be this database is renamed aside (see TakeMovedAsideFile) and a
     // fresh one created. The result is IsOpened().
-    bool OpenForDevice(const std::filesystem::path& folder, std::string_view device_name);
+    [[nodiscard]] bool OpenForDevice(const std::filesystem::path& folder, std::string_view device_name);
     // OpenForDevice, then ClearAll.
-    bool ReopenAndClear(const std::filesystem::path& folder, std::string_view device_name);
+    [[nodiscard]] bool ReopenAndClear(const std::filesystem::path& folder, std::string_view device_name);
     // Restoring factory settings: the database emptied and the five default
     // profiles recreated with profile 1 active, all in one transaction, so
     // the database is never left without profiles.
-    bool RestoreFactoryDefaults(const std::filesystem::path& folder,
-                                std::string_view device_name);
+    [[nodiscard]] bool RestoreFactoryDefaults(const std::filesystem::path& folder,
+                                              std::string_view device_name);
     // Creates the file at DatabasePath() with its schema; true at once when a
     // connection is open.
-    bool CreateDatabase();
+    [[nodiscard]] bool CreateDatabase();
     // Deletes every row of every table and restarts the keys at 1.
-    bool ClearAll();
+    [[nodiscard]] bool ClearAll();
     void Close();
     // Open, with its schema.
     bool IsOpened() const;
@@ -61,54 +94,69 @@ public:
     int DeviceType() const;
     void SetDeviceType(int type);
 
-    // Configuration values and profiles.
-    bool SetConfigValue(int profile, std::string_view key, std::string_view value);
-    bool GetConfigValue(int profile, std::string_view key, std::string& value);
-    // The stored value as a number (0 when missing or not a number).
-    int GetConfigInt(int profile, std::string_view key);
-    // link_state: the connection kind (0 cable) deciding the default report rate.
-    bool ResetConfigToDefaults(int profile, int link_state);
-    int AddProfile(const ProfileData& profile);
+    // A profile's configuration as one record. Each call is one transaction;
+    // values that are not numbers read as 0, missing rows as 0.
+    [[nodiscard]] bool ReadConfig(int profile, ConfigValues& values);
+    // Writes the values that differ from the stored ones (the version marker
+    // never); a row that is missing is created.
+    [[nodiscard]] bool WriteConfig(int profile, const ConfigValues& values);
+    // Reads, lets `change` edit, writes what changed: one transaction.
+    [[nodiscard]] bool UpdateConfig(int profile, const std::function<void(ConfigValues&)>& change);
+    // Every key but the version marker back to its default; the report rate
+    // the one of `link`.
+    [[nodiscard]] bool ResetConfigToDefaults(int profile, LinkState link);
+    // A profile reset: the button assignments deleted and the configuration
+    // back to its defaults, in one transaction.
+    [[nodiscard]] bool ResetProfile(int profile, LinkState link);
+    // The DPI stages back to their defaults: values, colours, count and the
+    // active stage.
+    [[nodiscard]] bool ResetDpiStages(int profile);
+
+    // One configuration row by its stored name, as text. Setting a name
+    // without a row changes nothing and succeeds; no row is ever added.
+    [[nodiscard]] bool SetConfigValue(int profile, std::string_view key, std::string_view value);
+    [[nodiscard]] bool GetConfigValue(int profile, std::string_view key, std::string& value);
+
+    // Profiles.
+    [[nodiscard]] int AddProfile(const ProfileData& profile);
     int ListProfiles(std::vector<ProfileData>& profiles);
-    bool SetActiveProfile(int profile);
+    [[nodiscard]] bool SetActiveProfile(int profile);
     int GetActiveProfile();
     // Creates the five default profiles on an empty database and makes sure
     // one profile is active; returns the active profile (0 when none).
     // Profiles are listed by key.
     int LoadProfiles(std::vector<ProfileData>& profiles);
 
-    // Button assignments.
+    // Button assignments. SaveKeyAssignment returns the new row's key; 0 on
+    // failure, and also for the default function, which has no row.
     int SaveKeyAssignment(const KeyMacroData& data);
     bool GetKeyAssignment(int profile, int key_code, KeyMacroData& data);
-    bool SetKeyDescription(int profile, int key_code, std::string_view text);
+    [[nodiscard]] bool SetKeyDescription(int profile, int key_code, std::string_view text);
     int ListKeyAssignments(int profile, std::vector<KeyMacroData>& list);
-    bool DeleteKeyAssignments(int profile);
+    [[nodiscard]] bool DeleteKeyAssignments(int profile);
 
     // Lighting rows.
-    bool UpdateLight(int profile, int mode, const LightData& data);
-    bool SetActiveLightMode(int profile, int mode);
+    [[nodiscard]] bool UpdateLight(int profile, int mode, const LightData& data);
+    [[nodiscard]] bool SetActiveLightMode(int profile, int mode);
     int GetActiveLightMode(int profile);
     bool GetLight(int profile, int mode, LightData& data);
     int ListLights(int profile, std::vector<LightData>& list);
 
     // Macros and their steps.
-    int AddMacro(std::string_view name);
-    int InsertMacro(const MacroData& data);
-    bool RenameMacro(int macro_id, std::string_view name);
-    bool UpdateMacro(const MacroData& data);
-    bool DeleteMacro(int macro_id);
+    [[nodiscard]] int AddMacro(std::string_view name);
+    [[nodiscard]] int InsertMacro(const MacroData& data);
+    [[nodiscard]] bool RenameMacro(int macro_id, std::string_view name);
+    [[nodiscard]] bool UpdateMacro(const MacroData& data);
+    [[nodiscard]] bool DeleteMacro(int macro_id);
     bool GetMacro(int macro_id, MacroData& data);
     int ListMacros(std::vector<MacroData>& list);
-    int AddMacroRecord(const MacroRecord& record);
-    void AddMacroRecords(const std::vector<MacroRecord>& records);
+    [[nodiscard]] int AddMacroRecord(const MacroRecord& record);
+    // Steps that fail are skipped; the number stored, 0 when none reached the file.
+    int AddMacroRecords(const std::vector<MacroRecord>& records);
     int ListMacroRecords(int macro_id, std::vector<MacroRecord>& list);
-    bool DeleteMacroRecords(int macro_id);
+    [[nodiscard]] bool DeleteMacroRecords(int macro_id);
     // Replaces a macro's steps in one transaction, numbering record_index 0, 1, ...
-    bool ReplaceMacroRecords(int macro_id, const std::vector<MacroRecord>& records);
-
-    // The lock, for a caller that must make several operations one.
-    std::recursive_mutex& Lock();
-    SQLiteDB& Database();
+    [[nodiscard]] bool ReplaceMacroRecords(int macro_id, const std::vector<MacroRecord>& records);
 
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
@@ -118,6 +166,8 @@ public:
     ~SettingsStore();
 
 private:
+    friend struct SettingsStoreProbe;  // the tests' look at the connection
+
     // Unusable files are left as they are (protected, locked, unreadable);
     // broken ones are not this database and are moved aside.
     enum class FileState { Usable, Unusable, Broken };
@@ -129,9 +179,10 @@ private:
     bool CreateDefaultProfiles();
     bool DeleteAllRows();
     int InsertMacroRecord(const MacroRecord& record);
+    bool WriteConfigRows(int profile, const ConfigValues& values);
 
     SQLiteDB db_;
-    mutable std::recursive_mutex lock_;
+    mutable Mutex lock_;
     std::filesystem::path path_;
     int device_type_ = 0;
     bool opened_ = false;

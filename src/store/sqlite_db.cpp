@@ -139,38 +139,43 @@ std::string_view SQLiteStatement::ColumnText(int index)
     return std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, index)));
 }
 
-SQLiteAutoTransaction::SQLiteAutoTransaction(SQLiteDB* db) : db_(db)
+SQLiteAutoTransaction::SQLiteAutoTransaction(SQLiteDB* db, Mode mode) : db_(db)
 {
-    if (!db_)
+    if (!db_ || !db_->IsOpen())
         return;
-    if (db_->IsOpen())
-        db_->Execute("BEGIN");
-    active_ = true;
+    if (db_->InTransaction()) {
+        active_ = true;
+        return;
+    }
+    owner_ = db_->Execute(mode == Mode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN") == SQLITE_OK;
+    active_ = owner_;
 }
 
 SQLiteAutoTransaction::~SQLiteAutoTransaction()
 {
-    if (active_ && db_ && db_->IsOpen())
-        db_->Execute("END");
-    active_ = false;
-}
-
-bool SQLiteAutoTransaction::Begin()
-{
-    if (!db_ || active_)
-        return false;
-    active_ = true;
-    if (!db_->IsOpen())
-        return false;
-    return db_->Execute("BEGIN") == SQLITE_OK;
+    RollBack();
 }
 
 bool SQLiteAutoTransaction::Commit()
 {
-    if (!db_)
+    if (!active_)
         return false;
     active_ = false;
-    if (!db_->IsOpen())
-        return false;
-    return db_->Execute("END") == SQLITE_OK;
+    if (!owner_)
+        return db_->InTransaction();
+    if (db_->Execute("END") == SQLITE_OK) {
+        owner_ = false;
+        return true;
+    }
+    RollBack();
+    return false;
+}
+
+void SQLiteAutoTransaction::RollBack()
+{
+    // Some errors (a full disk, an I/O error) have rolled back already.
+    if (owner_ && db_->InTransaction())
+        db_->Execute("ROLLBACK");
+    owner_ = false;
+    active_ = false;
 }

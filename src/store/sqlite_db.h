@@ -83,25 +83,30 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-// BEGIN on construction (when the connection is open), END on Commit or
-// destruction: whatever happened inside, the bracket is ended with END. For
-// bulk writes whose single failures do not matter; all-or-nothing changes
-// need a rollback and are made by the store itself.
+// One transaction: BEGIN on construction, END on Commit, ROLLBACK on
+// destruction when not committed, so that what it wraps is all or nothing.
+// Made while the connection is already inside a transaction it joins it: it
+// begins and ends nothing, and the outer transaction decides.
 class SQLiteAutoTransaction {
 public:
-    explicit SQLiteAutoTransaction(SQLiteDB* db);
+    // Deferred takes the write lock at the first write; Immediate at once,
+    // so that a reader never has to become a writer half-way.
+    enum class Mode { Deferred, Immediate };
+    explicit SQLiteAutoTransaction(SQLiteDB* db, Mode mode = Mode::Deferred);
     virtual ~SQLiteAutoTransaction();
     SQLiteAutoTransaction(const SQLiteAutoTransaction&) = delete;
     SQLiteAutoTransaction& operator=(const SQLiteAutoTransaction&) = delete;
 
-    // False when already active; with a closed connection the bracket
-    // becomes active but false is returned.
-    bool Begin();
-    // Ends the bracket with END; false when closed or END failed.
-    bool Commit();
+    // Begun or joined, and not yet committed.
     bool IsActive() const { return active_; }
+    // Ends it with END; when END fails, rolls back. A joined transaction
+    // commits nothing and answers whether the outer one is still open.
+    [[nodiscard]] bool Commit();
 
 private:
+    void RollBack();
+
     SQLiteDB* db_ = nullptr;
+    bool owner_ = false;
     bool active_ = false;
 };

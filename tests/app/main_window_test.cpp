@@ -2,16 +2,18 @@
 // a user would: tabs, the action buttons, hot-plug, failures and questions.
 #include "app/window_test_support.h"
 
-#include "app/lan_text.h"
-#include "app/task_codes.h"
-#include "app/text_keys.h"
+#include "text/lan_text.h"
+#include "worker/task_codes.h"
+#include "text/text_keys.h"
 #include "protocol/config_block.h"
-#include "ui/main_frame.h"
-#include "ui/message_box.h"
-#include "ui/performance_page.h"
-#include "ui/wait_dlg.h"
+#include "pages/main_frame.h"
+#include "pages/message_box.h"
+#include "pages/home_page.h"
+#include "pages/performance_page.h"
+#include "pages/wait_dlg.h"
 
 #include "device/device_change.h"
+#include "support/store_probe.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -22,14 +24,18 @@
 #include <fstream>
 
 using namespace ORMUI;
-using namespace window_test;
+using namespace qxtest;
+
+namespace {
+constexpr int kPerformanceTab = 2;
+}  // namespace
 
 namespace {
 
 // The configuration the mouse holds for `profile` is what the store says.
 void ExpectMouseHolds(WindowRig& rig, int profile)
 {
-    const auto sent = EncodeConfigBlock(LoadConfigValues(rig.store, profile), profile);
+    const auto sent = EncodeConfigBlock(StoredConfig(rig.store, profile), profile);
     ASSERT_TRUE(sent.has_value());
     const VirtualMouseMemory memory = rig.device.Memory();
     const auto& held = memory.profiles[size_t(profile - 1)].config;
@@ -61,7 +67,7 @@ void ExpectNoDeviceLook(WindowRig& rig, int state_text)
     EXPECT_FALSE(rig.Control(kFrameTabs)->IsEnabled());
     EXPECT_EQ(rig.window->CurrentPage(), kTabHome);
     EXPECT_TRUE(rig.Control(kHomePage)->IsVisible());
-    EXPECT_TRUE(rig.Control(kHomeNoDeviceArea)->IsVisible());
+    EXPECT_TRUE(rig.Control(HomePage::kNoDeviceArea)->IsVisible());
     EXPECT_FALSE(rig.Control(kFrameDecoration)->IsVisible());
     EXPECT_TRUE(ActionBarHidden(rig));
 }
@@ -77,7 +83,7 @@ TEST(MainWindow, OpensOnTheKeysPageWithTheMouseReadAndSwitchesEveryTab)
     EXPECT_TRUE(rig.Control(kFrameTabs)->IsEnabled());
     EXPECT_EQ(rig.window->CurrentPage(), kTabKeys);
     EXPECT_TRUE(ActionBarShown(rig));
-    EXPECT_FALSE(rig.Control(kHomeNoDeviceArea)->IsVisible());
+    EXPECT_FALSE(rig.Control(HomePage::kNoDeviceArea)->IsVisible());
     EXPECT_EQ(rig.Control(kFrameVersion)->GetTitle(), rig.window->Descriptor().version);
 
     struct Case {
@@ -106,6 +112,10 @@ TEST(MainWindow, EveryControlAUserCanOperateHasAHandler)
 {
     WindowRig rig;
     ASSERT_TRUE(rig.Start());
+    // Every page is built on its first show.
+    auto* tabs = rig.window->GetControl<MTabCtrl>(kFrameTabs);
+    for (int index = 0; index < tabs->GetItemCount(); ++index)
+        ASSERT_TRUE(tabs->ClickItem(index));
     for (MControl* control : rig.window->Controls()) {
         const bool operable = dynamic_cast<ButtonBase*>(control) || dynamic_cast<MComboBox*>(control)
                               || dynamic_cast<MEdit*>(control) || dynamic_cast<MSlider*>(control)
@@ -113,20 +123,20 @@ TEST(MainWindow, EveryControlAUserCanOperateHasAHandler)
         // Help marks only show their tooltip; the header link has nowhere to go.
         if (!operable || dynamic_cast<CHelpButton*>(control))
             continue;
-        EXPECT_TRUE(rig.window->Routes().Owns(control->GetID())) << "control " << control->GetID();
+        EXPECT_TRUE(rig.window->Handles(control->GetID())) << "control " << control->GetID();
     }
     // A help mark answers nothing.
-    EXPECT_FALSE(rig.window->Routes().Owns(100));
+    EXPECT_FALSE(rig.window->Handles(100));
 }
 
 TEST(MainWindow, ApplyReachesTheMouseAndSaysSo)
 {
     WindowRig rig;
     ASSERT_TRUE(rig.Start());
-    ASSERT_TRUE(rig.window->GetControl<MTabCtrl>(kFrameTabs)->ClickItem(2));
+    ASSERT_TRUE(rig.ShowTab(kPerformanceTab));
     auto* stage = rig.window->GetControl<DPIControl>(PerformancePage::kFirstStage);
     ASSERT_TRUE(stage->UserType("800"));
-    ASSERT_EQ(rig.store.GetConfigInt(1, "dpi_group0_value"), 800);
+    ASSERT_EQ(StoredValue(rig.store, 1, DpiValueKey(0)), 800);
 
     BoxAnswerer answer(CUIMessageBox::kOkId);
     ASSERT_TRUE(rig.Click(kApplyButton));
@@ -179,13 +189,13 @@ TEST(MainWindow, FollowsTheMouseAwayAndBack)
 {
     WindowRig rig;
     ASSERT_TRUE(rig.Start());
-    ASSERT_TRUE(rig.window->GetControl<MTabCtrl>(kFrameTabs)->ClickItem(2));
+    ASSERT_TRUE(rig.ShowTab(kPerformanceTab));
 
     rig.Unplug();
     ASSERT_TRUE(WaitFor([&] { return !rig.window->Look().connected; }));
     ExpectNoDeviceLook(rig, 50);
-    EXPECT_EQ(rig.Control(kHomeNoDeviceText)->GetTitle(), LanText(57));
-    EXPECT_TRUE(rig.Control(kHomeNoDeviceText)->IsVisible());
+    EXPECT_EQ(rig.Control(HomePage::kNoDeviceText)->GetTitle(), LanText(57));
+    EXPECT_TRUE(rig.Control(HomePage::kNoDeviceText)->IsVisible());
 
     rig.Plug();
     ASSERT_TRUE(WaitFor([&] { return rig.window->Look().connected; }));
@@ -193,7 +203,7 @@ TEST(MainWindow, FollowsTheMouseAwayAndBack)
     EXPECT_TRUE(rig.Control(kFrameTabs)->IsEnabled());
     EXPECT_EQ(rig.window->CurrentPage(), kTabKeys);
     EXPECT_TRUE(ActionBarShown(rig));
-    EXPECT_FALSE(rig.Control(kHomeNoDeviceArea)->IsVisible());
+    EXPECT_FALSE(rig.Control(HomePage::kNoDeviceArea)->IsVisible());
 }
 
 TEST(MainWindow, UnrelatedHotPlugQueuesNothing)
@@ -233,7 +243,7 @@ TEST(MainWindow, LooksOfEveryKindOfLink)
         ASSERT_TRUE(WaitFor([&] { return rig.Control(kFrameDeviceState)->GetTitle() == LanText(c.state_text); }));
         EXPECT_EQ(rig.Control(kFrameTabs)->IsEnabled(), c.usable);
         EXPECT_EQ(ActionBarShown(rig), c.usable);
-        EXPECT_EQ(rig.Control(kHomeNoDeviceArea)->IsVisible(), !c.usable);
+        EXPECT_EQ(rig.Control(HomePage::kNoDeviceArea)->IsVisible(), !c.usable);
         EXPECT_EQ(rig.window->CurrentPage(), c.usable ? kTabKeys : kTabHome);
         // Only Bluetooth explains itself in a window message.
         EXPECT_EQ(rig.window->GetMessage(), c.kind == VirtualKind::Bluetooth ? LanText(56) : "");
@@ -253,7 +263,7 @@ TEST(MainWindow, ResetProfileRunsOnlyWhenConfirmed)
 {
     WindowRig rig;
     ASSERT_TRUE(rig.Start());
-    rig.store.SetConfigValue(1, "dpi_group0_value", "900");
+    EXPECT_TRUE(rig.store.SetConfigValue(1, KeyName(DpiValueKey(0)), "900"));
 
     // Escape, the close button and Cancel all answer no.
     for (int button : {0, int(CUIMessageBox::kCancelId)}) {
@@ -264,14 +274,14 @@ TEST(MainWindow, ResetProfileRunsOnlyWhenConfirmed)
         EXPECT_EQ(no.Box().title, LanText(201));
         EXPECT_EQ(no.Box().message, LanText(200));
         EXPECT_TRUE(no.Box().buttons[1]);
-        EXPECT_EQ(rig.store.GetConfigInt(1, "dpi_group0_value"), 900);
+        EXPECT_EQ(StoredValue(rig.store, 1, DpiValueKey(0)), 900);
         EXPECT_EQ(rig.window->Wait(), nullptr);
     }
 
     auto yes = std::make_unique<BoxAnswerer>(CUIMessageBox::kOkId);
     ASSERT_TRUE(rig.Click(kResetProfileButton));
     ASSERT_TRUE(yes->Seen());
-    EXPECT_EQ(rig.store.GetConfigInt(1, "dpi_group0_value"), 1200);
+    EXPECT_EQ(StoredValue(rig.store, 1, DpiValueKey(0)), 1200);
     ASSERT_NE(rig.window->Wait(), nullptr);
     EXPECT_TRUE(rig.window->Wait()->IsFinished());
     BoxAnswerer done(CUIMessageBox::kOkId);
@@ -285,7 +295,7 @@ TEST(MainWindow, ClosingAQuestionWindowAnswersNo)
 {
     WindowRig rig;
     ASSERT_TRUE(rig.Start());
-    rig.store.SetConfigValue(1, "dpi_group0_value", "900");
+    EXPECT_TRUE(rig.store.SetConfigValue(1, KeyName(DpiValueKey(0)), "900"));
     QTimer::singleShot(50, [] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (auto* box = dynamic_cast<CUIMessageBox*>(widget); box && box->InModalLoop())
@@ -293,19 +303,20 @@ TEST(MainWindow, ClosingAQuestionWindowAnswersNo)
         }
     });
     ASSERT_TRUE(rig.Click(kResetProfileButton));
-    EXPECT_EQ(rig.store.GetConfigInt(1, "dpi_group0_value"), 900);
+    EXPECT_EQ(StoredValue(rig.store, 1, DpiValueKey(0)), 900);
 }
 
 TEST(MainWindow, ReadButtonPutsTheMousesSettingsBackBehindAWait)
 {
     WindowRig rig;
     ASSERT_TRUE(rig.Start());
-    const int held = rig.store.GetConfigInt(1, "dpi_group0_value");
-    rig.store.SetConfigValue(1, "dpi_group0_value", std::to_string(held + 100));
+    ASSERT_TRUE(rig.ShowTab(kPerformanceTab));
+    const int held = StoredValue(rig.store, 1, DpiValueKey(0));
+    EXPECT_TRUE(rig.store.SetConfigValue(1, KeyName(DpiValueKey(0)), std::to_string(held + 100)));
     ASSERT_TRUE(rig.Click(kReadButton));
     ASSERT_NE(rig.window->Wait(), nullptr);
     EXPECT_TRUE(rig.window->Wait()->IsFinished());
-    EXPECT_EQ(rig.store.GetConfigInt(1, "dpi_group0_value"), held);
+    EXPECT_EQ(StoredValue(rig.store, 1, DpiValueKey(0)), held);
     ASSERT_TRUE(WaitFor([&] {
         return rig.window->GetControl<DPIControl>(PerformancePage::kFirstStage)->GetValue() == held;
     }));
@@ -327,7 +338,8 @@ TEST(MainWindow, ProfileListSwitchesTheProfile)
 {
     WindowRig rig;
     ASSERT_TRUE(rig.Start());
-    rig.store.SetConfigValue(3, "dpi_group0_value", "4000");
+    ASSERT_TRUE(rig.ShowTab(kPerformanceTab));
+    EXPECT_TRUE(rig.store.SetConfigValue(3, KeyName(DpiValueKey(0)), "4000"));
     auto* list = rig.window->GetControl<MComboBox>(kProfileList);
     ASSERT_EQ(list->GetCount(), 5);
     EXPECT_EQ(list->GetItemText(0), LanText(800));
@@ -339,6 +351,29 @@ TEST(MainWindow, ProfileListSwitchesTheProfile)
     WaitFor([] { return false; }, 100);
     EXPECT_EQ(rig.window->CurrentProfile(), 3);
     EXPECT_EQ(list->GetCurData(), 3);
+}
+
+TEST(MainWindow, APageIsBuiltOnItsFirstShowWithWhatIsCurrentThen)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    EXPECT_TRUE(rig.window->IsPageBuilt(kHomePage));
+    EXPECT_FALSE(rig.window->IsPageBuilt(kPerformancePage));
+    EXPECT_EQ(rig.window->GetControl(PerformancePage::kFirstStage), nullptr);
+
+    // A profile switch and a language change before the page exists reach it
+    // when it is built.
+    EXPECT_TRUE(rig.store.SetConfigValue(4, KeyName(DpiValueKey(1)), "4400"));
+    ASSERT_TRUE(rig.window->GetControl<MComboBox>(kProfileList)->UserSelect(3));
+    SetCurrentLanguage(3082);
+    rig.window->ApplyLanguage();
+    ASSERT_TRUE(rig.ShowTab(kPerformanceTab));
+    EXPECT_TRUE(rig.window->IsPageBuilt(kPerformancePage));
+    EXPECT_EQ(rig.window->GetControl<DPIControl>(PerformancePage::kFirstStage + 1)->GetValue(), 4400);
+    EXPECT_EQ(rig.window->GetControl(PerformancePage::kFirstStage)->GetTitle(), LanText(261) + " 1");
+    SetCurrentLanguage(1033);
+    rig.window->ApplyLanguage();
+    EXPECT_EQ(rig.window->GetControl(PerformancePage::kFirstStage)->GetTitle(), LanText(261) + " 1");
 }
 
 TEST(MainWindow, LanguageMessageRewritesTheTexts)

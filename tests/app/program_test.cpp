@@ -1,7 +1,8 @@
 // The qx-v9 program as a process: one running copy per user, the -hide
 // switch, a clean end on SIGTERM, hot-plug of the virtual mouse process, and
 // the window drawn on a real X server when Xvfb is there.
-#include "app/child_process.h"
+#include "support/child_process.h"
+#include "support/programs.h"
 #include "app/device_main_dlg.h"
 #include "platform/local_socket.h"
 #include "platform/single_instance.h"
@@ -17,6 +18,8 @@
 #include <fstream>
 #include <set>
 #include <thread>
+
+using namespace qxtest;
 
 namespace fs = std::filesystem;
 
@@ -54,16 +57,10 @@ protected:
 
     bool StartMouse(ChildProcess& mouse)
     {
-        if (!mouse.Start((ExecutableFolder() / "qxv9-virtual-mouse").string(), {"--kind", "cable"}, Env()))
-            return false;
-        // Published once its socket file appears.
-        const fs::path socket = runtime() / "qx-v9" / "devices" / "cable.sock";
-        for (int i = 0; i < 500 && !fs::exists(socket); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return fs::exists(socket);
+        return StartVirtualMouse(mouse, {"--kind", "cable"}, "cable", Env(), runtime());
     }
 
-    store_test::TempFolder folder_;
+    qxtest::TempFolder folder_;
 };
 
 }  // namespace
@@ -90,7 +87,7 @@ TEST(HideSwitch, IsACaseSensitiveSubstringOfTheCommandLine)
 
 TEST(SingleInstance, TheFirstHoldsTheLockAndHearsLaterStarts)
 {
-    store_test::TempFolder folder;
+    qxtest::TempFolder folder;
     SingleInstance first(folder.path());
     ASSERT_TRUE(first.IsFirst());
     ASSERT_GE(first.ListenFd(), 0);
@@ -106,7 +103,7 @@ TEST(SingleInstance, TheFirstHoldsTheLockAndHearsLaterStarts)
 
 TEST(SingleInstance, AnythingButTheRequestIsIgnored)
 {
-    store_test::TempFolder folder;
+    qxtest::TempFolder folder;
     SingleInstance first(folder.path());
     LocalSocket stranger = LocalSocket::Connect(folder.path() / "QX-V9.sock");
     ASSERT_TRUE(stranger.IsOpen());
@@ -119,7 +116,7 @@ TEST(SingleInstance, AnythingButTheRequestIsIgnored)
 
 TEST(SingleInstance, TheLockGoesWithItsHolder)
 {
-    store_test::TempFolder folder;
+    qxtest::TempFolder folder;
     {
         SingleInstance first(folder.path());
         ASSERT_TRUE(first.IsFirst());
@@ -186,35 +183,13 @@ class XvfbTest : public ProgramTest {
 protected:
     void SetUp() override
     {
-        const fs::path xvfb = "/usr/bin/Xvfb";
-        if (!fs::exists(xvfb))
-            GTEST_SKIP() << "Xvfb is not installed";
-        for (int number = 90; number < 140 && display_.empty(); ++number) {
-            if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-                continue;
-            const std::string name = ":" + std::to_string(number);
-            server_ = std::make_unique<ChildProcess>();
-            if (!server_->Start(xvfb.string(), {name, "-screen", "0", "1280x900x24", "-nolisten", "tcp"}))
-                continue;
-            const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            for (int i = 0; i < 300 && !fs::exists(socket) && !server_->Wait(0); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (fs::exists(socket))
-                display_ = name;
-        }
-        if (display_.empty())
-            GTEST_SKIP() << "no free display for Xvfb";
-    }
-    void TearDown() override
-    {
-        if (server_) {
-            server_->Signal(SIGTERM);
-            server_->Wait(kPatienceMs);
-        }
+        if (xvfb_.Display().empty())
+            GTEST_SKIP() << "Xvfb could not start";
+        display_ = xvfb_.Display();
     }
 
+    Xvfb xvfb_;
     std::string display_;
-    std::unique_ptr<ChildProcess> server_;
 };
 
 TEST_F(XvfbTest, TheWindowIsDrawnAtItsDesignSize)

@@ -1,11 +1,13 @@
-// Helpers for the main window tests: one QApplication for the program, a
-// window on a real store and an in-process virtual mouse, a clock that keeps
-// the worker's long waits short, and a hand that answers message boxes.
+// Helpers for the main window tests: a window on a real store and an
+// in-process virtual mouse, and a clock that keeps the worker's long waits short.
 #pragma once
 
 // Before any Qt header: the virtual mouse has a member named like Qt's
 // "slots" keyword.
-#include "protocol/protocol_test_support.h"
+#include "support/mouse_rig.h"
+#include "support/test_store.h"
+#include "support/box_answerer.h"
+#include "support/qt_app.h"
 
 #include "app/device_main_dlg.h"
 #include "platform/clock.h"
@@ -19,7 +21,7 @@
 #include <memory>
 #include <string>
 
-namespace window_test {
+namespace qxtest {
 
 // Time moves by the full amount asked for, but a pause takes at most 2 ms:
 // the worker's 1000 ms settle and idle poll go by at once, yet its thread
@@ -38,11 +40,6 @@ public:
     void TypeUnit(char16_t) override {}
 };
 
-// Runs what is queued for the UI thread.
-void ProcessEvents();
-// Runs the event loop until `done` holds or `ms` milliseconds pass.
-bool WaitFor(const std::function<bool()>& done, int ms = 5000);
-
 // A window on its own store and virtual mouse; the mouse is plugged in
 // unless `kind` is empty.
 struct WindowRig {
@@ -59,44 +56,20 @@ struct WindowRig {
     void Unplug();
     void Plug();
 
+    // Shows the page of tab `index` as a user's click on its tab would.
+    bool ShowTab(int index) const;
+
     // The control as a user would find it.
     ORMUI::MControl* Control(int id) const { return window->GetControl(id); }
     bool Click(int id) const { return Control(id)->Click(); }
 
     QuickClock clock;
     NullTextOutput output;
-    store_test::TempFolder folder;
+    qxtest::TempFolder folder;
     SettingsStore store;
-    protocol_test::TestDevice device;
+    qxtest::TestDevice device;
     std::filesystem::path config_file;
     std::unique_ptr<DeviceMainDlg> window;
 };
 
-// What a message box showed, and how it was answered.
-struct SeenBox {
-    std::string title;
-    std::string message;
-    int style = -1;
-    bool buttons[2] = {false, false};  // 33, 34 exist
-};
-
-// Answers the next message box that opens: clicks `button` (33 or 34), or
-// presses Escape when it is 0. Keeps watching until Take() or destruction.
-class BoxAnswerer : public QObject {
-public:
-    explicit BoxAnswerer(int button);
-    ~BoxAnswerer() override;
-    bool Seen() const { return seen_; }
-    const SeenBox& Box() const { return box_; }
-
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
-private:
-    int button_;
-    int timer_;
-    bool seen_ = false;
-    SeenBox box_;
-};
-
-}  // namespace window_test
+}  // namespace qxtest

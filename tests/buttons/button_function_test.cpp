@@ -9,6 +9,7 @@
 #include "buttons/button_function.h"
 #include "buttons/key_codes.h"
 #include "model_test_support.h"
+#include "support/test_store.h"
 
 namespace {
 
@@ -487,7 +488,7 @@ protected:
         SetCurrentLanguage(1033);
     }
 
-    model_test::TestLanguages languages_;
+    qxtest::TestLanguages languages_;
 };
 
 TEST_F(ButtonTexts, DisplayTextFollowsTheLanguageForDescriptionsThatAreKeys)

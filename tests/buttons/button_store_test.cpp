@@ -5,6 +5,9 @@
 
 #include "buttons/button_store.h"
 #include "model_test_support.h"
+#include "support/test_store.h"
+
+using namespace qxtest;
 
 namespace {
 
@@ -26,7 +29,7 @@ protected:
 
     SettingsStore& store() { return db_.store; }
 
-    model_test::TestStore db_;
+    qxtest::TestStore db_;
 };
 
 TEST_F(ButtonStore, ProfileWithoutRowsSendsEveryDefaultInTablePositions)
@@ -90,7 +93,7 @@ TEST_F(ButtonStore, CodeThatDecodesToNothingKeepsTheRow)
 
 TEST_F(ButtonStore, DecodedMacroNamesTheMacroAtThatPosition)
 {
-    store().AddMacro("one");
+    EXPECT_GT(store().AddMacro("one"), 0);
     const int two = store().AddMacro("two");
     EXPECT_TRUE(StoreDecodedButton(store(), 4, 8, {0x70, 0x01, 0x05, 0x00}));
     KeyMacroData row;

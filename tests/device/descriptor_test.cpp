@@ -12,7 +12,7 @@
 // Found by the test framework next to the type, so not in the unnamed namespace.
 static void PrintTo(const DeviceModeEntry& e, std::ostream* os)
 {
-    *os << "{" << e.name << ", " << e.device_type << ", " << e.device_attr << ", mode " << e.dev_mode
+    *os << "{" << e.name << ", " << e.device_type << ", " << e.device_attr << ", mode " << static_cast<int>(e.dev_mode)
         << ", " << std::hex << e.vid << ":" << e.pid << std::dec << ", " << e.desc << ", "
         << e.hid_interface << "}";
 }
@@ -31,7 +31,7 @@ DeviceModeEntry Mouse(const std::string& name, int type, const std::string& attr
 DeviceModeEntry Mode(DeviceModeEntry e, int mode, int vid, int pid, const std::string& desc = {},
                      const std::string& hid_interface = {})
 {
-    e.dev_mode = mode;
+    e.dev_mode = static_cast<LinkState>(mode);
     e.vid = vid;
     e.pid = pid;
     e.desc = desc;
@@ -48,7 +48,7 @@ TEST(DeviceDescriptor, ShippedFileDescribesTheQxV9)
     for (int mode = 0; mode < 4; ++mode) {
         SCOPED_TRACE(mode);
         const DeviceModeEntry& e = d.modes[mode];
-        EXPECT_EQ(e.dev_mode, mode);
+        EXPECT_EQ(static_cast<int>(e.dev_mode), mode);
         EXPECT_EQ(e.vid, 0x3554);
         EXPECT_EQ(e.pid, 0xF5A1 + mode);
         EXPECT_EQ(e.name, "QX-V9");
@@ -83,14 +83,14 @@ TEST(DeviceDescriptor, ReadsTablesByTheFileRules)
          {m},
          {Mode(m, 0, 0x3554, 0xF5A1, "cable", "&MI_01"), Mode(m, 1, 0x3554, 0xF5A2)},
          ""},
-        {"decimal rules: trailing letters, blanks and sign, empty",
+        {"decimal rules: trailing letters, blanks and sign, empty; a mode of no known link is dropped",
          "<config><device>"
          "<mouse name=\"A\" device_type=\"101abc\"><mode value=\" -2x\" vid=\"\" /></mouse>"
          "<mouse name=\"B\" device_type=\"\"/>"
          "<mouse name=\"C\"/>"
          "</device></config>",
          {Mouse("A", 101, ""), Mouse("B", 0, ""), Mouse("C", 0, "")},
-         {Mode(Mouse("A", 101, ""), -2, 0, 0)},
+         {},
          ""},
         {"software after device gives the version; its children are skipped",
          "<config><device><mouse name=\"M\" device_type=\"101\" device_attr=\"m-db\"/></device>"

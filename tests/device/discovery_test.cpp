@@ -1,8 +1,12 @@
 // Discovery over in-process virtual mice: which entries a scan builds, the
 // link state, and the interface that commands go to.
-#include "virtual_rig.h"
+#include "support/mouse_rig.h"
+
+#include <gtest/gtest.h>
 
 #include <numeric>
+
+using namespace qxtest;
 
 namespace {
 
@@ -75,12 +79,13 @@ TEST(Discovery, EntriesLinkStateAndChosenInterface)
             SCOPED_TRACE(i);
             const HidDeviceInfo& d = table.devices[i];
             EXPECT_EQ(d.index, static_cast<int>(i));
-            EXPECT_EQ(d.dev_mode, c.entries[i].dev_mode);
+            const LinkState dev_mode = static_cast<LinkState>(c.entries[i].dev_mode);
+            EXPECT_EQ(d.dev_mode, dev_mode);
             EXPECT_EQ(d.dev_type, kServedDeviceType);
             EXPECT_EQ(d.online, c.entries[i].online);
             EXPECT_EQ(d.has_handle, c.entries[i].has_handle);
             EXPECT_EQ(d.path, PathOf(c.entries[i].name));
-            const DeviceModeEntry& mode = ModeOf(rig.filters, c.entries[i].dev_mode);
+            const DeviceModeEntry& mode = ModeOf(rig.filters, dev_mode);
             EXPECT_EQ(d.vid, mode.vid);
             EXPECT_EQ(d.pid, mode.pid);
         }
@@ -202,13 +207,13 @@ TEST(DeviceTable, FindDeviceAndDevicesOfCurrentType)
     VirtualRig rig;
     rig.Plug(rig.Mouse(VirtualKind::Receiver), "r");
     rig.Plug(rig.Mouse(VirtualKind::Cable), "c");
-    EXPECT_EQ(rig.manager->FindDevice(0, 0, 0), -1) << "empty table";
+    EXPECT_EQ(rig.manager->FindDevice(0, 0, LinkState::Cable), -1) << "empty table";
     rig.Scan();
-    const DeviceModeEntry& cable = ModeOf(rig.filters, 0);
-    const DeviceModeEntry& receiver = ModeOf(rig.filters, 1);
-    EXPECT_EQ(rig.manager->FindDevice(receiver.vid, receiver.pid, 1), 0);
-    EXPECT_EQ(rig.manager->FindDevice(cable.vid, cable.pid, 0), 1);
-    EXPECT_EQ(rig.manager->FindDevice(cable.vid, cable.pid, 1), -1);
+    const DeviceModeEntry& cable = ModeOf(rig.filters, LinkState::Cable);
+    const DeviceModeEntry& receiver = ModeOf(rig.filters, LinkState::Receiver);
+    EXPECT_EQ(rig.manager->FindDevice(receiver.vid, receiver.pid, LinkState::Receiver), 0);
+    EXPECT_EQ(rig.manager->FindDevice(cable.vid, cable.pid, LinkState::Cable), 1);
+    EXPECT_EQ(rig.manager->FindDevice(cable.vid, cable.pid, LinkState::Receiver), -1);
 
     std::vector<HidDeviceInfo> found;
     EXPECT_TRUE(rig.manager->DevicesOfCurrentType(found));
@@ -224,20 +229,20 @@ TEST(DeviceTable, FindDeviceAndDevicesOfCurrentType)
     rig.manager->CloseAll();
     EXPECT_FALSE(rig.manager->IsOpened());
     EXPECT_FALSE(rig.manager->DevicesOfCurrentType(found));
-    EXPECT_EQ(rig.manager->FindDevice(cable.vid, cable.pid, 0), -1);
+    EXPECT_EQ(rig.manager->FindDevice(cable.vid, cable.pid, LinkState::Cable), -1);
 }
 
 TEST(DeviceTable, FiltersAnswerForTheFirstMatchingPair)
 {
     VirtualRig rig;
-    rig.manager->AddFilter(0x3554, 0x1111, "", 101, 1);
-    rig.manager->AddFilter(0x3554, 0x1111, "", 102, 3);
+    rig.manager->AddFilter(0x3554, 0x1111, "", 101, LinkState::Receiver);
+    rig.manager->AddFilter(0x3554, 0x1111, "", 102, LinkState::Receiver3);
     EXPECT_TRUE(rig.manager->IsSupported(0x3554, 0x1111));
     EXPECT_EQ(rig.manager->DevTypeOf(0x3554, 0x1111), 101);
-    EXPECT_EQ(rig.manager->DevModeOf(0x3554, 0x1111), 1);
+    EXPECT_EQ(rig.manager->DevModeOf(0x3554, 0x1111), LinkState::Receiver);
     EXPECT_FALSE(rig.manager->IsSupported(0x3554, 0x2222));
     EXPECT_EQ(rig.manager->DevTypeOf(0x3554, 0x2222), 0);
-    EXPECT_EQ(rig.manager->DevModeOf(0x3554, 0x2222), 0);
+    EXPECT_EQ(rig.manager->DevModeOf(0x3554, 0x2222), LinkState::None);
     rig.manager->ClearFilters();
     EXPECT_FALSE(rig.manager->IsSupported(0x3554, 0x1111));
 }
@@ -246,15 +251,15 @@ TEST(DeviceTable, FilterListKeepsTheServedTypeInFileOrder)
 {
     std::vector<DeviceModeEntry> modes(4);
     modes[0].device_type = 101;
-    modes[0].dev_mode = 1;
+    modes[0].dev_mode = LinkState::Receiver;
     modes[1].device_type = 7;
     modes[2].device_type = 101;
-    modes[2].dev_mode = 0;
+    modes[2].dev_mode = LinkState::Cable;
     modes[3].device_type = 0;
     const auto list = FilterList(modes);
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].dev_mode, 1);
-    EXPECT_EQ(list[1].dev_mode, 0);
+    EXPECT_EQ(list[0].dev_mode, LinkState::Receiver);
+    EXPECT_EQ(list[1].dev_mode, LinkState::Cable);
 }
 
 TEST(BluetoothMarks, PathsThatCarryBothMarks)

@@ -4,7 +4,9 @@
 #include "device/socket_hid_backend.h"
 #include "device/virtual_mouse_server.h"
 #include "platform/device_notifications.h"
-#include "virtual_rig.h"
+#include "support/mouse_rig.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +14,8 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+
+using namespace qxtest;
 
 namespace fs = std::filesystem;
 
@@ -48,11 +52,11 @@ HidDeviceInfo TableEntry(const DeviceModeEntry& mode, const std::string& path)
 
 TEST(DeviceChangeTask, DecidesByIdentityPathAndMarks)
 {
-    const auto filters = ConfigFilterList();
-    const DeviceModeEntry& cable = ModeOf(filters, 0);
-    const DeviceModeEntry& receiver = ModeOf(filters, 1);
-    const DeviceModeEntry& bluetooth = ModeOf(filters, 2);
-    const DeviceModeEntry& receiver3 = ModeOf(filters, 3);
+    const auto filters = FilterList(TestModes());
+    const DeviceModeEntry& cable = ModeOf(filters, LinkState::Cable);
+    const DeviceModeEntry& receiver = ModeOf(filters, LinkState::Receiver);
+    const DeviceModeEntry& bluetooth = ModeOf(filters, LinkState::Bluetooth);
+    const DeviceModeEntry& receiver3 = ModeOf(filters, LinkState::Receiver3);
     const auto u16 = [](int v) { return static_cast<uint16_t>(v); };
     using K = DeviceChangeKind;
 
@@ -113,7 +117,7 @@ TEST(DeviceChangeTask, VirtualArrivalIdentityComesFromTheBackend)
     const std::string path = rig.Plug(rig.Mouse(VirtualKind::Receiver), "r");
     DeviceChange change = Change(DeviceChangeKind::Arrival, path);
     ASSERT_TRUE(ReadArrivalIdentity(*rig.backend, change));
-    EXPECT_EQ(change.identity.vid, ModeOf(rig.filters, 1).vid);
+    EXPECT_EQ(change.identity.vid, ModeOf(rig.filters, LinkState::Receiver).vid);
     EXPECT_EQ(change.identity.bus, kHidBusUsb);
     EXPECT_EQ(change.identity.collections, (std::vector<HidUsage>{kMouseCollection, kReceiverCollection}));
     EXPECT_EQ(DeviceChangeTask(change, rig.filters, rig.manager->Snapshot(), false), kTaskDeviceArrived);
@@ -241,7 +245,7 @@ std::shared_ptr<VirtualMouse> ConfigMouse(VirtualKind kind)
 {
     uint16_t vid = 0;
     uint16_t pid = 0;
-    EXPECT_TRUE(IdentityForKind(ConfigFilterList(), kind, vid, pid));
+    EXPECT_TRUE(IdentityForKind(FilterList(TestModes()), kind, vid, pid));
     return std::make_shared<VirtualMouse>(kind, vid, pid);
 }
 

@@ -1,9 +1,13 @@
 // The device table read from one thread while another rescans and a third
 // sends commands: snapshots stay whole and no handle is freed under a user.
-#include "virtual_rig.h"
+#include "support/mouse_rig.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
+
+using namespace qxtest;
 
 namespace {
 
@@ -13,7 +17,7 @@ TEST(ManagerThreads, SnapshotsAndCommandsDuringRescans)
     rig.Plug(rig.Mouse(VirtualKind::Cable), "c");
     rig.Plug(rig.Mouse(VirtualKind::Bluetooth), "bt");
     rig.Scan();
-    const DeviceModeEntry& cable = ModeOf(rig.filters, 0);
+    const DeviceModeEntry& cable = ModeOf(rig.filters, LinkState::Cable);
 
     std::atomic<bool> done{false};
     std::atomic<int> bad_snapshots{0};

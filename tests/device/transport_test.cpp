@@ -1,9 +1,13 @@
 // Report framing and exchange against the in-process virtual mouse, with a
 // ManualClock so that every pause and time-out is checked to the millisecond.
-#include "virtual_rig.h"
+#include "support/mouse_rig.h"
+
+#include <gtest/gtest.h>
 
 #include <numeric>
 #include <stop_token>
+
+using namespace qxtest;
 
 namespace {
 
@@ -222,8 +226,9 @@ TEST_F(Transport, MouseThatVanishesMidExchangeFailsWithoutHanging)
     mouse->SetFaults({.vanish_after = 1});
     WiredReport report = Command(0x30);
     EXPECT_FALSE(SendWiredCommand(*rig.manager, report));
-    // The failed reads return at once; only the two pauses pass.
-    EXPECT_EQ(rig.clock.NowMs() - t0, 1100u);
+    // The failed reads return at once; the resend after 100 ms is refused,
+    // and once more 10 ms later, which ends the exchange.
+    EXPECT_EQ(rig.clock.NowMs() - t0, 110u);
     rig.Scan();
     EXPECT_TRUE(rig.manager->Snapshot().devices.empty());
     EXPECT_EQ(rig.manager->GetLinkState(), LinkState::None);

@@ -1,9 +1,14 @@
 // The shipped udev rules match the identities of config.xml.
 #include "device/udev_rules.h"
-#include "virtual_rig.h"
+#include "platform/user_folders.h"
+#include "support/mouse_rig.h"
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
+
+using namespace qxtest;
 
 namespace {
 
@@ -13,7 +18,7 @@ TEST(UdevRules, ShippedFileIsTheOneMadeFromConfig)
     ASSERT_TRUE(in) << "data/udev/" << kUdevRulesFile << " next to the program";
     std::stringstream shipped;
     shipped << in.rdbuf();
-    EXPECT_EQ(shipped.str(), UdevRules(ConfigFilterList()));
+    EXPECT_EQ(shipped.str(), UdevRules(FilterList(TestModes())));
 }
 
 TEST(UdevRules, UsbByAttributesBluetoothByKernelName)
@@ -27,7 +32,7 @@ TEST(UdevRules, UsbByAttributesBluetoothByKernelName)
     std::vector<DeviceModeEntry> modes;
     for (const auto& id : identities) {
         DeviceModeEntry mode;
-        mode.dev_mode = id[0];
+        mode.dev_mode = static_cast<LinkState>(id[0]);
         mode.vid = id[1];
         mode.pid = id[2];
         modes.push_back(mode);

@@ -5,20 +5,24 @@
 #include "device/virtual_link.h"
 #include "device/virtual_mouse_server.h"
 #include "platform/device_notifications.h"
-#include "virtual_rig.h"
+#include "platform/user_folders.h"
+#include "support/child_process.h"
+#include "support/mouse_rig.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+using namespace qxtest;
 
 extern char** environ;
 
@@ -39,7 +43,7 @@ std::shared_ptr<VirtualMouse> ConfigMouse(VirtualKind kind)
 {
     uint16_t vid = 0;
     uint16_t pid = 0;
-    EXPECT_TRUE(IdentityForKind(ConfigFilterList(), kind, vid, pid));
+    EXPECT_TRUE(IdentityForKind(FilterList(TestModes()), kind, vid, pid));
     return std::make_shared<VirtualMouse>(kind, vid, pid);
 }
 
@@ -80,7 +84,7 @@ struct SocketRig {
     void Scan() { manager.Rescan(filters); }
 
     HidDeviceManager manager;
-    std::vector<DeviceModeEntry> filters = ConfigFilterList();
+    std::vector<DeviceModeEntry> filters = FilterList(TestModes());
 };
 
 TEST(VirtualLink, InterfacesSurviveTheFraming)
@@ -188,28 +192,11 @@ protected:
         fs::remove_all(VirtualDeviceFolder(), ec);
     }
 
-    pid_t Start(std::vector<std::string> arguments)
+    // The exit status after `signal`.
+    static int Stop(ChildProcess& mouse, int signal)
     {
-        arguments.insert(arguments.begin(), program.string());
-        std::vector<char*> argv;
-        for (auto& a : arguments)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
-    }
-
-    static int Stop(pid_t pid, int signal)
-    {
-        ::kill(pid, signal);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return status;
+        mouse.Signal(signal);
+        return mouse.Wait(10000).value_or(-1);
     }
 
     struct Events {
@@ -242,7 +229,8 @@ TEST_F(VirtualMouseProgram, StartingIsAnArrivalStoppingOrKillingARemoval)
         VirtualDeviceFolder());
     const std::string socket = (VirtualDeviceFolder() / "spawned.sock").string();
 
-    pid_t pid = Start({"--kind", "receiver", "--name", "spawned"});
+    ChildProcess receiver;
+    ASSERT_TRUE(receiver.Start(program.string(), {"--kind", "receiver", "--name", "spawned"}));
     ASSERT_TRUE(events.WaitFor(DeviceChangeKind::Arrival, socket));
     SocketRig rig(VirtualDeviceFolder());
     rig.Scan();
@@ -251,15 +239,15 @@ TEST_F(VirtualMouseProgram, StartingIsAnArrivalStoppingOrKillingARemoval)
     ReadVersionText(rig.manager, 1, text);
     EXPECT_EQ(text, "2.1.0");
 
-    const int status = Stop(pid, SIGTERM);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Stop(receiver, SIGTERM), 0);
     EXPECT_TRUE(events.WaitFor(DeviceChangeKind::Removal, socket));
     EXPECT_FALSE(fs::exists(socket)) << "removed on exit";
 
     events.changes.clear();
-    pid = Start({"--kind", "cable", "--name", "spawned"});
+    ChildProcess cable;
+    ASSERT_TRUE(cable.Start(program.string(), {"--kind", "cable", "--name", "spawned"}));
     ASSERT_TRUE(events.WaitFor(DeviceChangeKind::Arrival, socket));
-    Stop(pid, SIGKILL);
+    EXPECT_EQ(Stop(cable, SIGKILL), 128 + SIGKILL);
     EXPECT_TRUE(events.WaitFor(DeviceChangeKind::Removal, socket));
     EXPECT_TRUE(fs::exists(socket)) << "a killed process leaves its file";
     rig.Scan();
@@ -271,11 +259,9 @@ TEST_F(VirtualMouseProgram, BadOptionsAreAUsageError)
 {
     for (const char* bad : {"--kind", "--latency", "--frobnicate"}) {
         SCOPED_TRACE(bad);
-        const pid_t pid = Start({bad});
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 2);
+        ChildProcess mouse;
+        ASSERT_TRUE(mouse.Start(program.string(), {bad}));
+        EXPECT_EQ(mouse.Wait(10000), 2);
     }
 }
 

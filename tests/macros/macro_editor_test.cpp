@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "buttons/model_test_support.h"
+#include "support/test_store.h"
 #include "macros/macro_editor.h"
 #include "platform/clock.h"
+
+using namespace qxtest;
 
 namespace {
 
@@ -98,8 +101,8 @@ protected:
                 Event(" -   300 ms", T::Pause, 300, 3)};
     }
 
-    model_test::TestLanguages languages_;
-    model_test::TestStore db_;
+    qxtest::TestLanguages languages_;
+    qxtest::TestStore db_;
     ManualClock clock_;
     MacroEditor editor_;
 };
@@ -360,7 +363,7 @@ TEST_F(MacroEditorTest, InsertPlacesPairsAfterAndSingleEventsBeforeTheSelection)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        store().ClearAll();
+        EXPECT_TRUE(store().ClearAll());
         MacroWith(ThreePauses());
         editor_.SelectEvent(c.selected);
         const MacroEventItem selected = c.selected >= 0 ? editor_.Events()[c.selected] : MacroEventItem();
@@ -387,7 +390,7 @@ TEST_F(MacroEditorTest, InsertedEventsHaveTheirTypesValuesAndOneTimestamp)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));
-        store().ClearAll();
+        EXPECT_TRUE(store().ClearAll());
         MacroWith({});
         clock_.Advance(1000);
         ASSERT_TRUE(editor_.Insert(c.kind).changed);
@@ -429,7 +432,7 @@ TEST_F(MacroEditorTest, InsertIsRefusedWhenTheListWouldPassTwoHundredEvents)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        store().ClearAll();
+        EXPECT_TRUE(store().ClearAll());
         std::vector<MacroEventItem> events;
         for (int i = 0; i < c.existing; ++i)
             events.push_back(Event(PauseText(i + 1), T::Pause, i + 1, static_cast<uint32_t>(i + 1)));
@@ -491,7 +494,7 @@ TEST_F(MacroEditorTest, MovesFollowTheEventAndStopAtTheEnds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        store().ClearAll();
+        EXPECT_TRUE(store().ClearAll());
         MacroWith(ThreePauses());
         editor_.SelectEvent(c.selected);
         EXPECT_EQ(editor_.Move(c.kind).changed, c.moved);
@@ -594,7 +597,7 @@ TEST_F(MacroEditorTest, ChangingARecordedKeyFindsItsMatchingHalf)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        store().ClearAll();
+        EXPECT_TRUE(store().ClearAll());
         MacroWith(recorded);
         editor_.SelectEvent(c.selected);
         ASSERT_TRUE(editor_.ChangeKey(0x43, "C").changed);

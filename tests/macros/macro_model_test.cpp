@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "buttons/model_test_support.h"
+#include "support/test_store.h"
 #include "macros/macro_model.h"
 
 namespace {
@@ -81,7 +82,7 @@ TEST(MacroLimits, ClampToTheFieldRanges)
 
 TEST(MacroNames, DefaultAndCopyNamesUseTheLanguageTexts)
 {
-    model_test::TestLanguages languages;
+    qxtest::TestLanguages languages;
     languages.Write(1033, {{31, "Copy"}, {351, "Custom"}});
     languages.Write(3082, {{31, "Copia"}, {351, "Personalizada"}});
     SetCurrentLanguage(1033);

@@ -5,7 +5,9 @@
 #include <sstream>
 #include <sys/stat.h>
 
-#include "platform/temp_home.h"
+#include "support/temp_folder.h"
+
+using namespace qxtest;
 
 namespace fs = std::filesystem;
 

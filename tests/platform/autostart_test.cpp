@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-#include "platform/temp_home.h"
+#include "support/temp_folder.h"
+
+using namespace qxtest;
 
 namespace fs = std::filesystem;
 

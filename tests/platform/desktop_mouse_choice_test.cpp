@@ -14,10 +14,12 @@
 #include <unistd.h>
 
 #include "platform/memory_gsettings.h"
-#include "platform/temp_home.h"
-#include "platform/xvfb_server.h"
+#include "support/programs.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
+
+using namespace qxtest;
 
 namespace {
 
@@ -25,8 +27,8 @@ using B = MouseSettingsBackend;
 
 TEST(DesktopMouseBackendChoice, FollowsDesktopSessionAndDisplay)
 {
-    XvfbServer server;
-    if (!server.started())
+    Xvfb server;
+    if (server.Display().empty())
         GTEST_SKIP() << "Xvfb did not start";
     enum class Display { None, Running, Unreachable };
     struct Case {
@@ -56,7 +58,7 @@ TEST(DesktopMouseBackendChoice, FollowsDesktopSessionAndDisplay)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.desktop ? c.desktop : "(none)") + " " + (c.session ? c.session : "(none)") + " "
                      + std::to_string(static_cast<int>(c.display)));
-        const char* display = c.display == Display::Running    ? server.name().c_str()
+        const char* display = c.display == Display::Running    ? server.Display().c_str()
                               : c.display == Display::Unreachable ? ":59999"
                                                                   : nullptr;
         ScopedEnv desktop("XDG_CURRENT_DESKTOP", c.desktop);

@@ -13,9 +13,11 @@
 #include "platform/memory_gsettings.h"
 #include "platform/mouse_settings_cases.h"
 #include "platform/per_user_settings.h"
-#include "platform/temp_home.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
+
+using namespace qxtest;
 
 namespace {
 

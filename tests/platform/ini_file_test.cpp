@@ -3,7 +3,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include "platform/temp_home.h"
+#include "support/temp_folder.h"
+
+using namespace qxtest;
 
 namespace {
 

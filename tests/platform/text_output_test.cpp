@@ -1,48 +1,22 @@
 // Typing on the desktop: nothing happens without a display, and on a private
 // Xvfb server each character, an emoji's CJK characters and a character
 // outside the BMP reach the focused window as one key press with its keysym.
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/text_output.h"
-#include "platform/xvfb_server.h"
+#include "support/programs.h"
+#include "support/temp_folder.h"
 
 // Last: Xlib defines macros (None, Bool) that other headers use as names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+using namespace qxtest;
+
 namespace {
-
-// Sets an environment variable for the test's duration.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        had_ = std::getenv(name) != nullptr;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (had_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
 
 TEST(DesktopTextOutput, WithoutADisplayTypesNothingQuietly)
 {
@@ -52,6 +26,12 @@ TEST(DesktopTextOutput, WithoutADisplayTypesNothingQuietly)
     for (const char16_t unit : std::u16string(u"[微笑]\U0001F600"))
         output.TypeUnit(unit);
 }
+
+// A display connection that closes itself.
+struct DisplayCloser {
+    void operator()(::Display* display) const { XCloseDisplay(display); }
+};
+using DisplayConnection = std::unique_ptr<::Display, DisplayCloser>;
 
 // The keysym of the next key press the window gets, by the server's mapping
 // of its keycode now (the next character has not been typed yet).
@@ -72,11 +52,10 @@ KeySym NextKeyPress(::Display* display)
 
 TEST(DesktopTextOutput, EachCharacterArrivesAsItsKeysym)
 {
-    XvfbServer server;
-    if (!server.started())
-        GTEST_SKIP() << "no Xvfb";
-    std::unique_ptr<::Display, decltype(&XCloseDisplay)> connection(XOpenDisplay(server.name().c_str()),
-                                                                    &XCloseDisplay);
+    Xvfb server("640x480x24");
+    if (server.Display().empty())
+        GTEST_SKIP() << "Xvfb could not start";
+    const DisplayConnection connection(XOpenDisplay(server.Display().c_str()));
     ASSERT_TRUE(connection);
     ::Display* display = connection.get();
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 100, 100, 0, 0, 0);
@@ -87,7 +66,7 @@ TEST(DesktopTextOutput, EachCharacterArrivesAsItsKeysym)
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
 
-    ScopedEnv env("DISPLAY", server.name().c_str());
+    ScopedEnv env("DISPLAY", server.Display().c_str());
     DesktopTextOutput output;
     ASSERT_TRUE(output.IsConnected());
     struct Case {

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "protocol/config_block.h"
-#include "protocol_test_support.h"
+#include "support/mouse_rig.h"
+#include "support/test_store.h"
+#include "support/store_probe.h"
+
+using namespace qxtest;
 
 namespace {
 
-using protocol_test::Bytes;
-using protocol_test::TestStore;
+using qxtest::Bytes;
+using qxtest::TestStore;
 
 Bytes BlockBytes(const ConfigBlock& block)
 {
@@ -32,7 +36,7 @@ const Bytes kDefaultBlock = {
 TEST(ConfigBlock, DefaultsOfTheStoreOnTheWire)
 {
     TestStore t;
-    const auto block = EncodeConfigBlock(LoadConfigValues(t.store, 3), 3);
+    const auto block = EncodeConfigBlock(StoredConfig(t.store, 3), 3);
     ASSERT_TRUE(block);
     EXPECT_EQ(BlockBytes(*block), kDefaultBlock);
 }
@@ -88,7 +92,7 @@ TEST(ConfigBlock, ValuesAreClampedOrLeftOutNeverWrapped)
     TestStore t;
     for (const WireCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ConfigValues values = LoadConfigValues(t.store, 1);
+        ConfigValues values = StoredConfig(t.store, 1);
         c.change(values);
         const auto block = EncodeConfigBlock(values, 1);
         ASSERT_TRUE(block);
@@ -117,7 +121,7 @@ TEST(ConfigBlock, RefusesValuesTheFieldCannotHold)
     TestStore t;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ConfigValues values = LoadConfigValues(t.store, 1);
+        ConfigValues values = StoredConfig(t.store, 1);
         c.change(values);
         std::string why;
         EXPECT_FALSE(EncodeConfigBlock(values, 1, &why));
@@ -125,7 +129,7 @@ TEST(ConfigBlock, RefusesValuesTheFieldCannotHold)
     }
     for (const int profile : {0, 6, -1}) {
         std::string why;
-        EXPECT_FALSE(EncodeConfigBlock(LoadConfigValues(t.store, 1), profile, &why)) << profile;
+        EXPECT_FALSE(EncodeConfigBlock(StoredConfig(t.store, 1), profile, &why)) << profile;
         EXPECT_NE(why.find("profile"), std::string::npos);
     }
 }
@@ -190,27 +194,21 @@ TEST(ConfigBlock, StoresWhatTheMouseKeeps)
     block[52] = 17;
     block[53] = 5;
     block[54] = 2;
-    ASSERT_TRUE(StoreConfigBlock(t.store, 2, block));
-    auto value = [&t](const char* key) { return t.store.GetConfigInt(2, key); };
-    EXPECT_EQ(value("light_mode"), 5);
-    EXPECT_EQ(value("report_rate"), 4);
-    EXPECT_EQ(value("dpi_flag"), 4);
-    EXPECT_EQ(value("dpi_count"), 4);
-    EXPECT_EQ(value("dpi_index"), 0);
-    EXPECT_EQ(value("dpi_group0_value"), 1200);
-    EXPECT_EQ(value("dpi_group1_value"), 50);
-    EXPECT_EQ(value("dpi_group2_value"), 2400);
-    EXPECT_EQ(value("dpi_group3_value"), 26000);
-    EXPECT_EQ(value("dpi_group4_value"), 7200);
-    EXPECT_EQ(value("dpi_group0_rgb"), 255);
-    EXPECT_EQ(value("scroll_flag"), 1);
-    EXPECT_EQ(value("liftoff_height"), 2);
-    EXPECT_EQ(value("sensor_flag"), 28);
-    EXPECT_EQ(value("button_respondtime"), 17);
-    EXPECT_EQ(value("sleep_light"), 5);
-    EXPECT_EQ(value("e-sports_flag"), 2);
-    // Other profiles are not touched.
-    EXPECT_EQ(t.store.GetConfigInt(1, "light_mode"), 1);
+    ConfigValues v = ConfigValues::Defaults();
+    DecodeConfigBlock(block, v);
+    EXPECT_EQ(v.light_mode, 5);
+    EXPECT_EQ(v.report_rate, 4);
+    EXPECT_EQ(v.dpi_flag, 4);
+    EXPECT_EQ(v.dpi_count, 4);
+    EXPECT_EQ(v.dpi_index, 0);
+    EXPECT_EQ(v.dpi, (std::array{1200, 50, 2400, 26000, 7200, 14400}));
+    EXPECT_EQ(v.rgb, ConfigValues::Defaults().rgb);
+    EXPECT_EQ(v.scroll_flag, 1);
+    EXPECT_EQ(v.liftoff_height, 2);
+    EXPECT_EQ(v.sensor_flag, 28);
+    EXPECT_EQ(v.button_respondtime, 17);
+    EXPECT_EQ(v.sleep_light, 5);
+    EXPECT_EQ(v.esports_flag, 2);
 }
 
 TEST(ConfigBlock, StageByteIsLimitedToTheSixStages)
@@ -223,32 +221,34 @@ TEST(ConfigBlock, StageByteIsLimitedToTheSixStages)
     for (const auto& c : cases) {
         ConfigBlock block = BlockOf(kDefaultBlock);
         block[13] = c.wire;
-        ASSERT_TRUE(StoreConfigBlock(t.store, 1, block));
-        EXPECT_EQ(t.store.GetConfigInt(1, "dpi_index"), c.stored) << int(c.wire);
+        ConfigValues values;
+        DecodeConfigBlock(block, values);
+        EXPECT_EQ(values.dpi_index, c.stored) << int(c.wire);
     }
 }
 
 TEST(ConfigBlock, RangesForValuesSetByHand)
 {
     struct Case {
-        const char* key;
+        ConfigKey key;
         int value;
         bool accepted;
     };
     const Case cases[] = {
-        {"light_mode", 6, true},          {"light_mode", 7, false},      {"report_rate", 0, false},
-        {"report_rate", 4, true},         {"dpi_index", 5, true},        {"dpi_index", 6, false},
-        {"dpi_group0_value", 200, true},  {"dpi_group5_value", 14400, true}, {"dpi_group3_value", 199, false},
-        {"dpi_group2_value", 14401, false}, {"dpi_group1_rgb", 0xFFFFFF, true}, {"dpi_group1_rgb", -1, false},
-        {"sensor_flag", 28, true},        {"sensor_flag", 53, false},    {"sensor_flag", -4, false},
-        {"sleep_light", 30, true},        {"sleep_light", 2, false},     {"button_respondtime", 21, false},
-        {"liftoff_height", 2, true},      {"e-sports_flag", 0, false},   {"scroll_flag", 1, true},
-        {"leftbtn_lock", 2, false},       {"dpi_count", 0, false},
+        {ConfigKey::LightMode, 6, true},          {ConfigKey::LightMode, 7, false},      {ConfigKey::ReportRate, 0, false},
+        {ConfigKey::ReportRate, 4, true},         {ConfigKey::DpiIndex, 5, true},        {ConfigKey::DpiIndex, 6, false},
+        {DpiValueKey(0), 200, true},  {DpiValueKey(5), 14400, true}, {DpiValueKey(3), 199, false},
+        {DpiValueKey(2), 14401, false}, {DpiRgbKey(1), 0xFFFFFF, true}, {DpiRgbKey(1), -1, false},
+        {ConfigKey::SensorFlag, 28, true},        {ConfigKey::SensorFlag, 53, false},    {ConfigKey::SensorFlag, -4, false},
+        {ConfigKey::SleepLight, 30, true},        {ConfigKey::SleepLight, 2, false},     {ConfigKey::ButtonRespondTime, 21, false},
+        {ConfigKey::LiftoffHeight, 2, true},      {ConfigKey::EsportsFlag, 0, false},   {ConfigKey::ScrollFlag, 1, true},
+        {ConfigKey::LeftButtonLock, 2, false},       {ConfigKey::DpiCount, 0, false},
     };
     for (const Case& c : cases) {
         std::string why;
-        EXPECT_EQ(CheckConfigValue(c.key, c.value, why), c.accepted) << c.key << " " << c.value;
-        EXPECT_EQ(why.empty(), c.accepted) << c.key;
+        const char* name = KeyInfo(c.key).name;
+        EXPECT_EQ(CheckConfigValue(c.key, c.value, why), c.accepted) << name << " " << c.value;
+        EXPECT_EQ(why.empty(), c.accepted) << name;
     }
 }
 

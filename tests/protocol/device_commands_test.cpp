@@ -14,13 +14,17 @@
 #include "macros/macro_model.h"
 #include "protocol/device_commands.h"
 #include "protocol/macro_image.h"
-#include "protocol_test_support.h"
+#include "support/mouse_rig.h"
+#include "support/test_store.h"
+#include "support/store_probe.h"
+
+using namespace qxtest;
 
 namespace {
 
-using protocol_test::Bytes;
-using protocol_test::TestDevice;
-using protocol_test::TestStore;
+using qxtest::Bytes;
+using qxtest::TestDevice;
+using qxtest::TestStore;
 
 // A request as the mouse receives it: header, data from byte 8 on, checksum.
 Bytes Request(uint8_t code, uint8_t qualifier, uint8_t length, const std::vector<std::pair<int, uint8_t>>& bytes)
@@ -58,9 +62,9 @@ protected:
 
 TEST_F(CommandTest, EveryCommandsBytes)
 {
-    t.store.SetConfigValue(3, "dpi_index", "4");
-    t.store.SetConfigValue(3, "dpi_group4_value", "30000");  // beyond the mouse: clamped
-    t.store.SetConfigValue(3, "report_rate", "3");
+    EXPECT_TRUE(t.store.SetConfigValue(3, KeyName(ConfigKey::DpiIndex), "4"));
+    EXPECT_TRUE(t.store.SetConfigValue(3, KeyName(DpiValueKey(4)), "30000"));  // beyond the mouse: clamped
+    EXPECT_TRUE(t.store.SetConfigValue(3, KeyName(ConfigKey::ReportRate), "3"));
     struct Case {
         const char* name;
         bool (*run)(CommandContext&);
@@ -101,7 +105,7 @@ TEST_F(CommandTest, WriteConfigCarriesTheProfileTwiceAndTheBlock)
     CommandContext context = Context(4);
     ASSERT_TRUE(WriteConfig(context));
     const Bytes sent = device.Commands().back();
-    const auto block = EncodeConfigBlock(LoadConfigValues(t.store, 4), 4);
+    const auto block = EncodeConfigBlock(StoredConfig(t.store, 4), 4);
     ASSERT_TRUE(block);
     std::vector<std::pair<int, uint8_t>> bytes{{8, 3}};
     for (int at = 9; at <= 54; ++at)
@@ -113,10 +117,10 @@ TEST_F(CommandTest, WriteConfigCarriesTheProfileTwiceAndTheBlock)
 
 TEST_F(CommandTest, RefusedValuesSendNothing)
 {
-    t.store.SetConfigValue(1, "report_rate", "9");
+    EXPECT_TRUE(t.store.SetConfigValue(1, KeyName(ConfigKey::ReportRate), "9"));
     CommandContext context = Context(1);
     EXPECT_FALSE(WriteConfig(context));
-    EXPECT_NE(context.error.find("report_rate"), std::string::npos);
+    EXPECT_NE(context.error.find(KeyName(ConfigKey::ReportRate)), std::string::npos);
     EXPECT_FALSE(WriteReportRate(context));
     // A sequence checks everything before it sends anything.
     EXPECT_EQ(ApplyAll(context), SequenceResult::Failed);
@@ -181,7 +185,7 @@ TEST_F(CommandTest, MacroDownloadChunks)
 TEST_F(CommandTest, MacrosThatDoNotFitAreRefusedBeforeAnythingIsSent)
 {
     for (int i = 0; i < 33; ++i)
-        t.store.AddMacro("m" + std::to_string(i));
+        EXPECT_GT(t.store.AddMacro("m" + std::to_string(i)), 0);
     CommandContext context = Context();
     EXPECT_EQ(DownloadMacros(context), SequenceResult::MacrosTooLarge);
     EXPECT_EQ(ApplyAll(context), SequenceResult::MacrosTooLarge);
@@ -230,7 +234,7 @@ TEST_F(CommandTest, FactoryRestoreStoresTheReportRateOfTheLink)
         CommandContext context{*mouse.manager, store.store, 1, {}, {}};
         BatteryReading battery;
         ASSERT_EQ(RestoreDefaults(context, c.link, battery), SequenceResult::Done) << context.error;
-        EXPECT_EQ(store.store.GetConfigInt(1, "report_rate"), c.rate);
+        EXPECT_EQ(StoredValue(store.store, 1, ConfigKey::ReportRate), c.rate);
         EXPECT_EQ(ConfigByte(mouse.Memory().profiles[0], 11), c.rate);
         EXPECT_EQ(battery.level, 55);
         EXPECT_EQ(Codes(mouse.Commands()),
@@ -238,15 +242,25 @@ TEST_F(CommandTest, FactoryRestoreStoresTheReportRateOfTheLink)
     }
 }
 
-// Every value of a profile's configuration, to compare two stores.
+// The keys a read from the mouse brings back: all but the version marker,
+// the left-button lock and the stage colours.
+std::vector<ConfigKey> ReadBackKeys()
+{
+    std::vector<ConfigKey> keys;
+    for (const ConfigKeyInfo& info : ConfigKeys()) {
+        const bool colour = info.key >= DpiRgbKey(0);
+        if (info.key != ConfigKey::Version && info.key != ConfigKey::LeftButtonLock && !colour)
+            keys.push_back(info.key);
+    }
+    return keys;
+}
+
+// Those values of a profile's configuration, to compare two stores.
 std::vector<int> Settings(SettingsStore& store, int profile)
 {
     std::vector<int> values;
-    for (const ConfigKeyDefault& key : kConfigDefaults) {
-        const std::string name = key.key;
-        if (name != "version" && name != "leftbtn_lock" && name.find("_rgb") == std::string::npos)
-            values.push_back(store.GetConfigInt(profile, name));
-    }
+    for (const ConfigKey key : ReadBackKeys())
+        values.push_back(StoredValue(store, profile, key));
     return values;
 }
 
@@ -267,7 +281,7 @@ TEST_F(CommandTest, AConfigurationThatSaysNothingIsNotStored)
 TEST_F(CommandTest, AMouseWithoutConfigurationGetsTheStoredOne)
 {
     device.mouse->WithMemory(EraseConfiguration);
-    t.store.SetConfigValue(3, "light_mode", "4");
+    EXPECT_TRUE(t.store.SetConfigValue(3, KeyName(ConfigKey::LightMode), "4"));
     const auto before = Settings(t.store, 3);
     CommandContext context = Context(3);
     DeviceReading reading;
@@ -276,7 +290,7 @@ TEST_F(CommandTest, AMouseWithoutConfigurationGetsTheStoredOne)
     EXPECT_EQ(Settings(t.store, 3), before);
     EXPECT_EQ(device.Commands().back()[2], kCmdWriteConfig);
     EXPECT_EQ(device.Commands().back()[8], 2);
-    const auto block = EncodeConfigBlock(LoadConfigValues(t.store, 3), 3);
+    const auto block = EncodeConfigBlock(StoredConfig(t.store, 3), 3);
     EXPECT_EQ(device.Memory().profiles[2].config, block->bytes);
     // Erased slots decode to nothing: the buttons keep their rows.
     std::vector<KeyMacroData> rows;
@@ -396,19 +410,19 @@ void FillStore(SettingsStore& store)
     const int sleep[] = {1, 3, 5, 10, 20, 30, 60};
     for (int q = 1; q <= 5; ++q) {
         auto set = [&](const std::string& key, int value) { ASSERT_TRUE(store.SetConfigValue(q, key, std::to_string(value))); };
-        set("light_mode", q);
-        set("report_rate", q % 4 + 1);
-        set("dpi_index", q);
+        set(KeyName(ConfigKey::LightMode), q);
+        set(KeyName(ConfigKey::ReportRate), q % 4 + 1);
+        set(KeyName(ConfigKey::DpiIndex), q);
         for (int s = 0; s < 6; ++s) {
-            set("dpi_group" + std::to_string(s) + "_value", 200 + 400 * q + 1000 * s);
-            set("dpi_group" + std::to_string(s) + "_rgb", 0x010203 * (q + s) + 0x100000 * q);
+            set(KeyName(DpiValueKey(s)), 200 + 400 * q + 1000 * s);
+            set(KeyName(DpiRgbKey(s)), 0x010203 * (q + s) + 0x100000 * q);
         }
-        set("scroll_flag", q % 2);
-        set("liftoff_height", 1 + q % 2);
-        set("sensor_flag", 4 * (q % 2) + 8 * (q % 3 == 0) + 16 + 32);
-        set("button_respondtime", 3 * q);
-        set("sleep_light", sleep[q]);
-        set("e-sports_flag", 1 + q % 2);
+        set(KeyName(ConfigKey::ScrollFlag), q % 2);
+        set(KeyName(ConfigKey::LiftoffHeight), 1 + q % 2);
+        set(KeyName(ConfigKey::SensorFlag), 4 * (q % 2) + 8 * (q % 3 == 0) + 16 + 32);
+        set(KeyName(ConfigKey::ButtonRespondTime), 3 * q);
+        set(KeyName(ConfigKey::SleepLight), sleep[q]);
+        set(KeyName(ConfigKey::EsportsFlag), 1 + q % 2);
         for (int j = 0; j < kButtonPositions; ++j)
             ASSERT_TRUE(StoreDecodedButton(store, q, j, RoundTripCode(q, j))) << q << " " << j;
     }
@@ -418,25 +432,26 @@ void FillStore(SettingsStore& store)
 void ExpectProfileMatchesStore(const VirtualProfile& mouse, SettingsStore& store, int q)
 {
     SCOPED_TRACE("profile " + std::to_string(q));
-    auto value = [&](const std::string& key) { return store.GetConfigInt(q, key); };
+    ConfigValues values;
+    ASSERT_TRUE(store.ReadConfig(q, values));
+    auto value = [&](ConfigKey key) { return values.Get(key); };
     EXPECT_EQ(ConfigByte(mouse, 9), q - 1);
-    EXPECT_EQ(ConfigByte(mouse, 10), value("light_mode"));
-    EXPECT_EQ(ConfigByte(mouse, 11), value("report_rate"));
+    EXPECT_EQ(ConfigByte(mouse, 10), value(ConfigKey::LightMode));
+    EXPECT_EQ(ConfigByte(mouse, 11), value(ConfigKey::ReportRate));
     EXPECT_EQ(ConfigByte(mouse, 12), 6);
-    EXPECT_EQ(ConfigByte(mouse, 13), value("dpi_index") + 1);
+    EXPECT_EQ(ConfigByte(mouse, 13), value(ConfigKey::DpiIndex) + 1);
     for (int s = 0; s < 6; ++s) {
-        EXPECT_EQ(ConfigByte(mouse, 14 + 2 * s) | ConfigByte(mouse, 15 + 2 * s) << 8,
-                  value("dpi_group" + std::to_string(s) + "_value"));
-        const int rgb = value("dpi_group" + std::to_string(s) + "_rgb");
+        EXPECT_EQ(ConfigByte(mouse, 14 + 2 * s) | ConfigByte(mouse, 15 + 2 * s) << 8, value(DpiValueKey(s)));
+        const int rgb = value(DpiRgbKey(s));
         EXPECT_EQ(ConfigByte(mouse, 26 + 3 * s) | ConfigByte(mouse, 27 + 3 * s) << 8 | ConfigByte(mouse, 28 + 3 * s) << 16, rgb);
     }
-    EXPECT_EQ(ConfigByte(mouse, 49), value("scroll_flag"));
-    EXPECT_EQ(ConfigByte(mouse, 50), value("liftoff_height"));
-    const int sensor = value("sensor_flag");
+    EXPECT_EQ(ConfigByte(mouse, 49), value(ConfigKey::ScrollFlag));
+    EXPECT_EQ(ConfigByte(mouse, 50), value(ConfigKey::LiftoffHeight));
+    const int sensor = value(ConfigKey::SensorFlag);
     EXPECT_EQ(ConfigByte(mouse, 51), (sensor & 4 ? 0x10 : 0) | (sensor & 8 ? 0x01 : 0) | (sensor & 16 ? 0x20 : 0));
-    EXPECT_EQ(ConfigByte(mouse, 52), value("button_respondtime"));
-    EXPECT_EQ(ConfigByte(mouse, 53), value("sleep_light"));
-    EXPECT_EQ(ConfigByte(mouse, 54), value("e-sports_flag"));
+    EXPECT_EQ(ConfigByte(mouse, 52), value(ConfigKey::ButtonRespondTime));
+    EXPECT_EQ(ConfigByte(mouse, 53), value(ConfigKey::SleepLight));
+    EXPECT_EQ(ConfigByte(mouse, 54), value(ConfigKey::EsportsFlag));
     for (int j = 0; j < kButtonPositions; ++j) {
         const FunctionCode code = RoundTripCode(q, j);
         EXPECT_EQ(Bytes(mouse.slots.begin() + 4 * j, mouse.slots.begin() + 4 * j + 4), Bytes(code.begin(), code.end()))
@@ -477,7 +492,7 @@ TEST_F(CommandTest, FiveProfilesAndThirtyTwoMacrosGoToTheMouseAndComeBack)
     // A fresh store with the same macros reads everything back.
     TestStore fresh;
     for (int n = 0; n < kMacros; ++n)
-        fresh.store.AddMacro("macro " + std::to_string(n));
+        EXPECT_GT(fresh.store.AddMacro("macro " + std::to_string(n)), 0);
     for (int q = 1; q <= 5; ++q) {
         CommandContext context{*device.manager, fresh.store, q, {}, {}};
         DeviceReading reading;
@@ -489,21 +504,13 @@ TEST_F(CommandTest, FiveProfilesAndThirtyTwoMacrosGoToTheMouseAndComeBack)
         std::vector<int> got = Settings(fresh.store, q);
         // Every stage count reads back as the six the program sends; only
         // the three sensor options travel.
-        const std::vector<std::string> order = [] {
-            std::vector<std::string> keys;
-            for (const ConfigKeyDefault& key : kConfigDefaults) {
-                const std::string name = key.key;
-                if (name != "version" && name != "leftbtn_lock" && name.find("_rgb") == std::string::npos)
-                    keys.push_back(name);
-            }
-            return keys;
-        }();
+        const std::vector<ConfigKey> order = ReadBackKeys();
         for (size_t i = 0; i < order.size(); ++i) {
-            if (order[i] == "dpi_flag" || order[i] == "dpi_count")
+            if (order[i] == ConfigKey::DpiFlag || order[i] == ConfigKey::DpiCount)
                 expected[i] = 6;
-            if (order[i] == "sensor_flag")
+            if (order[i] == ConfigKey::SensorFlag)
                 expected[i] &= 4 | 8 | 16;
-            EXPECT_EQ(got[i], expected[i]) << order[i];
+            EXPECT_EQ(got[i], expected[i]) << KeyInfo(order[i]).name;
         }
         for (int key_code = 1; key_code <= kButtonPositions; ++key_code) {
             KeyMacroData sent;
@@ -528,17 +535,17 @@ TEST_F(CommandTest, AFreshMouseHoldsTheStoresDefaults)
             const auto& slots = memory.profiles[static_cast<size_t>(q - 1)].slots;
             EXPECT_EQ(Bytes(slots.begin() + 4 * j, slots.begin() + 4 * j + 4), Bytes(code.begin(), code.end()));
         }
-        const auto block = EncodeConfigBlock(LoadConfigValues(t.store, q), q);
+        const auto block = EncodeConfigBlock(StoredConfig(t.store, q), q);
         EXPECT_EQ(memory.profiles[static_cast<size_t>(q - 1)].config, block->bytes);
     }
     // Read back, it gives the defaults as the mouse keeps them.
     CommandContext context = Context(1);
     DeviceReading reading;
     ASSERT_TRUE(ReadAll(context, reading));
-    EXPECT_EQ(t.store.GetConfigInt(1, "dpi_count"), 6);
-    EXPECT_EQ(t.store.GetConfigInt(1, "sensor_flag"), 20);
-    EXPECT_EQ(t.store.GetConfigInt(1, "dpi_index"), 2);
-    EXPECT_EQ(t.store.GetConfigInt(1, "dpi_group5_value"), 14400);
+    EXPECT_EQ(StoredValue(t.store, 1, ConfigKey::DpiCount), 6);
+    EXPECT_EQ(StoredValue(t.store, 1, ConfigKey::SensorFlag), 20);
+    EXPECT_EQ(StoredValue(t.store, 1, ConfigKey::DpiIndex), 2);
+    EXPECT_EQ(StoredValue(t.store, 1, DpiValueKey(5)), 14400);
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "protocol/notifications.h"
-#include "protocol_test_support.h"
+#include "support/mouse_rig.h"
+#include "support/store_probe.h"
+#include "support/test_store.h"
+
+using namespace qxtest;
 
 namespace {
 
-using protocol_test::Bytes;
-using protocol_test::TestDevice;
-using protocol_test::TestStore;
+using qxtest::Bytes;
+using qxtest::TestDevice;
+using qxtest::TestStore;
 using Kind = PollOutcome::Kind;
 
 class NotificationTest : public ::testing::Test {
@@ -28,7 +32,7 @@ protected:
         return poller.Poll(*device.manager, t.store, kProfile, {});
     }
 
-    int Stored(const char* key) { return t.store.GetConfigInt(kProfile, key); }
+    int Stored(ConfigKey key) { return StoredValue(t.store, kProfile, key); }
 
     static constexpr int kProfile = 2;
     ManualClock clock;
@@ -43,50 +47,50 @@ TEST_F(NotificationTest, StageAndRateChangeTheStore)
     EXPECT_EQ(outcome.kind, Kind::StageAndRate);
     EXPECT_EQ(outcome.stage_index, 1);
     EXPECT_EQ(outcome.report_rate, 4);
-    EXPECT_EQ(Stored("dpi_index"), 1);
-    EXPECT_EQ(Stored("report_rate"), 4);
+    EXPECT_EQ(Stored(ConfigKey::DpiIndex), 1);
+    EXPECT_EQ(Stored(ConfigKey::ReportRate), 4);
 
     // A stage byte of 0 is the first stage.
     outcome = Receive(kNotifyStageAndRate, 0, 3);
     EXPECT_EQ(outcome.stage_index, 0);
     EXPECT_EQ(outcome.report_rate, 3);
-    EXPECT_EQ(Stored("dpi_index"), 0);
-    EXPECT_EQ(Stored("report_rate"), 3);
+    EXPECT_EQ(Stored(ConfigKey::DpiIndex), 0);
+    EXPECT_EQ(Stored(ConfigKey::ReportRate), 3);
     EXPECT_EQ(poller.LastStage(), 1);
 
     outcome = Receive(kNotifyStageAndRate, 9, 1);
     EXPECT_EQ(outcome.stage_index, 5);
-    EXPECT_EQ(Stored("dpi_index"), 5);
+    EXPECT_EQ(Stored(ConfigKey::DpiIndex), 5);
     EXPECT_EQ(poller.LastStage(), 6);
     EXPECT_EQ(poller.LastRate(), 1);
 }
 
 TEST_F(NotificationTest, AnUnchangedStageChangesOnlyTheRate)
 {
-    t.store.SetConfigValue(kProfile, "dpi_index", "0");
+    EXPECT_TRUE(t.store.SetConfigValue(kProfile, KeyName(ConfigKey::DpiIndex), "0"));
     const PollOutcome outcome = Receive(kNotifyStageAndRate, 0, 3);
     EXPECT_EQ(outcome.kind, Kind::StageAndRate);
     EXPECT_EQ(outcome.stage_index, -1);
-    EXPECT_EQ(Stored("dpi_index"), 0);
-    EXPECT_EQ(Stored("report_rate"), 3);
+    EXPECT_EQ(Stored(ConfigKey::DpiIndex), 0);
+    EXPECT_EQ(Stored(ConfigKey::ReportRate), 3);
 }
 
 TEST_F(NotificationTest, AStageSetInTheWindowAndChangedOnTheMouseReachesTheStore)
 {
     Receive(kNotifyStageAndRate, 3, 4);
-    ASSERT_EQ(Stored("dpi_index"), 2);
-    t.store.SetConfigValue(kProfile, "dpi_index", "4");  // the window
+    ASSERT_EQ(Stored(ConfigKey::DpiIndex), 2);
+    EXPECT_TRUE(t.store.SetConfigValue(kProfile, KeyName(ConfigKey::DpiIndex), "4"));  // the window
     // The mouse goes back to the stage it reported last.
     const PollOutcome outcome = Receive(kNotifyStageAndRate, 3, 4);
     EXPECT_EQ(outcome.stage_index, 2);
-    EXPECT_EQ(Stored("dpi_index"), 2);
+    EXPECT_EQ(Stored(ConfigKey::DpiIndex), 2);
 }
 
 TEST_F(NotificationTest, AnUnknownRateIsStoredAsTheWindowShowsIt)
 {
     const PollOutcome outcome = Receive(kNotifyStageAndRate, 1, 7);
     EXPECT_EQ(outcome.report_rate, 4);
-    EXPECT_EQ(Stored("report_rate"), 4);
+    EXPECT_EQ(Stored(ConfigKey::ReportRate), 4);
 }
 
 TEST_F(NotificationTest, LightingBatteryAndEmoji)
@@ -94,9 +98,9 @@ TEST_F(NotificationTest, LightingBatteryAndEmoji)
     PollOutcome outcome = Receive(kNotifyLightMode, 9, 0);
     EXPECT_EQ(outcome.kind, Kind::LightMode);
     EXPECT_EQ(outcome.light_mode, 6);
-    EXPECT_EQ(Stored("light_mode"), 6);
+    EXPECT_EQ(Stored(ConfigKey::LightMode), 6);
     outcome = Receive(kNotifyLightMode, 3, 0);
-    EXPECT_EQ(Stored("light_mode"), 3);
+    EXPECT_EQ(Stored(ConfigKey::LightMode), 3);
 
     outcome = Receive(kNotifyBattery, 150, 1);
     EXPECT_EQ(outcome.kind, Kind::Battery);
@@ -124,9 +128,9 @@ TEST_F(NotificationTest, FFAsksForTheStoredStageAndChangesNothing)
     for (const auto& c : cases) {
         const PollOutcome outcome = Receive(c.kind, c.first, c.second);
         EXPECT_EQ(outcome.kind, Kind::StageWriteBack);
-        EXPECT_EQ(Stored("dpi_index"), 2);
-        EXPECT_EQ(Stored("report_rate"), 2);
-        EXPECT_EQ(Stored("light_mode"), 1);
+        EXPECT_EQ(Stored(ConfigKey::DpiIndex), 2);
+        EXPECT_EQ(Stored(ConfigKey::ReportRate), 2);
+        EXPECT_EQ(Stored(ConfigKey::LightMode), 1);
     }
     EXPECT_EQ(poller.LastStage(), 0);
 }
@@ -142,7 +146,7 @@ TEST_F(NotificationTest, ReportsWithoutTheMarksAreDropped)
     report[2] = 0x00;
     device.Backend().PushInputReport(device.path, report);
     EXPECT_EQ(PollNow().kind, Kind::Nothing);
-    EXPECT_EQ(Stored("light_mode"), 1);
+    EXPECT_EQ(Stored(ConfigKey::LightMode), 1);
 
     // Nothing to read: the poll waits its second and finds nothing.
     const uint32_t before = clock.NowMs();
@@ -157,7 +161,7 @@ TEST_F(NotificationTest, PollsCloserThan200MsReadOnce)
     EXPECT_EQ(PollNow().light_mode, 4);
     clock.Advance(100);
     EXPECT_EQ(poller.Poll(*device.manager, t.store, kProfile, {}).kind, Kind::Nothing);
-    EXPECT_EQ(Stored("light_mode"), 4);
+    EXPECT_EQ(Stored(ConfigKey::LightMode), 4);
     clock.Advance(100);
     EXPECT_EQ(poller.Poll(*device.manager, t.store, kProfile, {}).light_mode, 5);
 }

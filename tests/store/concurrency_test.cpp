@@ -7,10 +7,11 @@
 
 #include "store/settings_store.h"
 #include "store_test_support.h"
+#include "support/store_probe.h"
 
 namespace {
 
-using namespace store_test;
+using namespace qxtest;
 
 using ConcurrencyTest = StoreTest;
 
@@ -75,32 +76,38 @@ TEST_F(ConcurrencyTest, SliderMovesAndMacroSavesDoNotDisturbEachOther)
     EXPECT_EQ(failures, 0);
     for (int profile = 1; profile <= 5; ++profile) {
         const int last = kRounds - 5 + (profile - 1);
-        EXPECT_EQ(store.GetConfigInt(profile, "dpi_group2_value"), 200 + last) << profile;
+        EXPECT_EQ(StoredValue(store, profile, DpiValueKey(2)), 200 + last) << profile;
     }
     std::vector<MacroRecord> steps;
     EXPECT_EQ(store.ListMacroRecords(macro, steps), 1 + (kRounds - 1) % 7);
     EXPECT_EQ(Count(File(), "t_configdata"), 125);
 }
 
-TEST_F(ConcurrencyTest, AHeldLockMakesSeveralOperationsOne)
+TEST_F(ConcurrencyTest, ATransactionMakesSeveralOperationsOne)
 {
     std::vector<ProfileData> profiles;
     ASSERT_EQ(store.LoadProfiles(profiles), 1);
     ASSERT_TRUE(store.SetConfigValue(1, "dpi_group1_value", "1200"));
     std::atomic<bool> stop{false};
     std::atomic<int> torn{0};
-    // A reader that takes the lock sees both values from the same write.
+    // A reader of the whole record sees both values from the same write,
+    // whether the writer brackets two single writes or updates the record.
     std::thread reader([&] {
         while (!stop) {
-            std::lock_guard guard(store.Lock());
-            if (store.GetConfigInt(1, "dpi_group0_value") != store.GetConfigInt(1, "dpi_group1_value"))
+            const ConfigValues values = StoredConfig(store, 1);
+            if (values.dpi[0] != values.dpi[1])
                 ++torn;
         }
     });
     for (int i = 0; i < 300; ++i) {
-        std::lock_guard guard(store.Lock());
-        EXPECT_TRUE(store.SetConfigValue(1, "dpi_group0_value", std::to_string(i)));
-        EXPECT_TRUE(store.SetConfigValue(1, "dpi_group1_value", std::to_string(i)));
+        if (i % 2 == 0) {
+            SettingsStore::Transaction transaction(store);
+            EXPECT_TRUE(store.SetConfigValue(1, "dpi_group0_value", std::to_string(i)));
+            EXPECT_TRUE(store.SetConfigValue(1, "dpi_group1_value", std::to_string(i)));
+            EXPECT_TRUE(transaction.Commit());
+        } else {
+            EXPECT_TRUE(store.UpdateConfig(1, [i](ConfigValues& values) { values.dpi[0] = values.dpi[1] = i; }));
+        }
     }
     stop = true;
     reader.join();

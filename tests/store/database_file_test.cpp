@@ -14,10 +14,11 @@
 
 #include "store/settings_store.h"
 #include "store_test_support.h"
+#include "support/store_probe.h"
 
 namespace {
 
-using namespace store_test;
+using namespace qxtest;
 
 // The schema as other installations write it: SQLite keeps each statement
 // without its IF NOT EXISTS, byte for byte, in sqlite_master.
@@ -83,7 +84,7 @@ void Fill(SettingsStore& store)
     key.key_code = 3;
     key.macro_value = 9;
     ASSERT_NE(store.SaveKeyAssignment(key), 0);
-    ASSERT_EQ(store.Database().Execute(
+    ASSERT_EQ(SettingsStoreProbe::Database(store).Execute(
                   "INSERT INTO t_light_data(profile, mode) VALUES (1, 2);"
                   "INSERT INTO t_key_otherdata(macro_desc) VALUES ('x');"
                   "INSERT INTO t_key_light_data(profile) VALUES (1);"),
@@ -159,7 +160,7 @@ TEST(OpenForDevice, ReopeningKeepsTheFileAsItIs)
     ASSERT_TRUE(store.OpenForDevice(temp.path(), "QXV9"));
     EXPECT_EQ(Query(file, "SELECT * FROM sqlite_master"), before);
     EXPECT_EQ(Query(file, "SELECT * FROM t_configdata"), config);
-    EXPECT_EQ(store.GetConfigInt(2, "dpi_index"), 4);
+    EXPECT_EQ(StoredValue(store, 2, ConfigKey::DpiIndex), 4);
 }
 
 TEST(OpenForDevice, SameFileKeepsTheConnectionAnotherFileReplacesIt)
@@ -168,13 +169,13 @@ TEST(OpenForDevice, SameFileKeepsTheConnectionAnotherFileReplacesIt)
     SettingsStore store;
     ASSERT_TRUE(store.OpenForDevice(temp.path(), "QXV9"));
     // A temporary table lives exactly as long as its connection.
-    ASSERT_EQ(store.Database().Execute("CREATE TEMP TABLE marker(x)"), kSQLiteOk);
+    ASSERT_EQ(SettingsStoreProbe::Database(store).Execute("CREATE TEMP TABLE marker(x)"), kSQLiteOk);
     ASSERT_TRUE(store.OpenForDevice(temp.path(), "QXV9"));
-    EXPECT_EQ(store.Database().Execute("SELECT x FROM temp.marker"), kSQLiteOk);
+    EXPECT_EQ(SettingsStoreProbe::Database(store).Execute("SELECT x FROM temp.marker"), kSQLiteOk);
 
     ASSERT_TRUE(store.OpenForDevice(temp.path(), "Mouse"));
     EXPECT_EQ(store.DatabasePath(), temp.path() / "db" / "Mouse_data_qvd.db");
-    EXPECT_NE(store.Database().Execute("SELECT x FROM temp.marker"), kSQLiteOk);
+    EXPECT_NE(SettingsStoreProbe::Database(store).Execute("SELECT x FROM temp.marker"), kSQLiteOk);
 }
 
 TEST(OpenForDevice, RefusesNamesThatAreNotFileNames)
@@ -235,7 +236,7 @@ TEST(OpenForDevice, MissingTablesAreAddedAndRowsKept)
     ASSERT_TRUE(store.OpenForDevice(temp.path(), "QXV9"));
     EXPECT_FALSE(store.TakeMovedAsideFile());
     ExpectCompleteSchema(file);
-    EXPECT_EQ(store.GetConfigInt(1, "dpi_index"), 3);
+    EXPECT_EQ(StoredValue(store, 1, ConfigKey::DpiIndex), 3);
 }
 
 struct BrokenFile {
@@ -262,11 +263,11 @@ std::string FilledDatabase(const fs::path& file)
 {
     {
         SettingsStore store;
-        store.OpenForDevice(file.parent_path().parent_path(), "QXV9");
+        EXPECT_TRUE(store.OpenForDevice(file.parent_path().parent_path(), "QXV9"));
         std::vector<ProfileData> profiles;
         store.LoadProfiles(profiles);
         for (int i = 0; i < 200; ++i)
-            store.AddMacro(std::string(500, static_cast<char>('a' + i % 26)));
+            EXPECT_GT(store.AddMacro(std::string(500, static_cast<char>('a' + i % 26))), 0);
     }
     std::string bytes = ReadBytes(file);
     fs::remove(file);
@@ -385,9 +386,9 @@ TEST(CreateDatabase, NeedsAPathAndIsANoOpWhenOpen)
     SettingsStore store;
     EXPECT_FALSE(store.CreateDatabase());
     ASSERT_TRUE(store.OpenForDevice(temp.path(), "QXV9"));
-    ASSERT_EQ(store.Database().Execute("CREATE TEMP TABLE marker(x)"), kSQLiteOk);
+    ASSERT_EQ(SettingsStoreProbe::Database(store).Execute("CREATE TEMP TABLE marker(x)"), kSQLiteOk);
     EXPECT_TRUE(store.CreateDatabase());
-    EXPECT_EQ(store.Database().Execute("SELECT x FROM temp.marker"), kSQLiteOk);
+    EXPECT_EQ(SettingsStoreProbe::Database(store).Execute("SELECT x FROM temp.marker"), kSQLiteOk);
 }
 
 class ClearTest : public StoreTest {};
@@ -427,7 +428,7 @@ TEST_F(ClearTest, RestoreFactoryDefaultsLeavesTheFiveDefaultProfiles)
               (Rows{{"1", "800", "1"}, {"2", "801", "0"}, {"3", "811", "0"}, {"4", "821", "0"},
                     {"5", "831", "0"}}));
     EXPECT_EQ(Count(File(), "t_configdata"), 125);
-    EXPECT_EQ(store.GetConfigInt(2, "dpi_index"), 2);
+    EXPECT_EQ(StoredValue(store, 2, ConfigKey::DpiIndex), 2);
     for (const char* table : {"t_key_macro_data", "t_macro_data", "t_macrorecord", "t_light_data",
                               "t_key_otherdata", "t_key_light_data"})
         EXPECT_EQ(Count(File(), table), 0) << table;
@@ -452,13 +453,13 @@ TEST(RestoreFactoryDefaults, AFailureKeepsWhatWasStored)
     const fs::path file = store.DatabasePath();
     const Rows before = Query(file, "SELECT * FROM t_configdata");
     // Something inside the restore fails after the rows were deleted.
-    ASSERT_EQ(store.Database().Execute("CREATE TRIGGER no_profiles BEFORE INSERT ON t_profile_data "
+    ASSERT_EQ(SettingsStoreProbe::Database(store).Execute("CREATE TRIGGER no_profiles BEFORE INSERT ON t_profile_data "
                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
               kSQLiteOk);
     EXPECT_FALSE(store.RestoreFactoryDefaults(temp.path(), "QXV9"));
     EXPECT_EQ(Query(file, "SELECT * FROM t_configdata"), before);
     EXPECT_EQ(Count(file, "t_macro_data"), 1);
-    EXPECT_FALSE(store.Database().InTransaction());
+    EXPECT_FALSE(SettingsStoreProbe::Database(store).InTransaction());
 }
 
 TEST(StoreBeforeOpen, EveryOperationFailsQuietly)
@@ -473,8 +474,8 @@ TEST(StoreBeforeOpen, EveryOperationFailsQuietly)
     EXPECT_FALSE(store.SetConfigValue(1, "dpi_index", "3"));
     EXPECT_FALSE(store.GetConfigValue(1, "dpi_index", value));
     EXPECT_EQ(value, "");
-    EXPECT_EQ(store.GetConfigInt(1, "dpi_index"), 0);
-    EXPECT_FALSE(store.ResetConfigToDefaults(1, 0));
+    EXPECT_EQ(StoredValue(store, 1, ConfigKey::DpiIndex), 0);
+    EXPECT_FALSE(store.ResetConfigToDefaults(1, LinkState::Cable));
     EXPECT_EQ(store.AddProfile(ProfileData{}), 0);
     std::vector<ProfileData> profiles(2);
     EXPECT_EQ(store.ListProfiles(profiles), 0);
@@ -576,7 +577,7 @@ TEST_F(ReadOnlyTest, ProtectedFileIsReadAndNeverChanged)
         check(!store.TakeMovedAsideFile(), "nothing moved");
         std::vector<ProfileData> profiles;
         check(store.LoadProfiles(profiles) == 1 && profiles.size() == 5, "profiles read");
-        check(store.GetConfigInt(2, "dpi_index") == 4, "value read");
+        check(StoredValue(store, 2, ConfigKey::DpiIndex) == 4, "value read");
         check(!store.SetConfigValue(2, "dpi_index", "1"), "value not written");
         check(store.AddMacro("no") == 0, "macro not added");
         check(!store.ReplaceMacroRecords(1, {MacroRecord{}}), "steps not replaced");
@@ -588,7 +589,7 @@ TEST_F(ReadOnlyTest, ProtectedFileIsReadAndNeverChanged)
         check(!store.SetActiveProfile(2), "active not changed");
         check(!store.ClearAll(), "not cleared");
         check(!store.RestoreFactoryDefaults(folder, "QXV9"), "not restored");
-        check(store.GetConfigInt(2, "dpi_index") == 4, "value kept");
+        check(StoredValue(store, 2, ConfigKey::DpiIndex) == 4, "value kept");
         std::vector<MacroRecord> records;
         check(store.ListMacroRecords(1, records) == 2, "steps kept");
     }),

@@ -9,10 +9,11 @@
 
 #include "store/settings_store.h"
 #include "store_test_support.h"
+#include "support/store_probe.h"
 
 namespace {
 
-using namespace store_test;
+using namespace qxtest;
 
 const std::pair<std::string, std::string> kExpectedDefaults[] = {
     {"version", "1.0.1"},          {"light_mode", "1"},          {"sleep_light", "20"},
@@ -47,11 +48,13 @@ protected:
 
 TEST(ConfigDefaults, TheTwentyFiveKeysInCreationOrder)
 {
-    ASSERT_EQ(std::size(kConfigDefaults), std::size(kExpectedDefaults));
-    for (size_t i = 0; i < std::size(kConfigDefaults); ++i) {
-        EXPECT_EQ(kConfigDefaults[i].key, kExpectedDefaults[i].first) << i;
-        EXPECT_EQ(kConfigDefaults[i].value, kExpectedDefaults[i].second) << i;
+    ASSERT_EQ(ConfigKeys().size(), std::size(kExpectedDefaults));
+    for (size_t i = 0; i < ConfigKeys().size(); ++i) {
+        EXPECT_EQ(ConfigKeys()[i].name, kExpectedDefaults[i].first) << i;
+        EXPECT_EQ(ConfigKeys()[i].default_text, kExpectedDefaults[i].second) << i;
+        EXPECT_EQ(FindConfigKey(kExpectedDefaults[i].first), &ConfigKeys()[i]);
     }
+    EXPECT_EQ(FindConfigKey("mouse_speed"), nullptr);
 }
 
 TEST_F(ProfileTest, FirstLoadCreatesTheFiveDefaultProfiles)
@@ -86,7 +89,7 @@ TEST_F(ProfileTest, LoadingAgainCreatesNothing)
 TEST_F(ProfileTest, LoadMakesProfileOneActiveWhenNoneIs)
 {
     ASSERT_EQ(Load(), 1);
-    ASSERT_EQ(store.Database().Execute("UPDATE t_profile_data SET status = 0"), kSQLiteOk);
+    ASSERT_EQ(SettingsStoreProbe::Database(store).Execute("UPDATE t_profile_data SET status = 0"), kSQLiteOk);
     EXPECT_EQ(store.GetActiveProfile(), 0);
     EXPECT_EQ(Load(), 1);
     EXPECT_EQ(QueryValue(File(), "SELECT group_concat(status, '') FROM t_profile_data"), "10000");
@@ -95,7 +98,7 @@ TEST_F(ProfileTest, LoadMakesProfileOneActiveWhenNoneIs)
 TEST_F(ProfileTest, LoadActivatesTheFirstProfileWhenProfileOneIsGone)
 {
     ASSERT_EQ(Load(), 1);
-    ASSERT_EQ(store.Database().Execute("DELETE FROM t_profile_data WHERE profile = 1"), kSQLiteOk);
+    ASSERT_EQ(SettingsStoreProbe::Database(store).Execute("DELETE FROM t_profile_data WHERE profile = 1"), kSQLiteOk);
     EXPECT_EQ(Load(), 2);
     EXPECT_EQ(profiles.size(), 4u);
 }
@@ -133,22 +136,22 @@ TEST_F(ProfileTest, AddProfileWritesTheRowAndItsDefaults)
 TEST_F(ProfileTest, AddProfileIsAllOrNothing)
 {
     // The profile row cannot be written: no values either.
-    ASSERT_EQ(store.Database().Execute("CREATE TRIGGER no_profile BEFORE INSERT ON t_profile_data "
+    ASSERT_EQ(SettingsStoreProbe::Database(store).Execute("CREATE TRIGGER no_profile BEFORE INSERT ON t_profile_data "
                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
               kSQLiteOk);
     EXPECT_EQ(store.AddProfile(ProfileData{}), 0);
     EXPECT_EQ(Count(File(), "t_configdata"), 0);
-    ASSERT_EQ(store.Database().Execute("DROP TRIGGER no_profile"), kSQLiteOk);
+    ASSERT_EQ(SettingsStoreProbe::Database(store).Execute("DROP TRIGGER no_profile"), kSQLiteOk);
 
     // A value cannot be written: no profile row either.
-    ASSERT_EQ(store.Database().Execute("CREATE TRIGGER no_dpi BEFORE INSERT ON t_configdata "
+    ASSERT_EQ(SettingsStoreProbe::Database(store).Execute("CREATE TRIGGER no_dpi BEFORE INSERT ON t_configdata "
                                        "WHEN NEW.key = 'dpi_group3_rgb' "
                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
               kSQLiteOk);
     EXPECT_EQ(store.AddProfile(ProfileData{}), 0);
     EXPECT_EQ(Count(File(), "t_profile_data"), 0);
     EXPECT_EQ(Count(File(), "t_configdata"), 0);
-    EXPECT_FALSE(store.Database().InTransaction());
+    EXPECT_FALSE(SettingsStoreProbe::Database(store).InTransaction());
 
     // Nor are five defaults half made.
     EXPECT_EQ(Load(), 0);
@@ -181,9 +184,9 @@ TEST_F(ProfileTest, SetConfigValueChangesOnlyThatProfileAndKey)
 {
     ASSERT_EQ(Load(), 1);
     ASSERT_TRUE(store.SetConfigValue(3, "dpi_group2_value", "3100"));
-    EXPECT_EQ(store.GetConfigInt(3, "dpi_group2_value"), 3100);
-    EXPECT_EQ(store.GetConfigInt(2, "dpi_group2_value"), 2400);
-    EXPECT_EQ(store.GetConfigInt(3, "dpi_group1_value"), 1600);
+    EXPECT_EQ(StoredValue(store, 3, DpiValueKey(2)), 3100);
+    EXPECT_EQ(StoredValue(store, 2, DpiValueKey(2)), 2400);
+    EXPECT_EQ(StoredValue(store, 3, DpiValueKey(1)), 1600);
 }
 
 TEST_F(ProfileTest, NumbersAreReadByTheDecimalRule)
@@ -196,7 +199,7 @@ TEST_F(ProfileTest, NumbersAreReadByTheDecimalRule)
     };
     for (const auto& [text, number] : cases) {
         ASSERT_TRUE(store.SetConfigValue(1, "sensor_flag", text));
-        EXPECT_EQ(store.GetConfigInt(1, "sensor_flag"), number) << text;
+        EXPECT_EQ(StoredValue(store, 1, ConfigKey::SensorFlag), number) << text;
     }
 }
 
@@ -230,7 +233,7 @@ TEST_F(ProfileTest, BytesThatAreNotUtf8BecomeTheEmptyText)
     ASSERT_TRUE(store.GetConfigValue(1, "version", value));
     EXPECT_EQ(value, "");
     // Written by someone else: still not handed out.
-    ASSERT_EQ(store.Database().Execute("UPDATE t_configdata SET value = CAST(x'C328' AS TEXT) "
+    ASSERT_EQ(SettingsStoreProbe::Database(store).Execute("UPDATE t_configdata SET value = CAST(x'C328' AS TEXT) "
                                        "WHERE profile = 2 AND key = 'version'"),
               kSQLiteOk);
     ASSERT_TRUE(store.GetConfigValue(2, "version", value));
@@ -240,10 +243,13 @@ TEST_F(ProfileTest, BytesThatAreNotUtf8BecomeTheEmptyText)
 TEST_F(ProfileTest, ResetSetsTheDefaultsButVersionAndPicksTheRateByLink)
 {
     ASSERT_EQ(Load(), 1);
-    // link state: -1 none, 0 cable, 1 receiver, 2 Bluetooth, 3 second receiver.
-    const std::pair<int, std::string> cases[] = {{-1, "2"}, {0, "4"}, {1, "2"}, {2, "2"}, {3, "2"}};
+    const std::pair<LinkState, std::string> cases[] = {{LinkState::None, "2"},
+                                                       {LinkState::Cable, "4"},
+                                                       {LinkState::Receiver, "2"},
+                                                       {LinkState::Bluetooth, "2"},
+                                                       {LinkState::Receiver3, "2"}};
     for (const auto& [link, rate] : cases) {
-        SCOPED_TRACE(link);
+        SCOPED_TRACE(static_cast<int>(link));
         for (const auto& [key, value] : kExpectedDefaults)
             ASSERT_TRUE(store.SetConfigValue(3, key, "777"));
         ASSERT_TRUE(store.ResetConfigToDefaults(3, link));
@@ -257,7 +263,7 @@ TEST_F(ProfileTest, ResetSetsTheDefaultsButVersionAndPicksTheRateByLink)
             else
                 EXPECT_EQ(stored, value) << key;
         }
-        EXPECT_EQ(store.GetConfigInt(2, "report_rate"), 2);
+        EXPECT_EQ(StoredValue(store, 2, ConfigKey::ReportRate), 2);
     }
 }
 
@@ -266,13 +272,13 @@ TEST_F(ProfileTest, ResetIsAllOrNothing)
     ASSERT_EQ(Load(), 1);
     ASSERT_TRUE(store.SetConfigValue(1, "light_mode", "5"));
     ASSERT_TRUE(store.SetConfigValue(1, "dpi_group5_rgb", "1"));
-    ASSERT_EQ(store.Database().Execute("CREATE TRIGGER no_rgb BEFORE UPDATE ON t_configdata "
+    ASSERT_EQ(SettingsStoreProbe::Database(store).Execute("CREATE TRIGGER no_rgb BEFORE UPDATE ON t_configdata "
                                        "WHEN NEW.key = 'dpi_group5_rgb' "
                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
               kSQLiteOk);
-    EXPECT_FALSE(store.ResetConfigToDefaults(1, 0));
-    EXPECT_EQ(store.GetConfigInt(1, "light_mode"), 5);
-    EXPECT_FALSE(store.Database().InTransaction());
+    EXPECT_FALSE(store.ResetConfigToDefaults(1, LinkState::Cable));
+    EXPECT_EQ(StoredValue(store, 1, ConfigKey::LightMode), 5);
+    EXPECT_FALSE(SettingsStoreProbe::Database(store).InTransaction());
 }
 
 TEST_F(ProfileTest, ClearThenLoadRecreatesKeysOneToFive)

@@ -7,10 +7,11 @@
 
 #include "store/settings_store.h"
 #include "store_test_support.h"
+#include "support/store_probe.h"
 
 namespace {
 
-using namespace store_test;
+using namespace qxtest;
 
 KeyMacroData Assignment(int profile, int key_code, int value, int value2 = 0)
 {
@@ -49,7 +50,7 @@ void RefuseInserts(SettingsStore& store, const std::string& table, const std::st
 {
     const std::string sql = "CREATE TRIGGER refuse_" + table + " BEFORE INSERT ON " + table
         + " WHEN " + condition + " BEGIN SELECT RAISE(ABORT, 'refused'); END";
-    ASSERT_EQ(store.Database().Execute(sql.c_str()), kSQLiteOk);
+    ASSERT_EQ(SettingsStoreProbe::Database(store).Execute(sql.c_str()), kSQLiteOk);
 }
 
 using KeyTest = StoreTest;
@@ -108,7 +109,7 @@ TEST_F(KeyTest, AFailedInsertKeepsTheOldAssignment)
     KeyMacroData read;
     ASSERT_TRUE(store.GetKeyAssignment(1, 2, read));
     EXPECT_EQ(read.macro_value, 10);
-    EXPECT_FALSE(store.Database().InTransaction());
+    EXPECT_FALSE(SettingsStoreProbe::Database(store).InTransaction());
 }
 
 TEST_F(KeyTest, OnlyLayerZeroIsSeen)
@@ -212,7 +213,7 @@ TEST_F(LightTest, ANewDatabaseHasNoLightingRows)
 TEST_F(LightTest, UpdateAndActivateExistingRows)
 {
     // Rows made by another tool: the store itself never inserts lighting.
-    ASSERT_EQ(store.Database().Execute(
+    ASSERT_EQ(SettingsStoreProbe::Database(store).Execute(
                   "INSERT INTO t_light_data(profile, name, mode, brightness, status) VALUES "
                   "(1, 'steady', 0, 1, 1), (1, 'breath', 1, 1, 0), (1, 'wave', 2, 1, 0), "
                   "(2, 'steady', 0, 1, 1)"),
@@ -308,7 +309,7 @@ TEST_F(MacroTest, InsertUpdateRenameAndList)
 TEST_F(MacroTest, ListIsOrderedByKeyWhateverTheRowOrder)
 {
     // Rows written out of key order by another tool.
-    ASSERT_EQ(store.Database().Execute("INSERT INTO t_macro_data(macro_id, name) VALUES (9, 'c'), "
+    ASSERT_EQ(SettingsStoreProbe::Database(store).Execute("INSERT INTO t_macro_data(macro_id, name) VALUES (9, 'c'), "
                                        "(2, 'a'), (5, 'b')"),
               kSQLiteOk);
     std::vector<MacroData> list;
@@ -364,7 +365,7 @@ TEST_F(MacroTest, AddRecordsSkipsOnlyTheStepThatFails)
         steps.push_back(step);
     }
     store.AddMacroRecords(steps);
-    EXPECT_FALSE(store.Database().InTransaction());
+    EXPECT_FALSE(SettingsStoreProbe::Database(store).InTransaction());
     ASSERT_EQ(store.ListMacroRecords(id, steps), 4);
     EXPECT_EQ(Indexes(steps), (std::vector<int>{0, 1, 2, 4}));
 }
@@ -402,7 +403,7 @@ TEST_F(MacroTest, AFailedReplaceKeepsTheOldSteps)
     ASSERT_EQ(store.ListMacroRecords(id, steps), 2);
     EXPECT_EQ(steps[0].desc, "old 0");
     EXPECT_EQ(steps[1].desc, "old 1");
-    EXPECT_FALSE(store.Database().InTransaction());
+    EXPECT_FALSE(SettingsStoreProbe::Database(store).InTransaction());
 }
 
 TEST_F(MacroTest, ExtremeNumbersAndAnyTextRoundTrip)

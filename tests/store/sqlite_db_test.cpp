@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace store_test;
+using namespace qxtest;
 
 constexpr int kFlagsNew = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
 
@@ -170,56 +170,57 @@ TEST_F(SQLiteDBTest, ReadOnlyOpenRefusesWrites)
     EXPECT_EQ(db.Execute("INSERT INTO t(a) VALUES (1)"), SQLITE_READONLY);
 }
 
-TEST_F(SQLiteDBTest, TransactionBeginsOnceAndEndsWithEnd)
+TEST_F(SQLiteDBTest, TransactionCommitsWithEndAndRollsBackOtherwise)
 {
     {
         SQLiteAutoTransaction transaction(&db);
         EXPECT_TRUE(transaction.IsActive());
         EXPECT_TRUE(db.InTransaction());
-        // Already active: no second BEGIN, which SQLite would refuse.
-        EXPECT_FALSE(transaction.Begin());
-        EXPECT_TRUE(db.InTransaction());
         ASSERT_EQ(db.Execute("INSERT INTO t(a) VALUES (1)"), kSQLiteOk);
         EXPECT_EQ(Count(file, "t"), 0);
         EXPECT_TRUE(transaction.Commit());
         EXPECT_FALSE(transaction.IsActive());
+        EXPECT_FALSE(transaction.Commit()) << "committed once";
         EXPECT_FALSE(db.InTransaction());
         EXPECT_EQ(Count(file, "t"), 1);
     }
     {
-        SQLiteAutoTransaction transaction(&db);
+        SQLiteAutoTransaction transaction(&db, SQLiteAutoTransaction::Mode::Immediate);
         ASSERT_EQ(db.Execute("INSERT INTO t(a) VALUES (2)"), kSQLiteOk);
     }
-    // The destructor ends what was begun with END, not a rollback.
+    // Not committed: nothing of it stays.
     EXPECT_FALSE(db.InTransaction());
-    EXPECT_EQ(Count(file, "t"), 2);
+    EXPECT_EQ(Count(file, "t"), 1);
 }
 
-TEST_F(SQLiteDBTest, TransactionCommitWithoutBeginFails)
+TEST_F(SQLiteDBTest, AnInnerTransactionJoinsAndTheOuterDecides)
 {
-    SQLiteAutoTransaction transaction(&db);
-    ASSERT_TRUE(transaction.Commit());
-    EXPECT_FALSE(transaction.Commit());
-    EXPECT_TRUE(transaction.Begin());
-    EXPECT_TRUE(db.InTransaction());
+    {
+        SQLiteAutoTransaction outer(&db);
+        {
+            SQLiteAutoTransaction inner(&db);
+            EXPECT_TRUE(inner.IsActive());
+            ASSERT_EQ(db.Execute("INSERT INTO t(a) VALUES (1)"), kSQLiteOk);
+            EXPECT_TRUE(inner.Commit());
+            EXPECT_TRUE(db.InTransaction()) << "the inner one ends nothing";
+        }
+        {
+            SQLiteAutoTransaction inner(&db);
+            ASSERT_EQ(db.Execute("INSERT INTO t(a) VALUES (2)"), kSQLiteOk);
+        }
+        EXPECT_TRUE(db.InTransaction()) << "nor does an inner one left uncommitted";
+    }
+    EXPECT_EQ(Count(file, "t"), 0);
 }
 
-TEST(SQLiteTransaction, OnAClosedConnectionIsActiveButIssuesNothing)
+TEST(SQLiteTransaction, WithoutAnOpenConnectionIsNeverActive)
 {
-    SQLiteDB db;
-    SQLiteAutoTransaction transaction(&db);
-    EXPECT_TRUE(transaction.IsActive());
-    EXPECT_FALSE(transaction.Begin());
-    EXPECT_FALSE(transaction.Commit());
-    EXPECT_FALSE(transaction.IsActive());
-}
-
-TEST(SQLiteTransaction, WithoutAConnectionDoesNothing)
-{
-    SQLiteAutoTransaction transaction(nullptr);
-    EXPECT_FALSE(transaction.IsActive());
-    EXPECT_FALSE(transaction.Begin());
-    EXPECT_FALSE(transaction.Commit());
+    SQLiteDB closed;
+    for (SQLiteDB* db : {&closed, static_cast<SQLiteDB*>(nullptr)}) {
+        SQLiteAutoTransaction transaction(db);
+        EXPECT_FALSE(transaction.IsActive());
+        EXPECT_FALSE(transaction.Commit());
+    }
 }
 
 }  // namespace

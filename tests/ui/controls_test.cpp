@@ -2,7 +2,6 @@
 // steps, sliders, DPI stages, tabs and pages, battery, busy picture, skin.
 #include "ui_test_support.h"
 
-#include "ui/main_frame.h"
 
 #include <QMenu>
 #include <QApplication>
@@ -13,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+
+using namespace qxtest;
 
 using namespace ORMUI;
 
@@ -407,32 +408,6 @@ TEST(Skin, EveryImageTheWindowNamesIsThere)
         EXPECT_EQ(image.width() % kButtonFrames, 0);
         EXPECT_EQ(FrameRect(image, 3, kButtonFrames).right(), image.width());
     }
-}
-
-// The window reads a design-size copy of its background; a copy drawn
-// differently from the double-size picture would show as soon as the window
-// is resized.
-TEST(Skin, WindowBackgroundMatchesAtEverySize)
-{
-    FrameBackground background;
-    const QImage design = background.ScaledTo({1121, 780});
-    ASSERT_EQ(design.size(), QSize(1121, 780));
-    QImageReader reader(QString::fromStdString(SkinPath("background.png").string()));
-    reader.setScaledSize({1121, 780});
-    const QImage halved = reader.read().convertToFormat(QImage::Format_RGB32);
-    const QImage ours = design.convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(halved.size(), ours.size());
-    qint64 difference = 0;
-    for (int y = 0; y < ours.height(); ++y) {
-        for (int x = 0; x < ours.width(); ++x) {
-            const QRgb a = ours.pixel(x, y);
-            const QRgb b = halved.pixel(x, y);
-            difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
-                          std::abs(qBlue(a) - qBlue(b));
-        }
-    }
-    EXPECT_LT(double(difference) / (3.0 * ours.width() * ours.height()), 1.0);
-    EXPECT_EQ(background.ScaledTo({2242, 1560}).size(), QSize(2242, 1560));
 }
 
 TEST(Skin, FontsFallBackWhenAFamilyIsMissing)

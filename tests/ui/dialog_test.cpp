@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+using namespace qxtest;
+
 using namespace ORMUI;
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include <set>
 
+using namespace qxtest;
+
 using namespace ORMUI;
 
 namespace {

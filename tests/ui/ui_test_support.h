@@ -1,7 +1,8 @@
-// Shared pieces of the UI layer tests: a dialog that records everything
-// the layer delivers to it, and a helper to let queued Qt work run.
+// Shared by the UI layer tests: a dialog that records everything the layer
+// delivers to it.
 #pragma once
 
+#include "support/qt_app.h"
 #include "ui/ormui.h"
 
 #include <cstdint>
@@ -68,7 +69,3 @@ public:
                                       {0, 0, 1121, 780}); }
 };
 
-// Runs what is queued for the UI thread, deferred deletions included.
-void ProcessEvents();
-// Runs the event loop until `done` holds or `ms` milliseconds pass.
-bool WaitFor(const std::function<bool()>& done, int ms = 2000);

@@ -10,10 +10,13 @@
 #include "protocol/device_commands.h"
 #include "store/store_test_support.h"
 #include "worker_test_support.h"
+#include "support/store_probe.h"
+
+using namespace qxtest;
 
 namespace {
 
-using protocol_test::Bytes;
+using qxtest::Bytes;
 using worker_test::Finished;
 using worker_test::WorkerRig;
 
@@ -26,12 +29,12 @@ std::vector<uint8_t> Codes(const std::vector<Bytes>& commands)
 }
 
 // Every row of every table, to tell whether a task changed the store.
-store_test::Rows Dump(SettingsStore& store)
+qxtest::Rows Dump(SettingsStore& store)
 {
-    store_test::Rows all;
+    qxtest::Rows all;
     const auto path = store.DatabasePath();
-    for (const auto& table : store_test::Query(path, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
-        for (auto row : store_test::Query(path, "SELECT * FROM \"" + table[0] + "\"")) {
+    for (const auto& table : qxtest::Query(path, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+        for (auto row : qxtest::Query(path, "SELECT * FROM \"" + table[0] + "\"")) {
             row.insert(row.begin(), table[0]);
             all.push_back(row);
         }
@@ -51,7 +54,7 @@ TEST_F(WorkerTest, ScanShowsTheDeviceLook)
     ASSERT_EQ(looks.size(), 1u);
     EXPECT_TRUE(looks[0].connected);
     EXPECT_TRUE(looks[0].pages_enabled);
-    EXPECT_EQ(looks[0].link_state, 0);
+    EXPECT_EQ(looks[0].link_state, LinkState::Cable);
     EXPECT_FALSE(looks[0].inaccessible);
     EXPECT_EQ(rig.observer.Batteries().front(), std::make_pair(0, 2));
     EXPECT_TRUE(rig.worker.IsConnected());
@@ -66,7 +69,7 @@ TEST_F(WorkerTest, InitialReadFillsTheStoreOnce)
     });
     EXPECT_EQ(rig.Run(kTaskInitialRead).result, TaskResult::Succeeded);
     EXPECT_TRUE(rig.worker.InitialReadDone());
-    EXPECT_EQ(rig.t.store.GetConfigInt(1, "light_mode"), 5);
+    EXPECT_EQ(StoredValue(rig.t.store, 1, ConfigKey::LightMode), 5);
     EXPECT_EQ(rig.observer.Reloads(), std::vector<int>{1});
     EXPECT_EQ(rig.observer.Batteries().back(), std::make_pair(77, 0));
     ASSERT_EQ(rig.observer.Versions().size(), 1u);
@@ -85,7 +88,7 @@ TEST_F(WorkerTest, ReceiverVersionIsShownBehindAReceiver)
     receiver.Run(kTaskInitialRead);
     ASSERT_EQ(receiver.observer.Versions().size(), 1u);
     EXPECT_EQ(receiver.observer.Versions()[0].second, "2.1.0");
-    EXPECT_EQ(receiver.observer.Looks().back().link_state, 1);
+    EXPECT_EQ(receiver.observer.Looks().back().link_state, LinkState::Receiver);
 }
 
 TEST_F(WorkerTest, TasksTakenWithoutADeviceAreDropped)
@@ -145,7 +148,7 @@ TEST_F(WorkerTest, EveryApplyRunsAndReportsOnItsOwn)
 
 TEST_F(WorkerTest, ProfileLightingAndStageTasks)
 {
-    rig.t.store.SetActiveProfile(4);
+    EXPECT_TRUE(rig.t.store.SetActiveProfile(4));
     rig.Run(kTaskProfileChanged);
     EXPECT_EQ(rig.worker.CurrentProfile(), 4);
     EXPECT_EQ(rig.observer.Reloads().back(), 4);
@@ -158,7 +161,7 @@ TEST_F(WorkerTest, ProfileLightingAndStageTasks)
     EXPECT_EQ(sent[11], 3);
     EXPECT_EQ(rig.device.Memory().light_mode, 3);
 
-    rig.t.store.SetConfigValue(4, "dpi_index", "1");
+    EXPECT_TRUE(rig.t.store.SetConfigValue(4, KeyName(ConfigKey::DpiIndex), "1"));
     EXPECT_EQ(rig.Run(kTaskDpiStage).result, TaskResult::Succeeded);
     sent = rig.device.Commands().back();
     EXPECT_EQ(sent[2], kCmdWriteDpiStage);
@@ -175,7 +178,7 @@ TEST_F(WorkerTest, ReadTaskReloadsThePagesEvenWhenTheReadFails)
 
 TEST_F(WorkerTest, ProfileResetShowsTheStoredLightMode)
 {
-    rig.t.store.SetConfigValue(1, "light_mode", "4");
+    EXPECT_TRUE(rig.t.store.SetConfigValue(1, KeyName(ConfigKey::LightMode), "4"));
     EXPECT_EQ(rig.Run(kTaskResetProfile).result, TaskResult::Succeeded);
     EXPECT_EQ(rig.observer.Lights(), std::vector<int>{4});
     EXPECT_EQ(rig.worker.LightMode(), 4);
@@ -187,7 +190,7 @@ TEST_F(WorkerTest, FactoryRestoreSendsTheRecreatedDefaultsOfProfileOne)
 {
     for (const bool emptied : {false, true}) {
         SCOPED_TRACE(emptied ? "store emptied" : "store restored");
-        rig.t.store.SetConfigValue(3, "report_rate", "9");
+        EXPECT_TRUE(rig.t.store.SetConfigValue(3, KeyName(ConfigKey::ReportRate), "9"));
         rig.worker.SetCurrentProfile(3);
         if (emptied)
             ASSERT_TRUE(rig.t.store.ClearAll());
@@ -197,7 +200,7 @@ TEST_F(WorkerTest, FactoryRestoreSendsTheRecreatedDefaultsOfProfileOne)
         EXPECT_EQ(rig.Run(kTaskFactoryDefaults).result, TaskResult::Succeeded);
         EXPECT_EQ(rig.worker.CurrentProfile(), 1);
         EXPECT_EQ(rig.t.store.GetActiveProfile(), 1);
-        EXPECT_EQ(rig.t.store.GetConfigInt(1, "report_rate"), 4);  // on the cable
+        EXPECT_EQ(StoredValue(rig.t.store, 1, ConfigKey::ReportRate), 4);  // on the cable
         const auto sent = rig.device.Commands();
         const auto codes = Codes({sent.begin() + static_cast<long>(before), sent.end()});
         EXPECT_EQ(codes, (std::vector<uint8_t>{0x0D, 0x0D, 0x10, 0x09, 0x09, 0x09, 0x09, 0x09, 0x0F, 0x30}));
@@ -214,7 +217,7 @@ TEST_F(WorkerTest, FactoryRestoreSendsTheRecreatedDefaultsOfProfileOne)
 TEST_F(WorkerTest, MacrosThatDoNotFitAreReportedAsSuch)
 {
     for (int i = 0; i < 33; ++i)
-        rig.t.store.AddMacro("m" + std::to_string(i));
+        EXPECT_GT(rig.t.store.AddMacro("m" + std::to_string(i)), 0);
     EXPECT_EQ(rig.Run(kTaskApply).result, TaskResult::MacrosTooLarge);
     EXPECT_EQ(rig.device.CommandCount(), 0u);
 }
@@ -235,8 +238,8 @@ TEST_F(IdleTest, EachKindChangesTheStoreAndThePage)
 {
     rig.Run(kTaskInitialRead);
     Notify(0x10, 4, 1);
-    EXPECT_EQ(rig.t.store.GetConfigInt(1, "dpi_index"), 3);
-    EXPECT_EQ(rig.t.store.GetConfigInt(1, "report_rate"), 1);
+    EXPECT_EQ(StoredValue(rig.t.store, 1, ConfigKey::DpiIndex), 3);
+    EXPECT_EQ(StoredValue(rig.t.store, 1, ConfigKey::ReportRate), 1);
     EXPECT_EQ(rig.observer.Stages(), std::vector<int>{3});
     EXPECT_EQ(rig.observer.Rates(), std::vector<int>{1});
 
@@ -245,7 +248,7 @@ TEST_F(IdleTest, EachKindChangesTheStoreAndThePage)
     EXPECT_EQ(rig.observer.Rates(), (std::vector<int>{1, 3}));
 
     Notify(0x11, 9, 0);
-    EXPECT_EQ(rig.t.store.GetConfigInt(1, "light_mode"), 6);
+    EXPECT_EQ(StoredValue(rig.t.store, 1, ConfigKey::LightMode), 6);
     EXPECT_EQ(rig.observer.Lights(), std::vector<int>{6});
     EXPECT_EQ(rig.worker.LightMode(), 6);
 
@@ -260,10 +263,10 @@ TEST_F(IdleTest, EachKindChangesTheStoreAndThePage)
 
 TEST_F(IdleTest, FFQueuesTheStageWriteBack)
 {
-    rig.t.store.SetConfigValue(1, "dpi_index", "4");
+    EXPECT_TRUE(rig.t.store.SetConfigValue(1, KeyName(ConfigKey::DpiIndex), "4"));
     Notify(0x10, 0xFF, 2);
     EXPECT_EQ(rig.worker.PendingTasks(), 1u);
-    EXPECT_EQ(rig.t.store.GetConfigInt(1, "report_rate"), 2);
+    EXPECT_EQ(StoredValue(rig.t.store, 1, ConfigKey::ReportRate), 2);
     EXPECT_TRUE(rig.observer.Stages().empty());
     rig.worker.Step();
     EXPECT_EQ(rig.observer.LastFinished().code, kTaskDpiStage);
@@ -288,7 +291,7 @@ TEST(ReceiverWatch, AMouseThatComesOnlineIsRescannedAndRead)
     WorkerRig rig(clock, VirtualKind::ReceiverOffline);
     ASSERT_TRUE(rig.observer.Looks().back().connected);
     EXPECT_FALSE(rig.observer.Looks().back().pages_enabled);
-    EXPECT_EQ(rig.observer.Looks().back().link_state, -1);
+    EXPECT_EQ(rig.observer.Looks().back().link_state, LinkState::None);
 
     clock.Advance(kReceiverCheckMs);
     rig.worker.Step();
@@ -304,7 +307,7 @@ TEST(ReceiverWatch, AMouseThatComesOnlineIsRescannedAndRead)
     EXPECT_EQ(rig.observer.LastFinished().code, kTaskArrival);
     EXPECT_EQ(rig.observer.LastFinished().result, TaskResult::Succeeded);
     EXPECT_TRUE(rig.observer.Looks().back().pages_enabled);
-    EXPECT_EQ(rig.observer.Looks().back().link_state, 1);
+    EXPECT_EQ(rig.observer.Looks().back().link_state, LinkState::Receiver);
     EXPECT_TRUE(rig.worker.InitialReadDone());
 }
 
@@ -374,7 +377,7 @@ TEST(WorkerFaults, AMouseThatVanishesMidApply)
         SCOPED_TRACE("gone after " + std::to_string(after) + " reports");
         ManualClock clock;
         WorkerRig rig(clock);
-        rig.t.store.AddMacro("one");
+        EXPECT_GT(rig.t.store.AddMacro("one"), 0);
         const auto before = Dump(rig.t.store);
         rig.device.mouse->SetFaults({.vanish_after = after});
         EXPECT_EQ(rig.Run(kTaskApply).result, TaskResult::Failed);

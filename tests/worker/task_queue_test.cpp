@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/task_queue.h"
-#include "app/thread_basic.h"
+#include "worker/task_queue.h"
+#include "worker/thread_basic.h"
 
 namespace {
 

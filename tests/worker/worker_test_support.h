@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/device_worker.h"
+#include "worker/device_worker.h"
 #include "platform/text_output.h"
-#include "protocol/protocol_test_support.h"
+#include "support/mouse_rig.h"
+#include "support/test_store.h"
 
 namespace worker_test {
 
@@ -120,7 +121,7 @@ private:
 struct WorkerRig {
     explicit WorkerRig(Clock& with_clock, VirtualKind kind = VirtualKind::Cable)
         : clock(with_clock), device(with_clock, kind), observer(with_clock),
-          worker(with_clock, *device.manager, t.store, protocol_test::TestModes(), observer, output)
+          worker(with_clock, *device.manager, t.store, qxtest::TestModes(), observer, output)
     {
         worker.ScanDevices();
     }
@@ -137,8 +138,8 @@ struct WorkerRig {
     }
 
     Clock& clock;
-    protocol_test::TestStore t;
-    protocol_test::TestDevice device;
+    qxtest::TestStore t;
+    qxtest::TestDevice device;
     RecordingObserver observer;
     RecordingOutput output;
     DeviceWorker worker;

@@ -49,4 +49,4 @@ int RunVirtual(CtlContext& context, const std::vector<std::string>& arguments);
 
 // Names for what the tables hold.
 const char* LinkStateName(LinkState state);
-const char* DevModeName(int dev_mode);
+const char* DevModeName(LinkState dev_mode);

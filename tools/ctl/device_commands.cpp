@@ -72,17 +72,19 @@ const char* LinkStateName(LinkState state)
     return "no reachable mouse";
 }
 
-const char* DevModeName(int dev_mode)
+const char* DevModeName(LinkState dev_mode)
 {
     switch (dev_mode) {
-    case 0:
+    case LinkState::Cable:
         return "cable";
-    case 1:
+    case LinkState::Receiver:
         return "receiver";
-    case 2:
+    case LinkState::Bluetooth:
         return "bluetooth";
-    case 3:
+    case LinkState::Receiver3:
         return "receiver (kind 3)";
+    case LinkState::None:
+        break;
     }
     return "unknown";
 }

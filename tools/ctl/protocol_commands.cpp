@@ -157,12 +157,14 @@ const char* RateName(int code)
 void PrintProfile(CtlContext& context, SettingsStore& store, int profile, bool current)
 {
     std::fprintf(context.out, "profile %d%s\n", profile, current ? " (current)" : "");
-    for (const ConfigKeyDefault& key : kConfigDefaults) {
-        std::string value;
-        store.GetConfigValue(profile, key.key, value);
-        std::fprintf(context.out, "  %-20s %s", key.key, value.c_str());
-        if (std::string_view(key.key) == "report_rate")
-            std::fprintf(context.out, " (%s)", RateName(ParseDecimal(value)));
+    ConfigValues values;
+    if (!store.ReadConfig(profile, values))
+        std::fputs("  (the settings could not be read)\n", context.out);
+    for (const ConfigKeyInfo& key : ConfigKeys()) {
+        const std::string value = key.key == ConfigKey::Version ? values.version : std::to_string(values.Get(key.key));
+        std::fprintf(context.out, "  %-20s %s", key.name, value.c_str());
+        if (key.key == ConfigKey::ReportRate)
+            std::fprintf(context.out, " (%s)", RateName(values.report_rate));
         std::fputc('\n', context.out);
     }
     const auto codes = EncodeProfileButtons(store, profile);
@@ -260,16 +262,12 @@ int RunSet(CtlContext& context, const std::vector<std::string>& arguments)
     }
     const std::string& key = options.rest[0];
     const std::string& text = options.rest[1];
-    const ConfigKeyDefault* known = nullptr;
-    for (const ConfigKeyDefault& entry : kConfigDefaults) {
-        if (key == entry.key)
-            known = &entry;
-    }
-    if (!known || key == "version") {
+    const ConfigKeyInfo* known = FindConfigKey(key);
+    if (!known || known->rule == ValueRule::Text) {
         std::fprintf(context.err, "qxv9ctl: unknown key '%s'; the keys are:\n", key.c_str());
-        for (const ConfigKeyDefault& entry : kConfigDefaults) {
-            if (std::string_view(entry.key) != "version")
-                std::fprintf(context.err, "  %s\n", entry.key);
+        for (const ConfigKeyInfo& entry : ConfigKeys()) {
+            if (entry.rule != ValueRule::Text)
+                std::fprintf(context.err, "  %s\n", entry.name);
         }
         return kExitUsage;
     }
@@ -280,7 +278,8 @@ int RunSet(CtlContext& context, const std::vector<std::string>& arguments)
         std::fprintf(context.err, "qxv9ctl: %s takes a whole number, not '%s'\n", key.c_str(), text.c_str());
         return kExitUsage;
     }
-    if (!CheckConfigValue(key, ParseDecimal(text), why)) {
+    const int value = ParseDecimal(text);
+    if (!CheckConfigValue(known->key, value, why)) {
         std::fprintf(context.err, "qxv9ctl: value out of range: %s\n", why.c_str());
         return kExitUsage;
     }
@@ -288,12 +287,12 @@ int RunSet(CtlContext& context, const std::vector<std::string>& arguments)
     int profile = 0;
     if (!OpenStore(context, options, store, profile))
         return kExitFailure;
-    if (!store.SetConfigValue(profile, key, std::to_string(ParseDecimal(text)))) {
+    if (!store.UpdateConfig(profile, [&](ConfigValues& values) { values.Set(known->key, value); })) {
         std::fprintf(context.err, "qxv9ctl: the database did not take the value\n");
         return kExitFailure;
     }
     std::fprintf(context.out, "profile %d: %s = %d (stored; qxv9ctl apply sends it to the mouse)\n", profile,
-                 key.c_str(), ParseDecimal(text));
+                 key.c_str(), value);
     return kExitOk;
 }
 
@@ -340,8 +339,9 @@ int RunMonitor(CtlContext& context, const std::vector<std::string>& arguments)
         case Kind::StageWriteBack: {
             CommandContext command{context.manager, store, profile, stop.get_token(), {}};
             const bool sent = WriteDpiStage(command);
-            std::fprintf(context.out, "the mouse asks for its stage: stage %d %s\n",
-                         WireStageIndex(store.GetConfigInt(profile, "dpi_index")) + 1, sent ? "sent" : "not sent");
+            ConfigValues values;
+            const int stage = store.ReadConfig(profile, values) ? WireStageIndex(values.dpi_index) + 1 : 0;
+            std::fprintf(context.out, "the mouse asks for its stage: stage %d %s\n", stage, sent ? "sent" : "not sent");
             break;
         }
         case Kind::StageAndRate:

@@ -1,0 +1,242 @@
+#include "pages/main_frame.h"
+
+#include "text/lan_text.h"
+#include "ui/ormui.h"
+
+#include <QImageReader>
+#include <QPainter>
+
+#include <array>
+
+namespace ORMUI {
+
+namespace {
+
+constexpr Argb kWhite = 0xFFFFFFFF;
+
+struct Tab {
+    int id;
+    const char* icon;
+    int text;
+    int page;
+};
+constexpr std::array<Tab, 5> kTabs{{
+    {kTabHome, "icon\\tab_home.png", 71, kHomePage},
+    {kTabKeys, "icon\\tab_key.png", 72, kKeysPage},
+    {kTabPerformance, "icon\\tab_dpi.png", 73, kPerformancePage},
+    {kTabMacros, "icon\\tab_macro.png", 74, kMacroPage},
+    {kTabSettings, "icon\\tab_set.png", 76, kSettingsPage},
+}};
+
+struct TextRef {
+    int id;
+    int key;
+};
+constexpr TextRef kTooltips[] = {{kFrameClose, 5}, {kFrameMinimize, 6}, {kFrameMaximize, 7}};
+
+// The action bar, left to right; apply comes last, where the eye ends.
+constexpr TextRef kActions[] = {
+    {kReadButton, 21},          {kResetProfileButton, 112}, {kImportProfileButton, 113},
+    {kExportProfileButton, 114}, {kApplyButton, 22},
+};
+constexpr int kActionWidth = 120;
+constexpr int kActionGap = 12;
+constexpr MRect kActionRow{120, 714, 1097, 752};
+
+constexpr const char* kBackgroundImage = "background.png";
+// The same picture drawn at the design size: decoding the double-size one
+// and scaling it down costs four times the pixels and memory.
+constexpr const char* kDesignBackgroundImage = "background_1x.png";
+constexpr QSize kDesignSize{1121, 780};
+
+QImage ReadBackground(const QSize& pixels)
+{
+    if (pixels == kDesignSize) {
+        QImageReader reader(QString::fromStdString(SkinPath(kDesignBackgroundImage).string()));
+        if (reader.size() == kDesignSize) {
+            QImage image = reader.read();
+            if (!image.isNull())
+                return image;
+        }
+    }
+    QImageReader reader(QString::fromStdString(SkinPath(kBackgroundImage).string()));
+    reader.setScaledSize(pixels);
+    return reader.read();
+}
+
+// The window background (control 30): the skin's picture, stretched.
+class BackgroundPicture : public MPicture {
+public:
+    void SetSource(std::shared_ptr<FrameBackground> image)
+    {
+        image_ = std::move(image);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!image_)
+            return;
+        const QImage image = image_->ScaledTo(size() * devicePixelRatio());
+        if (image.isNull())
+            return;
+        QPainter p(this);
+        p.drawImage(rect(), image);
+    }
+
+private:
+    std::shared_ptr<FrameBackground> image_;
+};
+
+MRect Box(int x, int y, int w, int h)
+{
+    return {x, y, x + w, y + h};
+}
+
+void BuildHeader(MDialog& dlg)
+{
+    dlg.CreateArea(kFrameDragArea, {0, 0, 1121, 64})->EnableWndDrag(true);
+    dlg.CreateControl<MPicture>(kFrameLogo, Box(22, 14, 36, 36))->SetImage("logo\\logo.png");
+    // The model has no picture of its own in this skin; its name says it.
+    dlg.CreateControl<MPicture>(kFrameModelPicture, Box(68, 10, 100, 28), "QX-V9")
+        ->SetVisible(false);
+    MControl* name = dlg.CreateControl<MText>(kFrameModelName, Box(68, 9, 120, 28), "QX-V9");
+    name->SetFontWidth(18);
+    name->SetTextColor(kWhite);
+    MControl* brand = dlg.CreateControl<MText>(kFrameBrand, Box(68, 36, 60, 18), "VORNEX");
+    brand->SetFontWidth(11);
+    brand->SetTextColor(kColorAccent);
+    MControl* version = dlg.CreateControl<MText>(kFrameVersion, Box(128, 36, 80, 18), kDefaultVersion);
+    version->SetFontWidth(11);
+    version->SetTextColor(kColorTextDim);
+    // An empty link: nothing to open, so nothing shows.
+    dlg.CreateControl<CTextButton>(kFrameLink, Box(212, 36, 1, 18));
+
+    MControl* state = dlg.CreateControl<CDeviceState>(kFrameDeviceState, Box(780, 18, 160, 28));
+    state->SetImage("img_state.png");
+    state->SetFontWidth(14);
+    state->SetAlignment(Align::Center);
+    dlg.CreateControl<BatteryCtrl>(kFrameBattery, Box(952, 22, 36, 20));
+    dlg.CreateControl<CImageButton>(kFrameMinimize, Box(1011, 18, 28, 28))->SetImage("sysbtn_min.png");
+    dlg.CreateControl<CImageButton>(kFrameMaximize, Box(1045, 18, 28, 28))
+        ->SetImage("sysbtn_maximize.png");
+    dlg.CreateControl<CImageButton>(kFrameClose, Box(1079, 18, 28, 28))->SetImage("sysbtn_close.png");
+}
+
+void BuildActionBar(MDialog& dlg)
+{
+    auto* profiles = dlg.CreateControl<MComboBox>(
+        kProfileList, {kActionRow.left, kActionRow.top, kActionRow.left + 220, kActionRow.bottom});
+    profiles->SetImage("img_combobox.png");
+    profiles->SetAlignment(Align::Center);
+    profiles->SetFontWidth(15);
+    profiles->SetTextColorEx(kColorText);
+
+    int x = kActionRow.right - int(std::size(kActions)) * (kActionWidth + kActionGap) + kActionGap;
+    for (const TextRef& action : kActions) {
+        MControl* button =
+            dlg.CreateControl<MButton>(action.id, {x, kActionRow.top, x + kActionWidth, kActionRow.bottom});
+        button->SetImage("img_button.png");
+        button->SetFontWidth(15);
+        button->SetTextColor(action.id == kApplyButton ? kColorAccent : kWhite);
+        x += kActionWidth + kActionGap;
+    }
+}
+
+}  // namespace
+
+FrameBackground::FrameBackground()
+    : design_(std::async(std::launch::async, [] { return ReadBackground(kDesignSize); }).share())
+{
+}
+
+QImage FrameBackground::ScaledTo(const QSize& pixels)
+{
+    const QImage& design = design_.get();
+    if (pixels == kDesignSize || design.isNull())
+        return design;
+    if (other_.size() != pixels)
+        other_ = ReadBackground(pixels);
+    return other_;
+}
+
+void BuildMainFrame(MDialog& dlg, std::shared_ptr<FrameBackground> background)
+{
+    if (!background)
+        background = std::make_shared<FrameBackground>();
+    dlg.CreateControl<BackgroundPicture>(kFrameBackground, {0, 0, 1121, 780})->SetSource(std::move(background));
+    dlg.CreateControl<MPicture>(kFrameDecoration, kPageRect)->SetVisible(false);
+    BuildHeader(dlg);
+
+    for (int page : {kKeysPage, kPerformancePage, kMacroPage, kSparePage, kSettingsPage, kHomePage})
+        dlg.CreateControl<MTabLayout>(page, kPageRect)->SetVisible(false);
+
+    // A column of tabs along the left edge, below the header.
+    // Items wider than their icons, so that every caption fits on one line.
+    auto* tabs = dlg.CreateControl<MTabCtrl>(kFrameTabs, Box(10, 88, 88, 5 * 64 + 4 * 6));
+    tabs->SetItemSize(84, 64);
+    for (const Tab& tab : kTabs)
+        tabs->InsertItem(tab.id, tab.icon, {}, tab.page);
+    tabs->SetSelectItem(0);
+
+    BuildActionBar(dlg);
+    ApplyFrameTexts(dlg);
+}
+
+void ApplyFrameTexts(MDialog& dlg)
+{
+    for (const TextRef& t : kTooltips)
+        dlg.GetControl(t.id)->SetTooltip(LanText(t.key));
+    auto* tabs = dlg.GetControl<MTabCtrl>(kFrameTabs);
+    for (size_t i = 0; i < kTabs.size(); ++i)
+        tabs->SetItemText(int(i), LanText(kTabs[i].text));
+    for (const TextRef& action : kActions)
+        dlg.GetControl(action.id)->SetTitle(LanText(action.key));
+}
+
+void ShowFrameLook(MDialog& dlg, const FrameLook& look)
+{
+    dlg.GetControl(kFrameDeviceState)->SetTitle(look.state_text);
+    dlg.GetControl(kFrameTabs)->SetEnabled(look.pages_usable);
+    for (int id : {kProfileList, kApplyButton, kReadButton, kResetProfileButton, kImportProfileButton,
+                   kExportProfileButton})
+        dlg.GetControl(id)->SetVisible(look.actions);
+}
+
+int SelectPageTab(MDialog& dlg, int index)
+{
+    auto* tabs = dlg.GetControl<MTabCtrl>(kFrameTabs);
+    if (!tabs->SetSelectItem(index))
+        return -1;
+    const int page = tabs->GetItemID(index);
+    FollowPage(dlg, page);
+    return page;
+}
+
+int CurrentPageTab(const MDialog& dlg)
+{
+    const auto* tabs = dlg.GetControl<MTabCtrl>(kFrameTabs);
+    return tabs->GetItemID(tabs->GetSelectItem());
+}
+
+int PlaceOfTab(int page_id)
+{
+    for (const Tab& tab : kTabs) {
+        if (tab.id == page_id)
+            return tab.page;
+    }
+    return 0;
+}
+
+void FollowPage(MDialog& dlg, int page_id)
+{
+    dlg.GetControl(kFrameDecoration)->SetVisible(page_id != kTabHome);
+}
+
+void ShowMaximized(MDialog& dlg, bool maximized)
+{
+    dlg.GetControl(kFrameMaximize)->SetImage(maximized ? "sysbtn_restore.png" : "sysbtn_maximize.png");
+}
+
+}  // namespace ORMUI

@@ -1,0 +1,62 @@
+// One page of the main window: built the first time it is shown, filled from
+// the store for the window's current profile and link, re-texted after a
+// language change, the only handler of its own control ids, and told what
+// the mouse reports. The window keeps its pages in a PageSet.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "store/records.h"
+#include "worker/worker_observer.h"
+
+namespace ORMUI {
+class MControl;
+class MDialog;
+}  // namespace ORMUI
+class SettingsStore;
+
+// What a page may ask of its window. Every member is set by the window; a
+// test sets what its page uses.
+struct PageHost {
+    SettingsStore* store = nullptr;
+    // The store's profile key (1..5) the pages show and edit.
+    std::function<int()> current_profile;
+    std::function<LinkState()> link;
+    // Queues a task for the worker; its id, 0 when there is no worker.
+    std::function<int(int code)> queue_task;
+    // The window's lighting mode, which the lighting task sends; set before
+    // that task is queued.
+    std::function<void(int mode)> set_light_mode;
+    // A two-button question; true only for the confirming button.
+    std::function<bool(int title_key, int message_key)> confirm;
+};
+
+class Page {
+public:
+    virtual ~Page() = default;
+
+    // The frame's place of the page (its MTabLayout id).
+    virtual int PlaceId() const = 0;
+    // Creates the page's controls inside `place`. False when a control could
+    // not be made (its id taken): the page then shows and handles nothing.
+    virtual bool Build(ORMUI::MDialog& dlg, ORMUI::MControl& place) = 0;
+    // Shows what the store holds for the current profile and link; runs no
+    // handler and stores nothing.
+    virtual void Fill() = 0;
+    // Every text again, in the current language.
+    virtual void ApplyTexts() = 0;
+    // True for the control ids the page handles.
+    virtual bool Owns(int id) const = 0;
+    // A control event of one of its ids; false when the event is not one the
+    // control acts on.
+    virtual bool OnMessage(int id, int event, intptr_t p1, intptr_t p2) = 0;
+
+    // What the mouse reported; the store already holds it.
+    virtual void OnLook(const DeviceLook&) {}
+    virtual void OnVersions(const std::string& /*device*/, const std::string& /*receiver*/) {}
+    virtual void OnDpiStage(int /*stage_index*/) {}
+    virtual void OnReportRate(int /*rate_code*/) {}
+    virtual void OnLightMode(int /*mode*/) {}
+};

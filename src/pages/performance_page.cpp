@@ -1,0 +1,622 @@
+#include "pages/performance_page.h"
+
+#include "store/settings_store.h"
+#include "text/lan_text.h"
+#include "ui/ormui.h"
+#include "worker/task_codes.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+using namespace ORMUI;
+
+namespace {
+
+// The page's own panels, titles and help marks take the free ids of its range.
+enum DecorationId {
+    kDpiPanel = 99,
+    kDpiHelp = 100,
+    kDpiTitle = 110,
+    kDpiReadout = 111,
+    kRatePanel = 112,
+    kRateTitle = 121,
+    kRateHelp = 122,
+    kLightPanel = 124,
+    kLightTitle = 125,
+    kSleepTitle = 127,
+    kOptionsPanel = 128,
+    kLiftOffTitle = 129,
+    kLiftOffHelp = 132,
+    kSensorTitle = 133,
+    kWheelTitle = 134,
+    kWheelHelp = 138,
+    kEsportsTitle = 139,
+    kEsportsHelp = 140,
+    kResponseTitle = 84,  // the frame's label of the response-time edit
+};
+
+constexpr int kTextStage = 261;
+constexpr int kTextDpi = 260;
+constexpr int kTextMinutes = 611;
+constexpr int kTextHour = 613;
+constexpr int kTextFirstLightMode = 531;
+constexpr int kLightModes = 7;
+constexpr int kLastLightMode = kLightModes - 1;
+
+// Titles and tooltips that only follow the language.
+struct TextRef {
+    int id;
+    int key;
+    bool tooltip;
+};
+constexpr TextRef kTexts[] = {
+    {PerformancePage::kDpiReset, 253, true},
+    {kDpiTitle, kTextDpi, false},
+    {kDpiHelp, 252, true},
+    {PerformancePage::kRateReset, 257, true},
+    {kRateTitle, 255, false},
+    {kRateHelp, 256, true},
+    {kLightTitle, 500, false},
+    {kSleepTitle, 610, false},
+    {kLiftOffTitle, 560, false},
+    {kLiftOffHelp, 561, true},
+    {kSensorTitle, 573, false},
+    {PerformancePage::kSensorA, 585, false},
+    {PerformancePage::kSensorB, 586, false},
+    {PerformancePage::kSensorC, 587, false},
+    {kWheelTitle, 600, false},
+    {kWheelHelp, 603, true},
+    {PerformancePage::kWheel0, 601, false},
+    {PerformancePage::kWheel1, 602, false},
+    {kEsportsTitle, 605, false},
+    {kEsportsHelp, 608, true},
+    {PerformancePage::kEsportsOn, 606, false},
+    {PerformancePage::kEsportsOff, 607, false},
+};
+
+constexpr const char* kRateCaptions[] = {"125Hz",  "250Hz",  "500Hz", "1000Hz",
+                                         "2000Hz", "4000Hz", "8000Hz"};
+constexpr int kRateCount = int(std::size(kRateCaptions));
+constexpr int kShownRates = 4;  // the mouse has no rate above 1000 Hz
+constexpr int kRate1000Button = PerformancePage::kFirstRate + 3;
+
+const ConfigKeyInfo& DpiLimits()
+{
+    return KeyInfo(DpiValueKey(0));
+}
+
+constexpr Argb kCardColor = 0xE60F161E;
+constexpr Argb kTitleColor = 0xFFFFFFFF;
+constexpr Argb kReadoutColor = kColorAccent;
+
+std::string SleepText(int minutes)
+{
+    if (minutes == 60)
+        return "1 " + LanText(kTextHour);
+    return std::to_string(minutes) + " " + LanText(kTextMinutes);
+}
+
+// Rounds a typed stage value to the steps the mouse offers.
+int CommitDpi(int value)
+{
+    const int v = std::clamp(value, DpiLimits().min, DpiLimits().max);
+    return (v + 50) / 100 * 100;
+}
+
+MRect Box(int x, int y, int w, int h)
+{
+    return {x, y, x + w, y + h};
+}
+
+}  // namespace
+
+PerformancePage::PerformancePage(PageHost host) : host_(std::move(host)) {}
+
+bool PerformancePage::Owns(int id) const
+{
+    static constexpr int kSingles[] = {kResponseTime, kDpiReset, kRateReset, kLightMode, kSleepTime, kLiftOff1,
+                                       kLiftOff2,     kSensorA,  kSensorB,   kSensorC,   kWheel0,    kWheel1,
+                                       kEsportsOn,    kEsportsOff};
+    if ((id >= kFirstStage && id <= kDpiDown) || (id >= kFirstRate && id < kFirstRate + kRateCount))
+        return true;
+    return std::find(std::begin(kSingles), std::end(kSingles), id) != std::end(kSingles);
+}
+
+// ---- Building -----------------------------------------------------------------------
+
+bool PerformancePage::Build(MDialog& dlg, MControl& page)
+{
+    // The response-time edit belongs to the frame; the page makes it only
+    // when the frame has not.
+    own_response_title_ = dlg.GetControl(kResponseTime) == nullptr;
+    if (!CreateControls(dlg, page) || !dlg.GetControl<MEdit>(kResponseTime))
+        return false;
+    dlg_ = &dlg;
+    Style();
+    FillLightList();
+    FillSleepList();
+    ApplyTexts();
+    LayoutRates(LinkState::None);
+    return true;
+}
+
+bool PerformancePage::CreateControls(MDialog& dlg, MControl& page)
+{
+    const MRect area = page.GetRect();
+    const int left = area.left + 12;
+    const int top = area.top + 12;
+    const int width = area.Width() - 24;
+    constexpr int gap = 16;
+    constexpr int pad = 20;
+
+    bool complete = true;
+    auto make = [&](const char* type, int id, const MRect& r, const std::string& text = {}) {
+        if (!dlg.CreateControl(type, id, r, text, 0, 0, &page))
+            complete = false;
+    };
+    auto title = [&](int id, const MRect& r) { make("MText", id, r); };
+    auto help = [&](int id, int x, int y) { make("CHelpButton", id, Box(x, y, 18, 18)); };
+    auto reset = [&](int id, int right, int y) { make("CImageButton", id, Box(right - 96, y, 96, 24)); };
+
+    // DPI: six stage tiles in two rows, the slider of the current stage below.
+    constexpr int dpiHeight = 236;
+    make("CRoundArea", kDpiPanel, Box(left, top, width, dpiHeight));
+    title(kDpiTitle, Box(left + pad, top + 14, 80, 26));
+    help(kDpiHelp, left + pad + 84, top + 18);
+    reset(kDpiReset, left + width - pad, top + 14);
+    constexpr int tileGap = 12;
+    const int tileWidth = (width - 2 * pad - 2 * tileGap) / 3;
+    for (int k = 0; k < kStageCount; ++k) {
+        const int x = left + pad + (k % 3) * (tileWidth + tileGap);
+        const int y = top + 54 + (k / 3) * (48 + tileGap);
+        make("DPIControl", kFirstStage + k, Box(x, y, tileWidth, 48));
+    }
+    const int sliderY = top + 180;
+    make("CImageButton", kDpiDown, Box(left + pad, sliderY + 4, 32, 32));
+    make("DPISlider", kDpiSlider, Box(left + pad + 44, sliderY + 8, width - 2 * pad - 236, 24));
+    make("CImageButton", kDpiUp, Box(left + width - pad - 180, sliderY + 4, 32, 32));
+    make("MText", kDpiReadout, Box(left + width - pad - 136, sliderY, 136, 40));
+
+    // Report rate beside a card of labelled lists: lighting, sleep and the
+    // response time when it is ours.
+    const int rowY = top + dpiHeight + gap;
+    constexpr int rowHeight = 156;
+    const int rateWidth = width * 44 / 100;
+    make("CRoundArea", kRatePanel, Box(left, rowY, rateWidth, rowHeight));
+    title(kRateTitle, Box(left + pad, rowY + 14, 146, 26));
+    help(kRateHelp, left + pad + 150, rowY + 18);
+    reset(kRateReset, left + rateWidth - pad, rowY + 14);
+    const int pillWidth = (rateWidth - 2 * pad - (kShownRates - 1) * 10) / kShownRates;
+    for (int k = 0; k < kRateCount; ++k) {
+        // The rates the mouse lacks share the last place; they stay hidden.
+        const int slot = std::min(k, kShownRates - 1);
+        make("ColorButtonEx", kFirstRate + k, Box(left + pad + slot * (pillWidth + 10), rowY + 76, pillWidth, 40),
+             kRateCaptions[k]);
+    }
+
+    const int listX = left + rateWidth + gap;
+    const int listWidth = left + width - listX;
+    constexpr int fieldWidth = 190;
+    const int fieldX = listX + listWidth - pad - fieldWidth;
+    const int labelWidth = fieldX - listX - pad - 12;
+    const int rows = own_response_title_ ? 3 : 2;
+    constexpr int rowStep = 46;
+    const int firstRow = rowY + (rowHeight - (rows - 1) * rowStep - 36) / 2;
+    auto field = [&](int row, int titleId, const char* type, int id) {
+        const int y = firstRow + row * rowStep;
+        title(titleId, Box(listX + pad, y + 5, labelWidth, 26));
+        make(type, id, Box(fieldX, y, fieldWidth, 36));
+    };
+    make("CRoundArea", kLightPanel, Box(listX, rowY, listWidth, rowHeight));
+    field(0, kLightTitle, "MComboBox", kLightMode);
+    field(1, kSleepTitle, "MComboBox", kSleepTime);
+    if (own_response_title_)
+        field(2, kResponseTitle, "NumberEdit", kResponseTime);
+
+    // Lift-off, sensor options, wheel and e-sports side by side; the middle
+    // two carry the longest texts.
+    const int optY = rowY + rowHeight + gap;
+    make("CRoundArea", kOptionsPanel, Box(left, optY, width, 172));
+    const int inner = width - 2 * pad;
+    const int columnX[] = {left + pad, left + pad + inner * 23 / 100, left + pad + inner * 50 / 100,
+                           left + pad + inner * 77 / 100, left + pad + inner};
+    auto columnWidth = [&](int k) { return columnX[k + 1] - columnX[k] - 12; };
+    auto section = [&](int k, int titleId, int helpId) {
+        const int w = columnWidth(k) - (helpId ? 24 : 0);
+        title(titleId, Box(columnX[k], optY + 14, w, 26));
+        if (helpId)
+            help(helpId, columnX[k] + w + 4, optY + 18);
+    };
+    auto choice = [&](const char* type, int id, int k, int row, const std::string& text = {}) {
+        make(type, id, Box(columnX[k], optY + 52 + row * 36, columnWidth(k), 30), text);
+    };
+    section(0, kLiftOffTitle, kLiftOffHelp);
+    choice("CRadioButton", kLiftOff1, 0, 0, "1.0mm");
+    choice("CRadioButton", kLiftOff2, 0, 1, "2.0mm");
+    section(1, kSensorTitle, 0);
+    choice("CCheckButton", kSensorA, 1, 0);
+    choice("CCheckButton", kSensorB, 1, 1);
+    choice("CCheckButton", kSensorC, 1, 2);
+    section(2, kWheelTitle, kWheelHelp);
+    choice("CRadioButton", kWheel0, 2, 0);
+    choice("CRadioButton", kWheel1, 2, 1);
+    section(3, kEsportsTitle, kEsportsHelp);
+    choice("CRadioButton", kEsportsOn, 3, 0);
+    choice("CRadioButton", kEsportsOff, 3, 1);
+    return complete;
+}
+
+void PerformancePage::Style()
+{
+    for (int id : {kDpiPanel, kRatePanel, kLightPanel, kOptionsPanel})
+        dlg_->GetControl<CArea>(id)->SetColor(kCardColor);
+    for (int id : {kDpiTitle, kRateTitle, kLightTitle, kSleepTitle, kLiftOffTitle, kSensorTitle, kWheelTitle,
+                   kEsportsTitle}) {
+        dlg_->GetControl(id)->SetFontWidth(15);
+        dlg_->GetControl(id)->SetTextColor(kTitleColor);
+    }
+    if (own_response_title_) {
+        dlg_->GetControl(kResponseTitle)->SetFontWidth(15);
+        dlg_->GetControl(kResponseTitle)->SetTextColor(kTitleColor);
+    }
+    for (int id : {kDpiReset, kRateReset})
+        dlg_->GetControl(id)->SetImage("btn_reset.png");
+    dlg_->GetControl(kDpiUp)->SetImage("img_btn_addvalue.png");
+    dlg_->GetControl(kDpiDown)->SetImage("img_btn_subtract.png");
+
+    for (int k = 0; k < kStageCount; ++k) {
+        DPIControl* stage = Stage(kFirstStage + k);
+        stage->SetGroupName("MOUSE_DPICTRL");
+        stage->SetFontWidth(15);
+    }
+    dlg_->GetControl<DPISlider>(kDpiSlider)->SetRange(DpiLimits().min / 100, DpiLimits().max / 100);
+    MControl* readout = dlg_->GetControl(kDpiReadout);
+    readout->SetFontWidth(24);
+    readout->SetTextColor(kReadoutColor);
+    readout->SetAlignment(Align::Right);
+
+    for (int k = 0; k < kRateCount; ++k) {
+        auto* pill = dlg_->GetControl<ButtonBase>(kFirstRate + k);
+        pill->SetGroupName("REPORTRATE");
+        pill->SetFontWidth(15);
+    }
+    for (int id : {kLiftOff1, kLiftOff2})
+        dlg_->GetControl<ButtonBase>(id)->SetGroupName("IDC_PER_STC_LOD");
+    for (int id : {kWheel0, kWheel1})
+        dlg_->GetControl<ButtonBase>(id)->SetGroupName("IDC_SYS_STC_SROLL");
+    for (int id : {kEsportsOn, kEsportsOff})
+        dlg_->GetControl<ButtonBase>(id)->SetGroupName("IDC_MOUSE_STC_GAMEMODE");
+
+    auto* response = dlg_->GetControl<MEdit>(kResponseTime);
+    if (auto* number = dynamic_cast<NumberEdit*>(response))
+        number->SetRange(0, KeyInfo(ConfigKey::ButtonRespondTime).max);
+    response->SetLimitText(3);
+}
+
+void PerformancePage::FillLightList()
+{
+    auto* list = dlg_->GetControl<MComboBox>(kLightMode);
+    list->DelAllItems();
+    for (int m = 0; m < kLightModes; ++m)
+        list->AddItem(LanText(kTextFirstLightMode + m), m);
+}
+
+void PerformancePage::FillSleepList()
+{
+    auto* list = dlg_->GetControl<MComboBox>(kSleepTime);
+    list->DelAllItems();
+    for (int minutes : kSleepMinutes)
+        list->AddItem(SleepText(minutes), minutes);
+}
+
+void PerformancePage::ApplyTexts()
+{
+    if (!dlg_)
+        return;
+    for (const TextRef& t : kTexts) {
+        MControl* control = dlg_->GetControl(t.id);
+        if (t.tooltip)
+            control->SetTooltip(LanText(t.key));
+        else
+            control->SetTitle(LanText(t.key));
+    }
+    for (int k = 0; k < kStageCount; ++k)
+        dlg_->GetControl(kFirstStage + k)->SetTitle(LanText(kTextStage) + " " + std::to_string(k + 1));
+    if (own_response_title_)
+        dlg_->GetControl(kResponseTitle)->SetTitle(LanText(111));
+    auto* light = dlg_->GetControl<MComboBox>(kLightMode);
+    for (int m = 0; m < kLightModes; ++m)
+        light->SetItemText(m, LanText(kTextFirstLightMode + m));
+    auto* sleep = dlg_->GetControl<MComboBox>(kSleepTime);
+    for (size_t k = 0; k < kSleepMinutes.size(); ++k)
+        sleep->SetItemText(int(k), SleepText(kSleepMinutes[k]));
+    ShowReadout();
+}
+
+// ---- Showing the store ----------------------------------------------------------------
+
+void PerformancePage::Fill()
+{
+    ConfigValues v;
+    if (!dlg_ || !host_.store->ReadConfig(host_.current_profile(), v))
+        return;
+    ShowLightModeChoice(v.light_mode);
+    dlg_->GetControl<MEdit>(kResponseTime)->SetEditText(std::to_string(v.button_respondtime));
+    Check(v.esports_flag == 2 ? kEsportsOn : kEsportsOff);
+
+    CheckRate(v.report_rate);
+    LayoutRates(host_.link());
+
+    for (int k = 0; k < kStageCount; ++k) {
+        auto* stage = Stage(kFirstStage + k);
+        stage->SetValue(v.dpi[static_cast<size_t>(k)]);
+        stage->SetColor(ColorRef(v.rgb[static_cast<size_t>(k)]));
+    }
+    SelectStage(kFirstStage + (v.dpi_index >= 0 && v.dpi_index < kStageCount ? v.dpi_index : 0));
+
+    dlg_->GetControl<ButtonBase>(kSensorA)->SetCheck(v.sensor_flag & kSensorOptionBits[0]);
+    dlg_->GetControl<ButtonBase>(kSensorB)->SetCheck(v.sensor_flag & kSensorOptionBits[1]);
+    dlg_->GetControl<ButtonBase>(kSensorC)->SetCheck(v.sensor_flag & kSensorOptionBits[2]);
+
+    Check(v.liftoff_height == 2 ? kLiftOff2 : kLiftOff1);
+    Check(v.scroll_flag == 0 ? kWheel0 : kWheel1);
+
+    auto* sleep = dlg_->GetControl<MComboBox>(kSleepTime);
+    if (!sleep->SelectData(v.sleep_light))
+        sleep->SetCurSel(-1);
+}
+
+void PerformancePage::OnDpiStage(int stage_index)
+{
+    if (dlg_)
+        SelectStage(kFirstStage + std::clamp(stage_index, 0, kStageCount - 1));
+}
+
+void PerformancePage::OnReportRate(int rate_code)
+{
+    if (dlg_)
+        CheckRate(rate_code);
+}
+
+void PerformancePage::OnLightMode(int mode)
+{
+    ShowLightModeChoice(mode);
+}
+
+void PerformancePage::ShowLightModeChoice(int mode)
+{
+    light_mode_ = std::clamp(mode, 0, kLastLightMode);
+    if (dlg_)
+        dlg_->GetControl<MComboBox>(kLightMode)->SelectData(light_mode_);
+}
+
+void PerformancePage::Check(int id)
+{
+    dlg_->GetControl<ButtonBase>(id)->SetCheck(true);
+}
+
+DPIControl* PerformancePage::Stage(int id) const
+{
+    return dlg_->GetControl<DPIControl>(id);
+}
+
+void PerformancePage::SelectStage(int id)
+{
+    current_stage_ = id;
+    Check(id);
+    SetSlider(Stage(id)->GetValue());
+}
+
+void PerformancePage::SetSlider(int dpi)
+{
+    dlg_->GetControl<DPISlider>(kDpiSlider)->SetProgress(dpi / 100);
+    ShowReadout();
+}
+
+void PerformancePage::ShowReadout()
+{
+    const int dpi = Stage(current_stage_)->GetValue();
+    dlg_->GetControl(kDpiReadout)->SetTitle(std::to_string(dpi) + " " + LanText(kTextDpi));
+}
+
+void PerformancePage::CheckRate(int code)
+{
+    const int id = code >= 1 && code <= 3 ? kFirstRate + code - 1 : kRate1000Button;
+    Check(id);
+}
+
+void PerformancePage::LayoutRates(LinkState link)
+{
+    const bool cable = link == LinkState::Cable;
+    for (int k = 0; k < kRateCount; ++k) {
+        const int id = kFirstRate + k;
+        dlg_->GetControl(id)->SetVisible(id == kRate1000Button || (k < kShownRates && !cable));
+    }
+    if (cable)
+        Check(kRate1000Button);
+}
+
+// ---- Events ------------------------------------------------------------------------------
+
+bool PerformancePage::OnMessage(int id, int event, intptr_t, intptr_t)
+{
+    if (!dlg_ || !Owns(id))
+        return false;
+    if (id >= kFirstStage && id < kFirstStage + kStageCount)
+        return OnStage(id, event);
+    if (id == kDpiSlider)
+        return OnSlider(event);
+    if (id == kResponseTime)
+        return OnResponseTime(event);
+    if (event != kEventClick)
+        return false;
+    switch (id) {
+    case kDpiReset:
+        OnDpiReset();
+        return true;
+    case kDpiUp:
+        StepSlider(+1);
+        return true;
+    case kDpiDown:
+        StepSlider(-1);
+        return true;
+    case kRateReset:
+        OnRateReset();
+        return true;
+    case kLightMode:
+        OnLightMode();
+        return true;
+    case kSleepTime:
+        OnSleepTime();
+        return true;
+    case kLiftOff1:
+    case kLiftOff2:
+        Store([this](ConfigValues& v) { v.liftoff_height = IsChecked(kLiftOff2) ? 2 : 1; });
+        return true;
+    case kSensorA:
+    case kSensorB:
+    case kSensorC:
+        StoreSensorFlags();
+        return true;
+    case kWheel0:
+    case kWheel1:
+        Store([this](ConfigValues& v) { v.scroll_flag = IsChecked(kWheel0) ? 0 : 1; });
+        return true;
+    case kEsportsOn:
+    case kEsportsOff:
+        Store([this](ConfigValues& v) { v.esports_flag = IsChecked(kEsportsOn) ? 2 : 1; });
+        return true;
+    default:
+        break;
+    }
+    if (id >= kFirstRate && id < kFirstRate + kShownRates) {
+        Store([id](ConfigValues& v) { v.report_rate = id - kFirstRate + kRate125; });
+        return true;
+    }
+    return false;
+}
+
+bool PerformancePage::OnStage(int id, int event)
+{
+    DPIControl* stage = Stage(id);
+    switch (event) {
+    case kEventClick:
+        SelectStage(id);
+        Store([id](ConfigValues& v) { v.dpi_index = id - kFirstStage; });
+        return true;
+    case kEventInputDone: {
+        const int dpi = CommitDpi(stage->GetValue());
+        stage->SetValue(dpi);
+        SelectStage(id);
+        Store([id, dpi](ConfigValues& v) {
+            v.dpi_index = id - kFirstStage;
+            v.dpi[static_cast<size_t>(id - kFirstStage)] = dpi;
+        });
+        return true;
+    }
+    case kEventValue:
+        // While typing only the upper bound holds; the lower one would fight
+        // the user's first digits.
+        if (stage->GetValue() > DpiLimits().max)
+            stage->SetValue(DpiLimits().max);
+        SetSlider(Stage(current_stage_)->GetValue());
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool PerformancePage::OnSlider(int event)
+{
+    auto* slider = dlg_->GetControl<DPISlider>(kDpiSlider);
+    const int dpi = std::clamp(slider->GetProgress() * 100, DpiLimits().min, DpiLimits().max);
+    slider->SetProgress(dpi / 100);
+    Stage(current_stage_)->SetValue(dpi);
+    ShowReadout();
+    if (event == kEventClick) {
+        const size_t stage = static_cast<size_t>(current_stage_ - kFirstStage);
+        Store([stage, dpi](ConfigValues& v) { v.dpi[stage] = dpi; });
+    }
+    return true;
+}
+
+void PerformancePage::StepSlider(int delta)
+{
+    auto* slider = dlg_->GetControl<DPISlider>(kDpiSlider);
+    slider->SetProgress(slider->GetProgress() + delta);
+    OnSlider(kEventClick);
+}
+
+void PerformancePage::OnRateReset()
+{
+    if (!host_.confirm(257, 259))
+        return;
+    const int code = DefaultReportRate(host_.link());
+    Store([code](ConfigValues& v) { v.report_rate = code; });
+    CheckRate(code);
+}
+
+void PerformancePage::OnDpiReset()
+{
+    if (!host_.confirm(253, 258))
+        return;
+    for (int k = 0; k < kStageCount; ++k)
+        Stage(kFirstStage + k)->SetEnabled(true);
+    // The stored defaults show at once, colours included; a store that does
+    // not take them shows what it holds.
+    static_cast<void>(host_.store->ResetDpiStages(host_.current_profile()));
+    Fill();
+}
+
+void PerformancePage::OnLightMode()
+{
+    const intptr_t data = dlg_->GetControl<MComboBox>(kLightMode)->GetCurData();
+    if (data < 0)
+        return;
+    light_mode_ = std::min(int(data), kLastLightMode);
+    host_.set_light_mode(light_mode_);
+    Store([this](ConfigValues& v) { v.light_mode = light_mode_; });
+    host_.queue_task(kTaskLighting);
+}
+
+void PerformancePage::OnSleepTime()
+{
+    const intptr_t data = dlg_->GetControl<MComboBox>(kSleepTime)->GetCurData();
+    if (data > 0)
+        Store([data](ConfigValues& v) { v.sleep_light = int(data); });
+}
+
+bool PerformancePage::OnResponseTime(int event)
+{
+    if (event != kEventInputDone && event != kEventClick)
+        return false;
+    // Every committed text becomes a number in range, shown as it is stored.
+    auto* edit = dlg_->GetControl<MEdit>(kResponseTime);
+    const int n = std::clamp(edit->GetNumber(), 0, KeyInfo(ConfigKey::ButtonRespondTime).max);
+    const std::string text = std::to_string(n);
+    if (edit->GetEditText() != text)
+        edit->SetEditText(text);
+    Store([n](ConfigValues& v) { v.button_respondtime = n; });
+    return true;
+}
+
+void PerformancePage::StoreSensorFlags()
+{
+    int flags = 0;
+    const int boxes[] = {kSensorA, kSensorB, kSensorC};
+    for (size_t k = 0; k < std::size(boxes); ++k)
+        flags |= IsChecked(boxes[k]) ? kSensorOptionBits[k] : 0;
+    Store([flags](ConfigValues& v) { v.sensor_flag = flags; });
+}
+
+bool PerformancePage::IsChecked(int id) const
+{
+    return dlg_->GetControl<ButtonBase>(id)->GetCheck();
+}
+
+void PerformancePage::Store(const std::function<void(ConfigValues&)>& change)
+{
+    if (!host_.store->UpdateConfig(host_.current_profile(), change))
+        Fill();
+}

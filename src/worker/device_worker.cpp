@@ -1,0 +1,320 @@
+#include "worker/device_worker.h"
+
+#include "buttons/emoji_table.h"
+#include "device/hid_device_manager.h"
+#include "device/report_transport.h"
+#include "platform/timer_resolution.h"
+#include "protocol/device_commands.h"
+#include "store/settings_store.h"
+
+namespace {
+
+// Tasks after which the worker closes the wait dialog and pauses.
+bool IsFinishingTask(int code)
+{
+    switch (code) {
+    case kTaskProfileChanged:
+    case kTaskApply:
+    case kTaskReadDevice:
+    case kTaskLighting:
+    case kTaskDpiStage:
+    case kTaskResetProfile:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TaskResult ToTaskResult(SequenceResult result)
+{
+    switch (result) {
+    case SequenceResult::Done:
+        return TaskResult::Succeeded;
+    case SequenceResult::MacrosTooLarge:
+        return TaskResult::MacrosTooLarge;
+    default:
+        return TaskResult::Failed;
+    }
+}
+
+TaskResult ToTaskResult(bool ok)
+{
+    return ok ? TaskResult::Succeeded : TaskResult::Failed;
+}
+
+}  // namespace
+
+DeviceWorker::DeviceWorker(Clock& clock, HidDeviceManager& manager, SettingsStore& store,
+                           std::vector<DeviceModeEntry> modes, WorkerObserver& observer, TextOutput& text_output)
+    : CThreadBasic(clock),
+      manager_(manager),
+      store_(store),
+      modes_(std::move(modes)),
+      observer_(observer),
+      text_output_(text_output),
+      poller_(clock)
+{
+}
+
+DeviceWorker::~DeviceWorker()
+{
+    Stop();
+}
+
+int DeviceWorker::QueueTask(int code)
+{
+    return queue_.Append(code);
+}
+
+CommandContext DeviceWorker::Context()
+{
+    return CommandContext{manager_, store_, profile_, StopToken(), {}};
+}
+
+void DeviceWorker::ScanDevices()
+{
+    observer_.ShowBattery(0, 2);
+    manager_.SetCurrentDeviceType(kServedDeviceType);
+    manager_.Rescan(FilterList(modes_), StopToken());
+    const DeviceTableSnapshot snapshot = manager_.Snapshot();
+    std::vector<HidDeviceInfo> found;
+    DeviceLook look;
+    look.connected = manager_.DevicesOfCurrentType(found) && !found.empty();
+    look.link_state = snapshot.link_state;
+    look.pages_enabled = look.connected && snapshot.link_state != LinkState::None;
+    look.inaccessible = !snapshot.inaccessible.empty();
+    connected_ = look.connected;
+    observer_.DeviceLookChanged(look);
+}
+
+void DeviceWorker::Step()
+{
+    // Exact short sleeps while the step runs, and only then.
+    const FineTimerScope fine_timer;
+    const std::optional<QueuedTask> task = queue_.TakeFirst();
+    if (!task) {
+        Idle();
+        return;
+    }
+    TaskResult result = TaskResult::Succeeded;
+    if (task->code == kTaskArrival)
+        result = Arrival();
+    else if (task->code == kTaskRemoval)
+        result = Removal();
+    if (!connected_) {
+        observer_.TaskFinished(task->id, task->code, TaskResult::Dropped);
+        return;
+    }
+    if (task->code != kTaskArrival && task->code != kTaskRemoval)
+        result = RunTask(task->code);
+    observer_.TaskFinished(task->id, task->code, result);
+    if (IsFinishingTask(task->code))
+        Pause(kAfterTaskMs);
+}
+
+TaskResult DeviceWorker::RunTask(int code)
+{
+    switch (code) {
+    case kTaskInitialRead:
+        return InitialRead();
+    case kTaskProfileChanged:
+        LoadActiveProfile();
+        observer_.ReloadPages(profile_);
+        return TaskResult::Succeeded;
+    case kTaskApply:
+        return ApplyTask();
+    case kTaskReadDevice: {
+        CommandContext context = Context();
+        DeviceReading reading;
+        const bool ok = ReadAll(context, reading);
+        if (ok)
+            observer_.ShowBattery(reading.battery.level, reading.battery.state);
+        observer_.ReloadPages(profile_);
+        return ToTaskResult(ok);
+    }
+    case kTaskLighting: {
+        CommandContext context = Context();
+        return ToTaskResult(WriteLightMode(context, light_mode_));
+    }
+    case kTaskDpiStage: {
+        CommandContext context = Context();
+        return ToTaskResult(WriteDpiStage(context));
+    }
+    case kTaskResetProfile:
+        return ResetProfileTask();
+    case kTaskFactoryDefaults:
+        return FactoryDefaultsTask();
+    default:
+        return TaskResult::Succeeded;
+    }
+}
+
+void DeviceWorker::LoadActiveProfile()
+{
+    std::vector<ProfileData> profiles;
+    if (const int active = store_.LoadProfiles(profiles); active > 0)
+        profile_ = active;
+}
+
+TaskResult DeviceWorker::ReadDevice(bool with_firmware)
+{
+    LoadActiveProfile();
+    CommandContext context = Context();
+    DeviceReading reading;
+    if (!ReadAll(context, reading))
+        return TaskResult::Failed;
+    observer_.ShowBattery(reading.battery.level, reading.battery.state);
+    observer_.ReloadPages(profile_);
+
+    std::string device;
+    std::string receiver = "0.0.0";
+    ReadVersionText(manager_, 0, device, StopToken());
+    if (IsReceiverLink(manager_.GetLinkState())) {
+        ReadVersionText(manager_, 1, receiver, StopToken());
+        ReadVersionText(manager_, 3, receiver, StopToken());
+    }
+    if (with_firmware) {
+        std::string firmware;
+        if (ReadFirmwareVersion(context, firmware))
+            device = firmware;
+    }
+    observer_.ShowVersionTexts(device, receiver);
+    return TaskResult::Succeeded;
+}
+
+TaskResult DeviceWorker::InitialRead()
+{
+    if (initial_read_done_)
+        return TaskResult::Succeeded;
+    const TaskResult result = ReadDevice(true);
+    if (result == TaskResult::Succeeded)
+        initial_read_done_ = true;
+    return result;
+}
+
+TaskResult DeviceWorker::Arrival()
+{
+    // The new interface needs a moment before it answers.
+    if (!Pause(kArrivalSettleMs))
+        return TaskResult::Failed;
+    ScanDevices();
+    const TaskResult read = ReadDevice(true);
+    const TaskResult initial = InitialRead();
+    return read == TaskResult::Succeeded ? initial : read;
+}
+
+TaskResult DeviceWorker::Removal()
+{
+    ScanDevices();
+    return ReadDevice(false);
+}
+
+TaskResult DeviceWorker::ApplyTask()
+{
+    CommandContext context = Context();
+    return ToTaskResult(ApplyAll(context));
+}
+
+int DeviceWorker::StoredLightMode()
+{
+    ConfigValues values;
+    return store_.ReadConfig(profile_, values) ? WireLightMode(values.light_mode) : light_mode_.load();
+}
+
+TaskResult DeviceWorker::ResetProfileTask()
+{
+    CommandContext context = Context();
+    const SequenceResult result = ApplyProfileReset(context);
+    observer_.RestorePointerDefaults();
+    // Shown without running the list's handler, which would queue a lighting task.
+    light_mode_ = StoredLightMode();
+    observer_.ShowLightMode(light_mode_);
+    return ToTaskResult(result);
+}
+
+TaskResult DeviceWorker::FactoryDefaultsTask()
+{
+    // The store was returned to its five default profiles; should it have been
+    // emptied instead, they are recreated here, so the mouse never receives an
+    // empty configuration. Profile 1 becomes current.
+    std::vector<ProfileData> profiles;
+    if (store_.LoadProfiles(profiles) == 0 || profiles.empty())
+        return TaskResult::Failed;
+    const int first = profiles.front().profile;
+    if (!store_.SetActiveProfile(first))
+        return TaskResult::Failed;
+    profile_ = first;
+
+    CommandContext context = Context();
+    BatteryReading battery;
+    const SequenceResult result = RestoreDefaults(context, manager_.GetLinkState(), battery);
+    observer_.ReloadPages(profile_);
+    if (result == SequenceResult::Done)
+        observer_.ShowBattery(battery.level, battery.state);
+    light_mode_ = StoredLightMode();
+    observer_.ShowLightMode(light_mode_);
+    observer_.FactoryRestoreDone();
+    return ToTaskResult(result);
+}
+
+void DeviceWorker::Idle()
+{
+    if (!connected_)
+        return;
+    WatchOfflineReceiver();
+    const PollOutcome outcome = poller_.Poll(manager_, store_, profile_, StopToken());
+    using Kind = PollOutcome::Kind;
+    switch (outcome.kind) {
+    case Kind::StageWriteBack:
+        QueueTask(kTaskDpiStage);
+        break;
+    case Kind::StageAndRate:
+        if (outcome.stage_index >= 0)
+            observer_.ShowDpiStage(outcome.stage_index);
+        observer_.ShowReportRate(outcome.report_rate);
+        break;
+    case Kind::LightMode:
+        light_mode_ = outcome.light_mode;
+        observer_.ShowLightMode(outcome.light_mode);
+        break;
+    case Kind::Battery:
+        observer_.ShowBattery(outcome.battery_level, outcome.battery_state);
+        break;
+    case Kind::Emoji:
+        TypeEmoji(outcome.emoji, text_output_, GetClock());
+        break;
+    default:
+        break;
+    }
+}
+
+void DeviceWorker::WatchOfflineReceiver()
+{
+    const uint32_t now = GetClock().NowMs();
+    if (now - last_receiver_check_ < kReceiverCheckMs)
+        return;
+    last_receiver_check_ = now;
+    const DeviceTableSnapshot snapshot = manager_.Snapshot();
+    if (snapshot.link_state != LinkState::None)
+        return;
+    // Only the first receiver of each kind decides the link, as in a scan.
+    for (const LinkState dev_mode : {LinkState::Receiver, LinkState::Receiver3}) {
+        for (const HidDeviceInfo& device : snapshot.devices) {
+            if (device.dev_type != snapshot.device_type || device.dev_mode != dev_mode)
+                continue;
+            if (!device.has_handle)
+                break;
+            std::unique_ptr<HidDevice> opened = manager_.Backend().Open(device.path);
+            if (!opened)
+                break;
+            HidHandle handle(std::move(opened), device.path);
+            ReceiverReport status = ReceiverStatusQuery();
+            if (ExchangeReceiverReport(handle, status, GetClock(), StopToken())
+                && status[2] == kReceiverStatusAnswer && (status[4] & 0x08) != 0) {
+                QueueTask(kTaskArrival);
+                return;
+            }
+            break;
+        }
+    }
+}

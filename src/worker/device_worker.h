@@ -1,0 +1,83 @@
+// The device worker: the one thread that talks to the mouse. It takes one
+// task code per step from its queue and runs that task's commands and page
+// refills, and between tasks it polls the mouse for notifications. It knows
+// no widget: everything the window must show goes through WorkerObserver.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "worker/task_codes.h"
+#include "worker/task_queue.h"
+#include "worker/thread_basic.h"
+#include "worker/worker_observer.h"
+#include "device/device_descriptor.h"
+#include "protocol/notifications.h"
+
+class HidDeviceManager;
+class SettingsStore;
+class TextOutput;
+struct CommandContext;
+
+constexpr uint32_t kWorkerIntervalMs = 30;
+constexpr uint32_t kArrivalSettleMs = 1000;
+constexpr uint32_t kAfterTaskMs = 100;
+constexpr uint32_t kReceiverCheckMs = 2000;
+
+class DeviceWorker : public CThreadBasic {
+public:
+    // `modes` is the descriptor's mode table; scans keep the served type's entries.
+    DeviceWorker(Clock& clock, HidDeviceManager& manager, SettingsStore& store,
+                 std::vector<DeviceModeEntry> modes, WorkerObserver& observer, TextOutput& text_output);
+    ~DeviceWorker() override;
+
+    // Any thread. Returns the task's id, which its TaskFinished call repeats.
+    int QueueTask(int code);
+    size_t PendingTasks() const { return queue_.Size(); }
+
+    // Rebuilds the filters from the mode table, rescans and tells the window
+    // how the device looks. On the worker thread, or before Start().
+    void ScanDevices();
+
+    // One step: a task if one is queued, otherwise the idle poll. Public so
+    // that tests can drive the worker step by step without its thread.
+    void Step() override;
+
+    // The window's state that tasks use; any thread.
+    void SetCurrentProfile(int profile) { profile_ = profile; }
+    int CurrentProfile() const { return profile_; }
+    void SetLightMode(int mode) { light_mode_ = mode; }
+    int LightMode() const { return light_mode_; }
+    bool IsConnected() const { return connected_; }
+    bool InitialReadDone() const { return initial_read_done_; }
+
+private:
+    TaskResult RunTask(int code);
+    TaskResult ReadDevice(bool with_firmware);
+    TaskResult InitialRead();
+    TaskResult Arrival();
+    TaskResult Removal();
+    TaskResult ApplyTask();
+    TaskResult ResetProfileTask();
+    TaskResult FactoryDefaultsTask();
+    void LoadActiveProfile();
+    void Idle();
+    void WatchOfflineReceiver();
+    int StoredLightMode();
+    CommandContext Context();
+
+    HidDeviceManager& manager_;
+    SettingsStore& store_;
+    const std::vector<DeviceModeEntry> modes_;
+    WorkerObserver& observer_;
+    TextOutput& text_output_;
+    TaskQueue queue_;
+    NotificationPoller poller_;
+
+    std::atomic<bool> connected_{false};
+    std::atomic<bool> initial_read_done_{false};
+    std::atomic<int> profile_{1};
+    std::atomic<int> light_mode_{0};
+    uint32_t last_receiver_check_ = 0;
+};

@@ -1,0 +1,112 @@
+#include "text/lan_text.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
+#include "platform/text.h"
+
+using namespace qxtest;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A resource folder of the test's own, with language files written by the test.
+class LanTextFiles : public ::testing::Test {
+protected:
+    LanTextFiles() : resources_("QXV9_RESOURCE_DIR", home_.path().c_str()), language_(CurrentLanguage())
+    {
+        fs::create_directories(home_.path() / "language");
+        SetCurrentLanguage(1033);
+    }
+    ~LanTextFiles() override { SetCurrentLanguage(language_); }
+
+    void Write(int code, const std::string& bytes)
+    {
+        std::ofstream(home_.path() / "language" / (std::to_string(code) + ".lan"), std::ios::binary)
+            << bytes;
+    }
+
+    TempHome home_;
+    ScopedEnv resources_;
+    int language_;
+};
+
+TEST_F(LanTextFiles, FollowsTheCurrentLanguageFile)
+{
+    EXPECT_EQ(LanguageFilePath(3082), home_.path() / "language" / "3082.lan");
+    Write(1033, "[LAN]\n71=Home\n");
+    Write(3082, "[LAN]\n71=Inicio\n");
+    EXPECT_EQ(LanText(71), "Home");
+    SetCurrentLanguage(3082);
+    EXPECT_EQ(LanText(71), "Inicio");
+    EXPECT_EQ(LanText("lan", 71), "Inicio");
+    // Read again on every call: a changed file shows at once.
+    Write(3082, "[LAN]\n71=Principal\n");
+    EXPECT_EQ(LanText(71), "Principal");
+}
+
+TEST_F(LanTextFiles, MissingFileSectionOrKeyGivesEmptyText)
+{
+    EXPECT_EQ(LanText(71), "");
+    Write(1033, "[OTHER]\n71=Home\n");
+    EXPECT_EQ(LanText(71), "");
+    Write(1033, "[LAN]\n72=Keys\n");
+    EXPECT_EQ(LanText(71), "");
+    EXPECT_EQ(LanText("OTHER", 72), "");
+    SetCurrentLanguage(0);
+    EXPECT_EQ(LanText(72), "");
+}
+
+TEST_F(LanTextFiles, CutsTextsAt259Utf16Units)
+{
+    struct Case {
+        const char* name;
+        std::string value;
+        std::string expected;
+    };
+    const std::string emoji = "\xF0\x9F\x98\x80";  // two UTF-16 units
+    std::string accents;
+    for (int i = 0; i < 300; ++i)
+        accents += "é";
+    const Case cases[] = {
+        {"exactly 259", std::string(259, 'a'), std::string(259, 'a')},
+        {"300 ASCII", std::string(300, 'a'), std::string(259, 'a')},
+        {"300 accented", accents, accents.substr(0, 259 * 2)},
+        {"pair across the limit", std::string(258, 'a') + emoji, std::string(258, 'a')},
+        {"pair inside the limit", std::string(257, 'a') + emoji + "b", std::string(257, 'a') + emoji},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(1033, "[LAN]\n5=" + c.value + "\n");
+        const std::string text = LanText(5);
+        EXPECT_EQ(text, c.expected);
+        EXPECT_LE(Utf16Length(text), 259u);
+    }
+}
+
+TEST_F(LanTextFiles, ReadsEveryEncodingOfLanguageFiles)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    std::string utf16 = "\xFF\xFE";
+    for (char16_t u : std::u16string(u"[LAN]\r\n657=Língua\r\n"))
+        utf16 += std::string{static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+    const Case cases[] = {
+        {"UTF-8", "[LAN]\n657=Língua\n"},
+        {"UTF-8 with BOM", "\xEF\xBB\xBF[LAN]\n657=Língua\n"},
+        {"UTF-16LE with BOM", utf16},
+        {"Windows-1252", "[LAN]\n657=L\xEDngua\n"},
+        {"quoted", "[LAN]\n657=\"Língua\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(1033, c.bytes);
+        EXPECT_EQ(LanText(657), "Língua");
+    }
+}
+
+}  // namespace
