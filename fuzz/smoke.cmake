@@ -22,7 +22,8 @@ if(QX_CLANGXX AND QX_CLANG_HAS_FUZZER)
   set(fuzz_sources
     ${PROJECT_SOURCE_DIR}/fuzz/xml_fuzz.cpp
     ${PROJECT_SOURCE_DIR}/src/xmlfiles/xml_document.cpp
-    ${PROJECT_SOURCE_DIR}/src/platform/text.cpp)
+    ${PROJECT_SOURCE_DIR}/src/platform/text.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/atomic_file_linux.cpp)
   add_custom_command(OUTPUT ${fuzz_dir}/xml_fuzz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${fuzz_dir}
     COMMAND ${QX_CLANGXX} -std=c++20 -O1 -g -Wall -Wextra

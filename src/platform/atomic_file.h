@@ -5,8 +5,12 @@
 #include <filesystem>
 #include <string_view>
 
+// The permissions of the file being replaced (0644 for a new one).
+inline constexpr unsigned kKeepPermissions = ~0u;
+
 // Writes `contents` to a temporary file beside `file`, flushes it to disk and
-// renames it over `file`. The folder must exist. False (and `file` untouched)
-// on any failure; the temporary file is removed then.
+// renames it over `file`; a symbolic link is written through to its target.
+// The folder must exist. False (and `file` untouched) on any failure; the
+// temporary file is removed then, and `error` gets the system's error number.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view contents,
-                         unsigned permissions = 0644);
+                         unsigned permissions = 0644, int* error = nullptr);

@@ -53,24 +53,49 @@ void SyncFolder(const std::filesystem::path& folder)
         ::fsync(dir.get());
 }
 
+bool Failed(int* error, int number)
+{
+    if (error)
+        *error = number;
+    return false;
+}
+
+unsigned PermissionsOf(const std::filesystem::path& file)
+{
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return 0644;
+    return info.st_mode & 07777;
+}
+
 }  // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view contents,
-                         unsigned permissions)
+bool WriteFileAtomically(const std::filesystem::path& link, std::string_view contents, unsigned permissions,
+                         int* error)
 {
+    // A file that is not there yet is no link; its status error says only that.
+    std::error_code missing;
+    const bool is_link = std::filesystem::is_symlink(std::filesystem::symlink_status(link, missing));
+    std::error_code ec;
+    const std::filesystem::path file = is_link ? std::filesystem::weakly_canonical(link, ec) : link;
+    if (ec)
+        return Failed(error, ec.value());
+    if (permissions == kKeepPermissions)
+        permissions = PermissionsOf(file);
     const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
     // A leading dot and a random ending keep a left-over temporary file out of
     // the way of programs that scan the folder (*.desktop, for instance).
     std::string temp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
     FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0)
-        return false;
+        return Failed(error, errno);
     const bool written = ::fchmod(fd.get(), permissions) == 0 && WriteAll(fd.get(), contents)
                          && ::fsync(fd.get()) == 0 && fd.Close()
                          && ::rename(temp.c_str(), file.c_str()) == 0;
     if (!written) {
+        const int number = errno;
         ::unlink(temp.c_str());
-        return false;
+        return Failed(error, number);
     }
     SyncFolder(folder);
     return true;

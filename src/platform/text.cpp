@@ -1,8 +1,9 @@
 #include "platform/text.h"
 
 #include <array>
-#include <cstdio>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -145,16 +146,52 @@ std::string Utf16ToUtf8(std::u16string_view text)
     return out;
 }
 
-bool IsValidUtf8(std::string_view bytes)
+bool IsValidUtf8(std::string_view bytes, size_t* utf16_units)
 {
-    for (size_t i = 0; i < bytes.size();) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            ++i;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    size_t i = 0;
+    size_t count = 0;
+    while (i < n) {
+        if (n - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8, count += 8;
+                continue;
+            }
+        }
+        const unsigned lead = p[i];
+        if (lead < 0x80) {
+            ++i, ++count;
             continue;
         }
-        if (DecodeUtf8(bytes, i) < 0)
+        size_t length;
+        char32_t cp;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2, cp = lead & 0x1F;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3, cp = lead & 0x0F;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            length = 4, cp = lead & 0x07;
+        else
             return false;
+        if (n - i < length)
+            return false;
+        for (size_t k = 1; k < length; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (length == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)))
+            return false;
+        if (length == 4 && (cp < 0x10000 || cp > 0x10FFFF))
+            return false;
+        i += length;
+        count += length == 4 ? 2 : 1;
     }
+    if (utf16_units)
+        *utf16_units = count;
     return true;
 }
 

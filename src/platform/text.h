@@ -20,8 +20,9 @@ int ParseHex(std::string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);
 // UTF-8 from UTF-16; a lone surrogate becomes U+FFFD, the rest is kept.
 std::string Utf16ToUtf8(std::u16string_view text);
-// True when the bytes are well-formed UTF-8 (no overlongs, no surrogates).
-bool IsValidUtf8(std::string_view bytes);
+// True when the bytes are well-formed UTF-8 (no overlongs, no surrogates);
+// `utf16_units` then gets the number of UTF-16 units the text takes.
+bool IsValidUtf8(std::string_view bytes, size_t* utf16_units = nullptr);
 
 // The 8-bit "ANSI" code page of the program: Windows-1252.
 std::string Cp1252ToUtf8(std::string_view bytes);

@@ -1,5 +1,6 @@
 #include "xmlfiles/xml_document.h"
 
+#include "platform/atomic_file.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -179,77 +180,15 @@ bool StartsName(char c)
     return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_' || b == ':' || b >= '{';
 }
 
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
-
 size_t FindNoCase(std::string_view text, std::string_view what, size_t from = 0)
 {
     for (size_t i = from; i + what.size() <= text.size(); ++i) {
-        if (EqualsNoCase(text.substr(i, what.size()), what))
+        if (EqualsIgnoreAsciiCase(text.substr(i, what.size()), what))
             return i;
     }
     return std::string_view::npos;
 }
 
-// Valid UTF-8 check that also counts the UTF-16 units of the text; plain
-// ASCII goes eight bytes at a time.
-bool CheckUtf8(std::string_view s, size_t* units)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const size_t n = s.size();
-    size_t i = 0;
-    size_t count = 0;
-    while (i < n) {
-        if (n - i >= 8) {
-            uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                i += 8, count += 8;
-                continue;
-            }
-        }
-        const unsigned lead = p[i];
-        if (lead < 0x80) {
-            ++i, ++count;
-            continue;
-        }
-        size_t length;
-        char32_t cp;
-        if (lead >= 0xC2 && lead <= 0xDF)
-            length = 2, cp = lead & 0x1F;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-            length = 3, cp = lead & 0x0F;
-        else if (lead >= 0xF0 && lead <= 0xF4)
-            length = 4, cp = lead & 0x07;
-        else
-            return false;
-        if (n - i < length)
-            return false;
-        for (size_t k = 1; k < length; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        if (length == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)))
-            return false;
-        if (length == 4 && (cp < 0x10000 || cp > 0x10FFFF))
-            return false;
-        i += length;
-        count += length == 4 ? 2 : 1;
-    }
-    if (units)
-        *units = count;
-    return true;
-}
 
 // Whether the bytes stop in the middle of a multi-byte character.
 bool EndsInsideCharacter(std::string_view s)
@@ -268,7 +207,7 @@ bool EndsInsideCharacter(std::string_view s)
 // Well-formed UTF-8 from any bytes: invalid sequences become U+FFFD.
 std::string ValidUtf8(std::string_view s)
 {
-    if (CheckUtf8(s, nullptr))
+    if (IsValidUtf8(s))
         return std::string(s);
     return Utf16ToUtf8(Utf8ToUtf16(s));
 }
@@ -331,7 +270,7 @@ void AppendUtf32(std::string& out, std::string_view text)
 Encoding EncodingForName(std::string_view name)
 {
     for (const Charset& charset : kCharsets) {
-        if (EqualsNoCase(charset.name, name))
+        if (EqualsIgnoreAsciiCase(charset.name, name))
             return charset.encoding;
     }
     return Encoding::Ansi;
@@ -414,7 +353,7 @@ size_t NamedReference(std::string_view s, size_t i, char32_t& cp)
         }
     }
     for (const Entity& entity : kEntities) {
-        if (EqualsNoCase(entity.name, name)) {
+        if (EqualsIgnoreAsciiCase(entity.name, name)) {
             cp = entity.code;
             return length + 2;
         }
@@ -544,11 +483,11 @@ std::string DeclaredEncoding(std::string_view block)
         const size_t end = std::min(block.find('>', meta), block.size());
         const std::string_view area = block.substr(meta + 5, end - meta - 5);
         AttributeSpan span;
-        if (FindAttribute(area, [](std::string_view n) { return EqualsNoCase(n, "charset"); }, span))
+        if (FindAttribute(area, [](std::string_view n) { return EqualsIgnoreAsciiCase(n, "charset"); }, span))
             return std::string(RawValue(area, span));
-        if (!FindAttribute(area, [](std::string_view n) { return EqualsNoCase(n, "http-equiv"); }, span) ||
-            !EqualsNoCase(RawValue(area, span), "content-type") ||
-            !FindAttribute(area, [](std::string_view n) { return EqualsNoCase(n, "content"); }, span))
+        if (!FindAttribute(area, [](std::string_view n) { return EqualsIgnoreAsciiCase(n, "http-equiv"); }, span) ||
+            !EqualsIgnoreAsciiCase(RawValue(area, span), "content-type") ||
+            !FindAttribute(area, [](std::string_view n) { return EqualsIgnoreAsciiCase(n, "content"); }, span))
             continue;
         const std::string_view content = RawValue(area, span);
         const size_t charset = FindNoCase(content, "charset=");
@@ -607,61 +546,10 @@ bool ReadWholeFile(const fs::path& path, std::string& bytes, FileError& error)
     return true;
 }
 
-// Writes a temporary file beside the target and renames it over the target,
-// so a failed save never leaves a half-written file behind.
-bool WriteFileReplacing(const fs::path& target, std::string_view bytes, FileError& error)
-{
-    std::error_code ec;
-    fs::path path = target;
-    if (fs::is_symlink(path, ec)) {
-        fs::path real = fs::canonical(path, ec);
-        if (!ec)
-            path = real;
-    }
-    const auto ticks = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
-    fs::path temp;
-    FilePtr file(nullptr, &std::fclose);
-    for (unsigned attempt = 0; attempt < 16 && !file; ++attempt) {
-        char suffix[40];
-        std::snprintf(suffix, sizeof suffix, ".%llx.tmp", (ticks + attempt) & 0xFFFFFFFFFFull);
-        temp = path.parent_path() / ("." + path.filename().string() + suffix);
-        // "x": never reuse a file that is already there.
-        file.reset(std::fopen(temp.c_str(), "wbx"));
-        if (!file && errno != EEXIST) {
-            error.number = errno;
-            return false;
-        }
-    }
-    if (!file) {
-        error.number = EEXIST;
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    if (!ok)
-        error.number = errno;
-    if (std::fclose(file.release()) != 0 && ok) {
-        ok = false;
-        error.number = errno;
-    }
-    if (ok) {
-        const fs::file_status old = fs::status(path, ec);
-        if (!ec && fs::is_regular_file(old))
-            fs::permissions(temp, old.permissions(), ec);
-        fs::rename(temp, path, ec);
-        if (ec) {
-            ok = false;
-            error.number = ec.value();
-        }
-    }
-    if (!ok)
-        fs::remove(temp, ec);
-    return ok;
-}
 
 bool IsElementName(std::string_view name)
 {
-    if (name.empty() || !StartsName(name[0]) || !CheckUtf8(name, nullptr))
+    if (name.empty() || !StartsName(name[0]) || !IsValidUtf8(name))
         return false;
     return std::none_of(name.begin(), name.end(), [](char c) {
         return EndsName(c) || c == '<' || c == '&' || static_cast<unsigned char>(c) < 0x20;
@@ -670,7 +558,7 @@ bool IsElementName(std::string_view name)
 
 bool IsAttributeName(std::string_view name)
 {
-    return !name.empty() && CheckUtf8(name, nullptr) &&
+    return !name.empty() && IsValidUtf8(name) &&
            std::none_of(name.begin(), name.end(), [](char c) {
                return EndsName(c) || c == '<' || c == '&' || static_cast<unsigned char>(c) < 0x20;
            });
@@ -768,12 +656,12 @@ void XmlDocument::Decode(std::string bytes)
     size_t units = 0;
     bool valid = false;
     if (name.empty()) {
-        valid = CheckUtf8(bytes, &units);
+        valid = IsValidUtf8(bytes, &units);
         encoding = valid ? Encoding::Utf8 : Encoding::Ansi;
         if (valid)
             Log("utf8_detection");
     } else if (encoding == Encoding::Utf8) {
-        valid = CheckUtf8(bytes, &units);
+        valid = IsValidUtf8(bytes, &units);
     }
     if (valid) {
         text_ = std::move(bytes);
@@ -855,7 +743,8 @@ bool XmlDocument::SaveFile(const fs::path& path)
         length = (out.size() - mark) / (encoding == Encoding::Utf32Le ? 4 : 1);
     }
     FileError error;
-    if (!WriteFileReplacing(path, out, error)) {
+    // A failed save never leaves a half-written file behind.
+    if (!WriteFileAtomically(path, out, kKeepPermissions, &error.number)) {
         Log("file_error", {{"msg", error.Message()}, {"n", std::to_string(error.number)}});
         return false;
     }

@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include <cerrno>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -35,10 +36,30 @@ TEST(AtomicFile, CreatesAndReplacesWithTheGivenPermissions)
     EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator()), 1);
 }
 
+TEST(AtomicFile, KeepsThePermissionsAndWritesThroughALink)
+{
+    TempHome home;
+    const fs::path target = home.path() / "target.xml";
+    ASSERT_TRUE(WriteFileAtomically(target, "old", 0640));
+    const fs::path link = home.path() / "link.xml";
+    fs::create_symlink(target, link);
+    ASSERT_TRUE(WriteFileAtomically(link, "new", kKeepPermissions));
+    EXPECT_TRUE(fs::is_symlink(link)) << "the link stays a link";
+    EXPECT_EQ(Read(target), "new");
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    ASSERT_TRUE(WriteFileAtomically(home.path() / "fresh.xml", "x", kKeepPermissions));
+    ASSERT_EQ(::stat((home.path() / "fresh.xml").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
 TEST(AtomicFile, FailureLeavesTheOldStateAndNoTemporaryFile)
 {
     TempHome home;
-    EXPECT_FALSE(WriteFileAtomically(home.path() / "missing" / "file", "x"));
+    int error = 0;
+    EXPECT_FALSE(WriteFileAtomically(home.path() / "missing" / "file", "x", 0644, &error));
+    EXPECT_EQ(error, ENOENT);
     EXPECT_FALSE(fs::exists(home.path() / "missing"));
 
     const fs::path folder = home.path() / "taken";
