@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "platform/memory_gsettings.h"
-#include "support/programs.h"
+#include "platform/xvfb_server.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -27,8 +27,8 @@ using B = MouseSettingsBackend;
 
 TEST(DesktopMouseBackendChoice, FollowsDesktopSessionAndDisplay)
 {
-    Xvfb server;
-    if (server.Display().empty())
+    XvfbServer server;
+    if (!server.started())
         GTEST_SKIP() << "Xvfb did not start";
     enum class Display { None, Running, Unreachable };
     struct Case {
@@ -58,7 +58,7 @@ TEST(DesktopMouseBackendChoice, FollowsDesktopSessionAndDisplay)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.desktop ? c.desktop : "(none)") + " " + (c.session ? c.session : "(none)") + " "
                      + std::to_string(static_cast<int>(c.display)));
-        const char* display = c.display == Display::Running    ? server.Display().c_str()
+        const char* display = c.display == Display::Running    ? server.name().c_str()
                               : c.display == Display::Unreachable ? ":59999"
                                                                   : nullptr;
         ScopedEnv desktop("XDG_CURRENT_DESKTOP", c.desktop);

@@ -15,7 +15,7 @@
 #include "platform/desktop_mouse_backends.h"
 #include "platform/mouse_settings_cases.h"
 #include "platform/per_user_settings.h"
-#include "support/programs.h"
+#include "platform/xvfb_server.h"
 #include "support/temp_folder.h"
 
 using namespace qxtest;
@@ -126,10 +126,10 @@ class X11Mouse : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (server_.Display().empty())
+        if (!server_.started())
             GTEST_SKIP() << "Xvfb did not start";
-        display_ = std::make_unique<ScopedEnv>("DISPLAY", server_.Display().c_str());
-        client_ = std::make_unique<XClient>(server_.Display());
+        display_ = std::make_unique<ScopedEnv>("DISPLAY", server_.name().c_str());
+        client_ = std::make_unique<XClient>(server_.name());
         ASSERT_TRUE(client_->ok());
         settings_ = OpenX11MouseSettings();
         ASSERT_TRUE(settings_);
@@ -144,7 +144,7 @@ protected:
     }
 
     TempHome home_;
-    Xvfb server_;
+    XvfbServer server_;
     std::unique_ptr<ScopedEnv> display_;
     std::unique_ptr<XClient> client_;
     std::unique_ptr<DesktopMouseSettings> settings_;
