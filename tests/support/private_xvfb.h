@@ -50,10 +50,14 @@ public:
         int pipe_fds[2];
         if (pipe(pipe_fds) != 0)
             return;
+        const pid_t parent = getpid();
         pid_ = fork();
         if (pid_ == 0) {
-            // A test that dies takes its server with it.
+            // A test that dies takes its server with it (and must not leave it
+            // holding CTest's output open).
             prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(127);
             close(pipe_fds[0]);
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, STDOUT_FILENO);
