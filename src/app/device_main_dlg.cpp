@@ -116,6 +116,14 @@ PageHost DeviceMainDlg::Host()
     host.confirm = [this](int title, int message) {
         return AskQuestion(LanText(message), this, LanText(title));
     };
+    host.tell = [this](int title, int message) {
+        ShowMessageBox(LanText(message), this, LanText(title), kMessageBoxOk);
+    };
+    host.look = [this] { return look_; };
+    host.run_with_wait = [this](int code) { RunWithWait(code); };
+    host.post_message = [this](unsigned msg, uintptr_t wparam, intptr_t lparam) {
+        PostMessage(msg, wparam, lparam);
+    };
     return host;
 }
 

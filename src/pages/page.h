@@ -31,6 +31,15 @@ struct PageHost {
     std::function<void(int mode)> set_light_mode;
     // A two-button question; true only for the confirming button.
     std::function<bool(int title_key, int message_key)> confirm;
+    // A one-button message box.
+    std::function<void(int title_key, int message_key)> tell;
+    // What the window shows about the mouse now.
+    std::function<DeviceLook()> look;
+    // Queues a task behind the modal wait dialog tied to it (apply, read,
+    // reset); returns when the task has finished.
+    std::function<void(int code)> run_with_wait;
+    // Posts a window message to the main window (menus, file actions).
+    std::function<void(unsigned msg, uintptr_t wparam, intptr_t lparam)> post_message;
 };
 
 class Page {

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "platform/desktop_mouse_backends.h"
-#include "platform/fake_desktop_mouse.h"
+#include "support/fake_desktop_mouse.h"
 #include "platform/mouse_settings_cases.h"
 #include "platform/per_user_settings.h"
 #include "support/temp_folder.h"
