@@ -17,6 +17,7 @@
 #include "ui/ormui.h"
 #include "worker/task_codes.h"
 
+#include <QApplication>
 #include <QThread>
 #include <QTimer>
 
@@ -124,6 +125,9 @@ PageHost DeviceMainDlg::Host()
     host.post_message = [this](unsigned msg, uintptr_t wparam, intptr_t lparam) {
         PostMessage(msg, wparam, lparam);
     };
+    // The window does not mark unapplied edits yet.
+    host.edited = [] {};
+    host.refill_pages = [this] { pages_.FillAll(); };
     return host;
 }
 
@@ -446,6 +450,11 @@ void DeviceMainDlg::ApplyLanguage()
     FillProfileList();
     pages_.ApplyTexts();
     pages_.FillAll();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = dynamic_cast<MDialog*>(widget);
+        if (dialog && dialog != this && dialog->isVisible())
+            dialog->ApplyTexts();
+    }
 }
 
 // ---- What the window shows ----------------------------------------------------------

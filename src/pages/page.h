@@ -40,6 +40,12 @@ struct PageHost {
     std::function<void(int code)> run_with_wait;
     // Posts a window message to the main window (menus, file actions).
     std::function<void(unsigned msg, uintptr_t wparam, intptr_t lparam)> post_message;
+    // Called after each edit a page stored that the mouse does not hold yet
+    // (it gets it with the next apply).
+    std::function<void()> edited;
+    // Every built page filled again from the store, after an edit that other
+    // pages show too.
+    std::function<void()> refill_pages;
 };
 
 class Page {

@@ -622,6 +622,10 @@ bool PerformancePage::IsChecked(int id) const
 
 void PerformancePage::Store(const std::function<void(ConfigValues&)>& change)
 {
-    if (!host_.store->UpdateConfig(host_.current_profile(), change))
+    if (!host_.store->UpdateConfig(host_.current_profile(), change)) {
         Fill();
+        return;
+    }
+    if (host_.edited)
+        host_.edited();
 }

@@ -48,6 +48,10 @@ public:
     // kResultCancel unless replaced.
     virtual void OnClose();
     virtual void OnDestroy() {}
+    // Every text of the dialog again, in the current language; the program's
+    // dialogs replace it, and the main window calls it on each open dialog
+    // when the language changes.
+    virtual void ApplyTexts() {}
 
     // ---- Safe from any thread -----------------------------------------------
     // Everything else, control operations included, is for the UI thread
