@@ -93,6 +93,27 @@ void MButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     DrawBody(p);
     DrawTitle(p, QRectF(rect()).adjusted(6 * Scale(), 0, -6 * Scale(), 0), TextColor());
+    DrawMark(p);
+}
+
+void MButton::SetMarked(bool marked)
+{
+    marked_ = marked;
+    update();
+}
+
+void MButton::DrawMark(QPainter& p)
+{
+    if (!marked_)
+        return;
+    const qreal s = Scale();
+    const qreal r = 4 * s;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ToQColor(kColorWindow), 1.5 * s));
+    p.setBrush(ToQColor(kColorAccent));
+    p.drawEllipse(QPointF(width() - r - 5 * s, r + 5 * s), r, r);
+    p.restore();
 }
 
 void CIconButton::SetIcon(const std::string& name)
@@ -115,6 +136,7 @@ void CIconButton::paintEvent(QPaintEvent*)
         text.setLeft(mark.right() + 6 * s);
     }
     DrawTitle(p, text, TextColor());
+    DrawMark(p);
 }
 
 // ---- CTextButton ------------------------------------------------------------

@@ -51,10 +51,17 @@ protected:
 class MButton : public ButtonBase {
 public:
     MButton();
+    // A dot in the top right corner: something waits for this button.
+    void SetMarked(bool marked);
+    bool IsMarked() const { return marked_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void DrawBody(QPainter& p);
+    void DrawMark(QPainter& p);
+
+private:
+    bool marked_ = false;
 };
 
 // An MButton with an icon before its text ("icon\icon_rec.png").

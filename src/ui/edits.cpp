@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
 
@@ -31,15 +32,36 @@ EditField::EditField(QWidget* parent) : QLineEdit(parent)
     // Only a click gives a field focus: a window being shown or activated
     // must not report a focus event the user never caused.
     setFocusPolicy(Qt::ClickFocus);
-    connect(this, &QLineEdit::returnPressed, this, [this] {
-        if (onCommit)
-            onCommit();
-    });
+    connect(this, &QLineEdit::returnPressed, this, [this] { Commit(); });
     connect(this, &QLineEdit::textEdited, this, [this] {
+        pending_ = true;
         if (onTyped)
             onTyped();
     });
     SetColors(kColorText);
+}
+
+void EditField::Commit()
+{
+    pending_ = false;
+    // Let go first: the focus-out this causes finds nothing left to commit.
+    clearFocus();
+    if (onCommit)
+        onCommit();
+}
+
+bool EditField::EndInput()
+{
+    if (!pending_)
+        return false;
+    Commit();
+    return true;
+}
+
+void EditField::SetProgramText(const QString& text)
+{
+    pending_ = false;
+    setText(text);
 }
 
 void EditField::SetColors(Argb text)
@@ -68,24 +90,42 @@ void EditField::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
     // A context menu or a popup taking focus is not the end of the input.
-    if (event->reason() != Qt::PopupFocusReason && onCommit)
-        onCommit();
+    if (event->reason() != Qt::PopupFocusReason && pending_)
+        Commit();
 }
 
-void EditField::TypeAsUser(const std::string& text)
+void EditField::TypeAsUser(const std::string& text, bool enter)
 {
     QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
     QApplication::sendEvent(this, &focus);
     selectAll();
     for (const QChar c : QString::fromStdString(text)) {
-        const int key = c.toUpper().unicode();
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        const bool back = c == QChar('\b');
+        const int key = back ? int(Qt::Key_Backspace) : c.toUpper().unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, back ? QString() : QString(c));
         QApplication::sendEvent(this, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, back ? QString() : QString(c));
         QApplication::sendEvent(this, &release);
     }
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(this, &enter);
+    if (!enter)
+        return;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(this, &press);
+}
+
+bool EditField::ClickAsUser()
+{
+    // Qt gives the focus only for a press from the window system; this one
+    // is sent, so it takes the focus as such a press would.
+    if (focusPolicy() & Qt::ClickFocus)
+        setFocus(Qt::MouseFocusReason);
+    const QPointF pos = QRectF(rect()).center();
+    const QPointF global = mapToGlobal(pos);
+    QMouseEvent press(QEvent::MouseButtonPress, pos, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(this, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(this, &release);
+    return hasFocus();
 }
 
 // ---- MEdit ------------------------------------------------------------------
@@ -115,7 +155,7 @@ std::string MEdit::GetEditText() const
 
 void MEdit::SetEditText(const std::string& text)
 {
-    field_->setText(QString::fromStdString(text));
+    field_->SetProgramText(QString::fromStdString(text));
 }
 
 int MEdit::GetNumber() const
@@ -135,7 +175,8 @@ void MEdit::SetLimitText(int maxChars)
 
 void MEdit::SetDigitsOnly(bool digitsOnly)
 {
-    SetValidatorPattern(digitsOnly ? QStringLiteral("\\d*") : QString());
+    // ASCII digits: other scripts' digits are no number to this program.
+    SetValidatorPattern(digitsOnly ? QStringLiteral("[0-9]*") : QString());
 }
 
 void MEdit::SetValidatorPattern(const QString& pattern)
@@ -157,12 +198,22 @@ void MEdit::SetTextColor(Argb color)
     field_->SetColors(color);
 }
 
-bool MEdit::UserType(const std::string& text)
+bool MEdit::UserType(const std::string& text, bool enter)
 {
     if (!CanUserAct() || field_->isReadOnly())
         return false;
-    field_->TypeAsUser(text);
+    field_->TypeAsUser(text, enter);
     return true;
+}
+
+bool MEdit::UserFocus()
+{
+    return CanUserAct() && field_->ClickAsUser();
+}
+
+bool MEdit::HasFocus() const
+{
+    return field_->hasFocus();
 }
 
 bool MEdit::UserLeave()
@@ -204,7 +255,7 @@ void MEdit::paintEvent(QPaintEvent*)
 
 NumberEdit::NumberEdit()
 {
-    SetValidatorPattern(QStringLiteral("-?\\d*"));
+    SetValidatorPattern(QStringLiteral("-?[0-9]*"));
     SetAlignment(Align::Center);
 }
 
@@ -212,6 +263,8 @@ void NumberEdit::SetRange(int min, int max)
 {
     min_ = std::min(min, max);
     max_ = std::max(min, max);
+    // A minus sign could only give a number the range turns away.
+    SetValidatorPattern(min_ >= 0 ? QStringLiteral("[0-9]*") : QStringLiteral("-?[0-9]*"));
 }
 
 bool NumberEdit::ClickUp()
@@ -303,7 +356,7 @@ QRectF NumberEdit2::DownRect() const
 DPIControl::DPIControl() : ButtonBase(Toggle::Exclusive), field_(new EditField(this))
 {
     field_->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), field_));
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field_));
     field_->setMaxLength(5);
     field_->onTyped = [this] { Report(kEventValue); };
     field_->onCommit = [this] { Report(kEventInputDone); };
@@ -319,9 +372,14 @@ int DPIControl::GetValue() const
     return ParseDecimal(field_->text().toStdString());
 }
 
+bool DPIControl::IsEmpty() const
+{
+    return field_->text().isEmpty();
+}
+
 void DPIControl::SetValue(int value)
 {
-    field_->setText(QString::number(value));
+    field_->SetProgramText(QString::number(value));
 }
 
 void DPIControl::SetColor(ColorRef color)
@@ -330,12 +388,27 @@ void DPIControl::SetColor(ColorRef color)
     update();
 }
 
-bool DPIControl::UserType(const std::string& text)
+bool DPIControl::UserType(const std::string& text, bool enter)
 {
     if (!CanUserAct())
         return false;
-    field_->TypeAsUser(text);
+    field_->TypeAsUser(text, enter);
     return true;
+}
+
+bool DPIControl::EndInput()
+{
+    return field_->EndInput();
+}
+
+bool DPIControl::UserFocus()
+{
+    return CanUserAct() && field_->ClickAsUser();
+}
+
+bool DPIControl::HasFocus() const
+{
+    return field_->hasFocus();
 }
 
 void DPIControl::OnLayout()

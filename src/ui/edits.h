@@ -1,6 +1,8 @@
 // Text and number fields, and the DPI stage control. A field reports
-// kEventFocus when it gains focus and kEventInputDone on Enter or when it
-// loses focus; SetEditText and SetValue report nothing.
+// kEventFocus when it gains focus and kEventInputDone on Enter, or when it
+// loses focus with typing not yet committed; a commit ends the input, so the
+// field lets go of the focus. SetEditText and SetValue report nothing and
+// drop typing that was not committed.
 #pragma once
 
 #include "ui/buttons.h"
@@ -22,8 +24,19 @@ public:
     std::function<void()> onTyped;
     std::function<void()> onCommit;
 
-    // Gains focus, selects all, types `text` key by key, presses Enter.
-    void TypeAsUser(const std::string& text);
+    // Gains focus, selects all, types `text` key by key ('\b' is Backspace),
+    // presses Enter unless `enter` is false.
+    void TypeAsUser(const std::string& text, bool enter = true);
+    // A press and release of the mouse, the focus taken as a real click
+    // takes it. True when it has the focus.
+    bool ClickAsUser();
+    // The program's text: typing not yet committed is forgotten.
+    void SetProgramText(const QString& text);
+    // Typing that has not been committed yet.
+    bool HasPendingInput() const { return pending_; }
+    // Commits typing not yet committed, as leaving the field would; true
+    // when there was some.
+    bool EndInput();
     // Sets the text colour and keeps the background see-through.
     void SetColors(Argb text);
     // Forgets the owner's callbacks; the owner is going away.
@@ -32,6 +45,13 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // The end of one input: reported once, and the focus let go, so that no
+    // later click elsewhere commits the same input again.
+    void Commit();
+
+    bool pending_ = false;
 };
 
 // A text field on "img_edit.png".
@@ -53,8 +73,12 @@ public:
     void SetBkgImage(const std::string& name) { SetImage(name); }
     void SetTextColor(Argb color) override;
 
-    // As a user: focus the field, replace its text by typing, press Enter.
-    bool UserType(const std::string& text);
+    // As a user: focus the field, replace its text by typing, press Enter
+    // unless `enter` is false.
+    bool UserType(const std::string& text, bool enter = true);
+    // As a user clicking into the field: it takes the focus.
+    bool UserFocus();
+    bool HasFocus() const;
     // As a user leaving the field (focus lost).
     bool UserLeave();
 
@@ -69,7 +93,8 @@ protected:
 };
 
 // A number field with step buttons; SetRange bounds the steps (not typing).
-// A step reports kEventClick.
+// A range without negative numbers takes digits only. A step reports
+// kEventClick.
 class NumberEdit : public MEdit {
 public:
     NumberEdit();
@@ -111,13 +136,24 @@ public:
     DPIControl();
     ~DPIControl() override;
 
+    // The typed value; 0 while the field is empty.
     int GetValue() const;
+    bool IsEmpty() const;
     void SetValue(int value);
     void SetColor(ColorRef color);
     ColorRef GetColor() const { return color_; }
 
-    // As a user: type `text` into the value field and press Enter.
-    bool UserType(const std::string& text);
+    // As a user: type `text` into the value field and press Enter unless
+    // `enter` is false.
+    bool UserType(const std::string& text, bool enter = true);
+    // Commits typing not yet committed (kEventInputDone) and lets go of the
+    // focus, for news that must come after what the user typed; true when
+    // there was some.
+    bool EndInput();
+
+    // As a user clicking into the value field: it takes the focus.
+    bool UserFocus();
+    bool HasFocus() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

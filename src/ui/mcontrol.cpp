@@ -207,6 +207,11 @@ void MControl::leaveEvent(QEvent* event)
 void MControl::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
+        // A press on a control ends the input of the window's field first,
+        // as a click that moves the focus would: what was typed is committed
+        // before the control acts, never after.
+        if (QWidget* field = QApplication::focusWidget(); field && field->window() == window())
+            field->clearFocus();
         pressed_ = event->button() == Qt::LeftButton;
         update();
         event->accept();

@@ -45,6 +45,22 @@ QPixmap Tinted(const QPixmap& image, const QColor& color)
     return tinted;
 }
 
+// The image without its colours, its transparency kept.
+QPixmap Greyed(const QPixmap& image)
+{
+    QImage pixels = image.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < pixels.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(pixels.scanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            const int grey = qGray(line[x]);
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]));
+        }
+    }
+    QPixmap greyed = QPixmap::fromImage(pixels);
+    greyed.setDevicePixelRatio(image.devicePixelRatio());
+    return greyed;
+}
+
 }  // namespace
 
 // ---- MText, MPicture --------------------------------------------------------
@@ -253,6 +269,12 @@ CDeviceState::CDeviceState()
     SetAlignment(Align::Center);
 }
 
+void CDeviceState::SetLit(bool lit)
+{
+    lit_ = lit;
+    update();
+}
+
 void CDeviceState::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -260,8 +282,8 @@ void CDeviceState::paintEvent(QPaintEvent*)
     if (image.isNull())
         DrawFallbackPanel(p, rect(), false, Scale());
     else
-        DrawPanel(p, image, 0, 1, rect(), QMargins(14, 8, 14, 8), Scale());
-    DrawTitle(p, QRectF(rect()).adjusted(8 * Scale(), 0, -8 * Scale(), 0), TextColor());
+        DrawPanel(p, lit_ ? image : Greyed(image), 0, 1, rect(), QMargins(14, 8, 14, 8), Scale());
+    DrawTitle(p, QRectF(rect()).adjusted(8 * Scale(), 0, -8 * Scale(), 0), lit_ ? TextColor() : kColorTextDim);
 }
 
 // ---- BatteryCtrl ------------------------------------------------------------

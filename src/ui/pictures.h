@@ -104,13 +104,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-// The device-state text of the header on "img_state.png".
+// The device-state text of the header on "img_state.png", whose light is
+// lit while the link it stands for is live; unlit, the image is drawn grey.
 class CDeviceState : public MControl {
 public:
     CDeviceState();
+    void SetLit(bool lit);
+    bool IsLit() const { return lit_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool lit_ = true;
 };
 
 // The battery: level 0..100 and a charge state (1 charging, 2 unknown,

@@ -122,9 +122,25 @@ TEST_F(ControlsTest, TypingInAFieldReportsFocusThenInputDone)
     EXPECT_EQ(dialog.events,
               (std::vector<Event>{{185, kEventFocus, 0, 0}, {185, kEventInputDone, 0, 0}}));
 
+    // The input was committed: leaving the field does not commit it again.
     dialog.events.clear();
     ASSERT_TRUE(name->UserLeave());
+    EXPECT_TRUE(dialog.events.empty());
+
+    // Typing left without Enter is committed once, when the field is left.
+    ASSERT_TRUE(name->UserType("Ab", false));
+    dialog.events.clear();
+    ASSERT_TRUE(name->UserLeave());
+    ASSERT_TRUE(name->UserLeave());
     EXPECT_EQ(EventCodes(), (std::vector<int>{kEventInputDone}));
+
+    // Text the program puts in replaces typing that was not committed.
+    ASSERT_TRUE(name->UserType("Cd", false));
+    name->SetEditText("Other");
+    dialog.events.clear();
+    ASSERT_TRUE(name->UserLeave());
+    EXPECT_TRUE(dialog.events.empty());
+    EXPECT_EQ(name->GetEditText(), "Other");
 
     name->SetEnabled(false);
     EXPECT_FALSE(name->UserType("x"));
@@ -135,29 +151,36 @@ TEST_F(ControlsTest, TypingInAFieldReportsFocusThenInputDone)
 
 TEST_F(ControlsTest, FieldsKeepOnlyWhatTheirKindAccepts)
 {
+    enum Kind { kAny, kDigits, kNatural };  // natural: a number range without negatives
     struct Case {
         const char* name;
         const char* type;
-        bool digitsOnly;
+        Kind kind;
         const char* typed;
         const char* kept;
         int number;
     };
     const Case cases[] = {
-        {"text", "MEdit", false, "A b", "A b", 0},
-        {"digits", "MEdit", true, "1a2-3", "123", 123},
-        {"number", "NumberEdit", false, "-3", "-3", -3},
-        {"number ignores letters", "NumberEdit", false, "2x5", "25", 25},
-        {"minus only first", "NumberEdit2", false, "1-2", "12", 12},
-        {"empty", "NumberEdit", false, "", "", 0},
+        {"text", "MEdit", kAny, "A b", "A b", 0},
+        {"digits", "MEdit", kDigits, "1a2-3", "123", 123},
+        {"digits of another script", "MEdit", kDigits, "4\u0663\u0967""5", "45", 45},
+        {"number", "NumberEdit", kAny, "-3", "-3", -3},
+        {"number ignores letters", "NumberEdit", kAny, "2x5", "25", 25},
+        {"minus only first", "NumberEdit2", kAny, "1-2", "12", 12},
+        {"empty", "NumberEdit", kAny, "", "", 0},
+        {"no minus without negatives", "NumberEdit", kNatural, "-3", "3", 3},
+        {"no letters without negatives", "NumberEdit", kNatural, "1e2-", "12", 12},
+        {"emptied", "NumberEdit", kNatural, "\b", "", 0},
     };
     int id = 300;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto* edit = Make<MEdit>(c.type, ++id);
         ASSERT_NE(edit, nullptr);
-        if (c.digitsOnly)
+        if (c.kind == kDigits)
             edit->SetDigitsOnly(true);
+        if (c.kind == kNatural)
+            dynamic_cast<NumberEdit*>(edit)->SetRange(0, 20);
         edit->UserType(c.typed);
         EXPECT_EQ(edit->GetEditText(), c.kept);
         EXPECT_EQ(edit->GetNumber(), c.number);
@@ -257,8 +280,59 @@ TEST_F(ControlsTest, TypingADpiValueReportsValueEventsThenInputDone)
     dialog.events.clear();
     stage->UserType("1234567");  // five digits at most
     EXPECT_EQ(stage->GetValue(), 12345);
+
+    // Digits only: no sign, no letters, no digits of other scripts.
+    stage->UserType("-8a0\u06F0""0");
+    EXPECT_EQ(stage->GetValue(), 800);
+    EXPECT_FALSE(stage->IsEmpty());
+    stage->UserType("\b", false);
+    EXPECT_TRUE(stage->IsEmpty());
+    EXPECT_EQ(stage->GetValue(), 0);
     stage->SetEnabled(false);
     EXPECT_FALSE(stage->UserType("1"));
+}
+
+// With a real focus, in a window that is active: a commit lets go of the
+// field, so that nothing later (another field taking the focus, another
+// window taking the activation) commits the same input again.
+TEST_F(ControlsTest, ACommittedFieldLetsGoOfTheFocus)
+{
+    dialog.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
+    auto* stage = Make<DPIControl>("DPIControl", 105);
+    auto* other = Make<MEdit>("MEdit", 85, {10, 60, 210, 92});
+    stage->SetValue(2400);
+
+    ASSERT_TRUE(stage->UserFocus());
+    ASSERT_TRUE(stage->UserType("5000"));
+    EXPECT_FALSE(stage->HasFocus());
+    const std::vector<int> codes = EventCodes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), kEventInputDone), 1);
+
+    dialog.events.clear();
+    ASSERT_TRUE(other->UserFocus());
+    EXPECT_EQ(EventCodes(), (std::vector<int>{kEventFocus}));
+
+    // Typing without Enter: committed once when another field takes the focus.
+    ASSERT_TRUE(stage->UserFocus());
+    ASSERT_TRUE(stage->UserType("6000", false));
+    dialog.events.clear();
+    ASSERT_TRUE(other->UserFocus());
+    EXPECT_EQ(dialog.events, (std::vector<Event>{{105, kEventInputDone, 0, 0}, {85, kEventFocus, 0, 0}}));
+    EXPECT_FALSE(stage->HasFocus());
+
+    // The program's value replaces what was typed: nothing left to commit
+    // when the window loses the activation.
+    ASSERT_TRUE(stage->UserFocus());
+    ASSERT_TRUE(stage->UserType("7000", false));
+    stage->SetValue(3200);
+    dialog.events.clear();
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return elsewhere.isActiveWindow(); }));
+    EXPECT_TRUE(dialog.events.empty());
+    EXPECT_EQ(stage->GetValue(), 3200);
 }
 
 // ---- Tabs and pages ---------------------------------------------------------
@@ -346,6 +420,50 @@ TEST_F(ControlsTest, BatteryKeepsItsLevelInRange)
         battery->SetBatteryIcon("icon\\icon_battery_bkg.png", "icon\\icon_charge.png",
                                 "icon\\icon_batteryvalue.png");
     }
+}
+
+// Pixels of a strong colour, as the accent is; grey and the dark panels are not.
+int ColouredPixels(const QImage& image, const QRect& area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > 128 && c.hsvSaturation() > 150 && c.value() > 120)
+                ++count;
+        }
+    }
+    return count;
+}
+
+TEST_F(ControlsTest, ADeviceStateWithoutALiveLinkLosesItsColour)
+{
+    auto* state = Make<CDeviceState>("CDeviceState", 41, {780, 18, 940, 46});
+    state->SetImage("img_state.png");
+    state->SetTitle("Mouse offline");
+    EXPECT_TRUE(state->IsLit());
+    const QImage lit = state->grab().toImage();
+    EXPECT_GT(ColouredPixels(lit, lit.rect()), 10);
+    state->SetLit(false);
+    EXPECT_FALSE(state->IsLit());
+    const QImage unlit = state->grab().toImage();
+    EXPECT_EQ(ColouredPixels(unlit, unlit.rect()), 0);
+    EXPECT_EQ(unlit.size(), lit.size());
+}
+
+TEST_F(ControlsTest, AMarkedButtonCarriesADotInItsCorner)
+{
+    auto* apply = Make<MButton>("MButton", 88, {900, 714, 1020, 752});
+    apply->SetTitle("Apply");
+    const QImage plain = apply->grab().toImage();
+    const QRect corner(plain.width() * 3 / 4, 0, plain.width() / 4, plain.height() / 2);
+    EXPECT_FALSE(apply->IsMarked());
+    apply->SetMarked(true);
+    EXPECT_TRUE(apply->IsMarked());
+    const QImage marked = apply->grab().toImage();
+    EXPECT_GT(ColouredPixels(marked, corner), ColouredPixels(plain, corner) + 10);
+    apply->SetMarked(false);
+    EXPECT_EQ(apply->grab().toImage(), plain);
 }
 
 TEST_F(ControlsTest, BusyPictureAnimatesWhileRunning)
