@@ -11,6 +11,8 @@ QX_PACKAGES=(
   # the Debian package and its checks; rsvg-convert draws the skin and icon
   # (scripts/make-skin.py); gtk-launch starts a program from its launcher entry
   dpkg-dev file binutils desktop-file-utils appstream lintian librsvg2-bin libgtk-3-bin
+  # a private message bus for the tests of the system's battery service (UPower)
+  dbus-daemon
 )
 
 qx_install_missing() {
