@@ -85,6 +85,8 @@ void DeviceWorker::ScanDevices()
     look.inaccessible = !snapshot.inaccessible.empty();
     connected_ = look.connected;
     observer_.DeviceLookChanged(look);
+    if (snapshot.link_state == LinkState::Bluetooth)
+        ShowSystemBattery(snapshot);
 }
 
 void DeviceWorker::Step()
@@ -261,7 +263,7 @@ void DeviceWorker::Idle()
 {
     if (!connected_)
         return;
-    WatchOfflineReceiver();
+    WatchReceiver();
     const PollOutcome outcome = poller_.Poll(manager_, store_, profile_, StopToken());
     using Kind = PollOutcome::Kind;
     switch (outcome.kind) {
@@ -288,15 +290,42 @@ void DeviceWorker::Idle()
     }
 }
 
-void DeviceWorker::WatchOfflineReceiver()
+void DeviceWorker::WatchReceiver()
 {
     const uint32_t now = GetClock().NowMs();
-    if (now - last_receiver_check_ < kReceiverCheckMs)
+    const bool battery_due = now - last_battery_check_ >= kSystemBatteryCheckMs;
+    const bool receiver_due = now - last_receiver_check_ >= kReceiverCheckMs;
+    if (!battery_due && !receiver_due)
+        return;
+    const DeviceTableSnapshot snapshot = manager_.Snapshot();
+    if (battery_due && snapshot.link_state == LinkState::Bluetooth)
+        ShowSystemBattery(snapshot);
+    if (!receiver_due)
         return;
     last_receiver_check_ = now;
-    const DeviceTableSnapshot snapshot = manager_.Snapshot();
-    if (snapshot.link_state != LinkState::None)
+    if (IsReceiverLink(snapshot.link_state))
+        WatchOnlineReceiver();
+    else if (snapshot.link_state == LinkState::None)
+        WatchOfflineReceiver(snapshot);
+}
+
+void DeviceWorker::WatchOnlineReceiver()
+{
+    // The receiver answers for its mouse: one exchange with the receiver
+    // alone, whether the mouse is on or not.
+    const std::shared_ptr<HidHandle> receiver = manager_.CurrentDevice();
+    if (!receiver)
         return;
+    ReceiverReport status = ReceiverStatusQuery();
+    const bool answered = ExchangeReceiverReport(*receiver, status, GetClock(), StopToken())
+                          && status[2] == kReceiverStatusAnswer;
+    // A receiver that does not answer counts as online, as in a scan.
+    if (answered && (status[4] & 0x08) == 0)
+        ScanDevices();
+}
+
+void DeviceWorker::WatchOfflineReceiver(const DeviceTableSnapshot& snapshot)
+{
     // Only the first receiver of each kind decides the link, as in a scan.
     for (const LinkState dev_mode : {LinkState::Receiver, LinkState::Receiver3}) {
         for (const HidDeviceInfo& device : snapshot.devices) {
@@ -316,5 +345,22 @@ void DeviceWorker::WatchOfflineReceiver()
             }
             break;
         }
+    }
+}
+
+void DeviceWorker::ShowSystemBattery(const DeviceTableSnapshot& snapshot)
+{
+    last_battery_check_ = GetClock().NowMs();
+    for (const HidDeviceInfo& device : snapshot.devices) {
+        if (device.dev_type != snapshot.device_type || device.dev_mode != LinkState::Bluetooth)
+            continue;
+        // The program cannot ask a mouse on Bluetooth; the system may know.
+        const std::optional<SystemBattery> battery =
+            ReadSystemBattery({device.vid, device.pid, device.path}, battery_sources_);
+        if (battery)
+            observer_.ShowBattery(battery->level, battery->charging ? kChargeCharging : kChargeDischarging);
+        else
+            observer_.ShowBattery(0, kChargeUnknown);
+        return;
     }
 }

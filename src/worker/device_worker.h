@@ -13,9 +13,11 @@
 #include "worker/thread_basic.h"
 #include "worker/worker_observer.h"
 #include "device/device_descriptor.h"
+#include "platform/system_battery.h"
 #include "protocol/notifications.h"
 
 class HidDeviceManager;
+struct DeviceTableSnapshot;
 class SettingsStore;
 class TextOutput;
 struct CommandContext;
@@ -23,7 +25,10 @@ struct CommandContext;
 constexpr uint32_t kWorkerIntervalMs = 30;
 constexpr uint32_t kArrivalSettleMs = 1000;
 constexpr uint32_t kAfterTaskMs = 100;
+// While idle: how often the receiver is asked whether its mouse is on, and
+// how often the system's battery reading of a Bluetooth mouse is taken.
 constexpr uint32_t kReceiverCheckMs = 2000;
+constexpr uint32_t kSystemBatteryCheckMs = 10000;
 
 class DeviceWorker : public CThreadBasic {
 public:
@@ -51,6 +56,8 @@ public:
     int LightMode() const { return light_mode_; }
     bool IsConnected() const { return connected_; }
     bool InitialReadDone() const { return initial_read_done_; }
+    // Where a Bluetooth mouse's battery is read; before Start().
+    void SetBatterySources(SystemBatterySources sources) { battery_sources_ = std::move(sources); }
 
 private:
     TaskResult RunTask(int code);
@@ -63,7 +70,10 @@ private:
     TaskResult FactoryDefaultsTask();
     void LoadActiveProfile();
     void Idle();
-    void WatchOfflineReceiver();
+    void WatchReceiver();
+    void WatchOnlineReceiver();
+    void WatchOfflineReceiver(const DeviceTableSnapshot& snapshot);
+    void ShowSystemBattery(const DeviceTableSnapshot& snapshot);
     int StoredLightMode();
     CommandContext Context();
 
@@ -79,5 +89,7 @@ private:
     std::atomic<bool> initial_read_done_{false};
     std::atomic<int> profile_{1};
     std::atomic<int> light_mode_{0};
+    SystemBatterySources battery_sources_;
     uint32_t last_receiver_check_ = 0;
+    uint32_t last_battery_check_ = 0;
 };

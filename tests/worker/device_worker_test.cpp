@@ -11,6 +11,10 @@
 #include "store/store_test_support.h"
 #include "worker_test_support.h"
 #include "support/store_probe.h"
+#include "support/fake_power_supply.h"
+
+#include <filesystem>
+#include <fstream>
 
 using namespace qxtest;
 
@@ -309,6 +313,143 @@ TEST(ReceiverWatch, AMouseThatComesOnlineIsRescannedAndRead)
     EXPECT_TRUE(rig.observer.Looks().back().pages_enabled);
     EXPECT_EQ(rig.observer.Looks().back().link_state, LinkState::Receiver);
     EXPECT_TRUE(rig.worker.InitialReadDone());
+}
+
+// The receiver status queries written to the rig's receiver, with their times.
+std::vector<uint32_t> StatusQueryTimes(WorkerRig& rig)
+{
+    std::vector<uint32_t> times;
+    for (const VirtualRequest& request : rig.device.Writes(rig.device.path)) {
+        const Bytes& b = request.bytes;
+        if (b.size() >= 5 && b[1] == 0x01 && b[2] == 0x00 && b[3] == 0x81 && b[4] == 0x01)
+            times.push_back(request.at_ms);
+    }
+    return times;
+}
+
+// Runs the idle worker as its thread would until `done` or `limit_ms` went by.
+template <class Done>
+void RunIdle(WorkerRig& rig, ManualClock& clock, uint32_t limit_ms, Done done)
+{
+    const uint32_t start = clock.NowMs();
+    while (!done() && clock.NowMs() - start < limit_ms) {
+        rig.worker.Step();
+        clock.Advance(kWorkerIntervalMs);
+    }
+}
+
+TEST(ReceiverWatch, WhileTheMouseIsOnOnlyTheReceiverIsAskedEveryTwoSeconds)
+{
+    ManualClock clock;
+    WorkerRig rig(clock, VirtualKind::Receiver);
+    ASSERT_EQ(rig.Run(kTaskInitialRead).result, TaskResult::Succeeded);
+    const size_t looks = rig.observer.Looks().size();
+    const size_t commands = rig.device.CommandCount();
+    const size_t asked_before = StatusQueryTimes(rig).size();
+
+    RunIdle(rig, clock, 20000, [] { return false; });
+    // Not one command to the mouse, and the look unchanged.
+    EXPECT_EQ(rig.device.CommandCount(), commands);
+    EXPECT_EQ(rig.observer.Looks().size(), looks);
+    const std::vector<uint32_t> times = StatusQueryTimes(rig);
+    ASSERT_GE(times.size() - asked_before, 8u);
+    for (size_t i = asked_before + 1; i < times.size(); ++i) {
+        EXPECT_GE(times[i] - times[i - 1], kReceiverCheckMs);
+        EXPECT_LT(times[i] - times[i - 1], 3000u);
+    }
+}
+
+TEST(ReceiverWatch, AMouseThatGoesAwayBehindItsReceiverTurnsTheLookOfflineWithinThreeSeconds)
+{
+    // Switched off right after a check, just before one, and in between.
+    for (const uint32_t after_check : {40u, 1000u, 1900u}) {
+        SCOPED_TRACE(after_check);
+        ManualClock clock;
+        WorkerRig rig(clock, VirtualKind::Receiver);
+        ASSERT_EQ(rig.Run(kTaskInitialRead).result, TaskResult::Succeeded);
+        const size_t asked = StatusQueryTimes(rig).size();
+        RunIdle(rig, clock, 5000, [&] { return StatusQueryTimes(rig).size() > asked; });
+        const uint32_t checked = StatusQueryTimes(rig).back();
+        RunIdle(rig, clock, 5000, [&] { return clock.NowMs() - checked >= after_check; });
+        const size_t looks = rig.observer.Looks().size();
+
+        rig.device.mouse->SetMouseOnline(false);
+        const uint32_t off = clock.NowMs();
+        RunIdle(rig, clock, 10000, [&] { return rig.observer.Looks().size() > looks; });
+        ASSERT_GT(rig.observer.Looks().size(), looks);
+        const DeviceLook look = rig.observer.Looks().back();
+        EXPECT_TRUE(look.connected);
+        EXPECT_FALSE(look.pages_enabled);
+        EXPECT_EQ(look.link_state, LinkState::None);
+        EXPECT_LE(rig.observer.LookTimes().back() - off, 3000u);
+        EXPECT_TRUE(rig.worker.IsConnected());  // the receiver is still there
+
+        // Back on: read again as on arrival.
+        const size_t reloads = rig.observer.Reloads().size();
+        rig.device.mouse->SetMouseOnline(true);
+        RunIdle(rig, clock, 10000, [&] { return rig.observer.LastFinished().code == kTaskArrival; });
+        EXPECT_EQ(rig.observer.LastFinished().result, TaskResult::Succeeded);
+        EXPECT_TRUE(rig.observer.Looks().back().pages_enabled);
+        EXPECT_EQ(rig.observer.Looks().back().link_state, LinkState::Receiver);
+        EXPECT_GT(rig.observer.Reloads().size(), reloads);
+    }
+}
+
+TEST(ReceiverWatch, AReceiverThatDoesNotAnswerKeepsItsMouseOnline)
+{
+    ManualClock clock;
+    WorkerRig rig(clock, VirtualKind::Receiver);
+    ASSERT_EQ(rig.Run(kTaskInitialRead).result, TaskResult::Succeeded);
+    const size_t looks = rig.observer.Looks().size();
+    rig.device.mouse->SetFaults({.no_answer = true});
+    RunIdle(rig, clock, 10000, [] { return false; });
+    EXPECT_EQ(rig.observer.Looks().size(), looks);
+    EXPECT_TRUE(rig.observer.Looks().back().pages_enabled);
+}
+
+TEST(ReceiverWatch, ACableIsNeverAskedForItsReceiver)
+{
+    ManualClock clock;
+    WorkerRig rig(clock, VirtualKind::Cable);
+    RunIdle(rig, clock, 10000, [] { return false; });
+    EXPECT_TRUE(StatusQueryTimes(rig).empty());
+}
+
+// A mouse on Bluetooth cannot be asked: its battery is what the system says.
+TEST(BluetoothBattery, TheSystemsReadingIsShownAndFollowed)
+{
+    ManualClock clock;
+    WorkerRig rig(clock, VirtualKind::Bluetooth);
+    ASSERT_EQ(rig.observer.Looks().back().link_state, LinkState::Bluetooth);
+    EXPECT_EQ(rig.observer.Batteries().back(), std::make_pair(0, int(kChargeUnknown)));
+
+    const DeviceModeEntry& mode = ModeOf(TestModes(), LinkState::Bluetooth);
+    FakePowerSupply system(rig.t.folder.path() / "sys");
+    system.AddPlain("BAT0", "12");
+    system.Add("hid-aa:bb:cc:dd:ee:ff-battery", uint16_t(mode.vid), uint16_t(mode.pid), "64\n", "Discharging\n");
+    SystemBatterySources sources;
+    sources.power_supply = system.Root();
+    sources.ask_upower = false;
+    rig.worker.SetBatterySources(sources);
+    rig.worker.ScanDevices();
+    EXPECT_EQ(rig.observer.Batteries().back(), std::make_pair(64, int(kChargeDischarging)));
+
+    // Read again while idle, not on every step.
+    std::ofstream(system.Root() / "hid-aa:bb:cc:dd:ee:ff-battery" / "capacity") << "65\n";
+    std::ofstream(system.Root() / "hid-aa:bb:cc:dd:ee:ff-battery" / "status") << "Charging\n";
+    const size_t shown = rig.observer.Batteries().size();
+    RunIdle(rig, clock, kSystemBatteryCheckMs + 1000,
+            [&] { return rig.observer.Batteries().size() > shown; });
+    EXPECT_EQ(rig.observer.Batteries().back(), std::make_pair(65, int(kChargeCharging)));
+    EXPECT_EQ(rig.observer.Batteries().size(), shown + 1);
+    RunIdle(rig, clock, kSystemBatteryCheckMs / 2, [] { return false; });
+    EXPECT_EQ(rig.observer.Batteries().size(), shown + 1);
+
+    // Gone from the system: not known.
+    std::filesystem::remove_all(system.Root() / "hid-aa:bb:cc:dd:ee:ff-battery");
+    RunIdle(rig, clock, kSystemBatteryCheckMs + 1000,
+            [&] { return rig.observer.Batteries().size() > shown + 1; });
+    EXPECT_EQ(rig.observer.Batteries().back(), std::make_pair(0, int(kChargeUnknown)));
 }
 
 // ---- Faults: each command of apply, reset and read failing in each way.
