@@ -57,6 +57,7 @@ FrameLook FrameLookFor(const DeviceLook& look)
 {
     FrameLook frame;
     frame.state_text = DeviceStateText(look);
+    frame.link_live = look.connected && look.link_state != LinkState::None;
     frame.pages_usable = IsUsableLook(look);
     frame.actions = frame.pages_usable;
     return frame;
@@ -125,8 +126,7 @@ PageHost DeviceMainDlg::Host()
     host.post_message = [this](unsigned msg, uintptr_t wparam, intptr_t lparam) {
         PostMessage(msg, wparam, lparam);
     };
-    // The window does not mark unapplied edits yet.
-    host.edited = [] {};
+    host.edited = [this] { SetUnapplied(true); };
     host.refill_pages = [this] { pages_.FillAll(); };
     return host;
 }
@@ -196,6 +196,7 @@ void DeviceMainDlg::StartWorker()
                                              *parts_.text_output);
     worker_->SetCurrentProfile(current_profile_);
     worker_->SetLightMode(StoredLightMode());
+    worker_->SetBatterySources(parts_.battery_sources);
     WatchDevices();
     worker_->ScanDevices();
     worker_->QueueTask(kTaskInitialRead);
@@ -495,6 +496,41 @@ void DeviceMainDlg::ShowLook(const DeviceLook& look)
     Report(look.connected ? "look " + std::to_string(static_cast<int>(look.link_state)) : "look none");
 }
 
+void DeviceMainDlg::SetUnapplied(bool unapplied)
+{
+    unapplied_ = unapplied;
+    ShowUnappliedChanges(*this, unapplied);
+}
+
+void DeviceMainDlg::FollowUnapplied(int code, TaskResult result)
+{
+    switch (code) {
+    case kTaskApply:
+    case kTaskReadDevice:
+    case kTaskInitialRead:
+    case kTaskArrival:
+    case kTaskRemoval:
+    case kTaskFactoryDefaults:
+        // Sent, or read back over the store: the two agree.
+        if (result == TaskResult::Succeeded)
+            SetUnapplied(false);
+        break;
+    case kTaskResetProfile:
+        // The store was reset before the task; only a sent reset leaves
+        // nothing behind for the mouse.
+        if (result != TaskResult::Dropped)
+            SetUnapplied(result != TaskResult::Succeeded);
+        break;
+    case kTaskLighting:
+        // Sent at once, or left for the next apply.
+        if (result == TaskResult::Failed)
+            SetUnapplied(true);
+        break;
+    default:
+        break;
+    }
+}
+
 void DeviceMainDlg::Report(std::string_view event)
 {
     if (parts_.report)
@@ -567,7 +603,10 @@ void DeviceMainDlg::ShowVersionTexts(const std::string& device, const std::strin
 
 void DeviceMainDlg::ShowBattery(int level, int state)
 {
-    OnUiThread([this, level, state] { GetControl<BatteryCtrl>(kFrameBattery)->SetBatteryInfo(level, state); });
+    OnUiThread([this, level, state] {
+        ShowFrameBattery(*this, level, state);
+        pages_.ForEachBuilt([=](Page& page) { page.OnBattery(level, state); });
+    });
 }
 
 void DeviceMainDlg::ShowDpiStage(int stage_index)
@@ -602,6 +641,7 @@ void DeviceMainDlg::TaskFinished(int task_id, int code, TaskResult result)
     OnUiThread([this, task_id, code, result] {
         if (wait_)
             wait_->TaskFinished(task_id);
+        FollowUnapplied(code, result);
         if ((code == kTaskInitialRead || code == kTaskArrival) && worker_->InitialReadDone() && !read_reported_) {
             read_reported_ = true;
             Report("read");

@@ -5,6 +5,7 @@
 
 #include "device/device_descriptor.h"
 #include "pages/page_set.h"
+#include "platform/system_battery.h"
 #include "ui/control_routes.h"
 #include "ui/mdialog.h"
 #include "worker/device_worker.h"
@@ -42,6 +43,8 @@ struct DeviceMainParts {
     bool watch_devices = true;
     // The window's background, when the program started reading it early.
     std::shared_ptr<ORMUI::FrameBackground> background;
+    // Where the battery of a mouse on Bluetooth is read.
+    SystemBatterySources battery_sources;
     // Milestones for tooling: "look none" or "look <link state>" after each
     // scan, "shown", "read", "ready" (both), "activated".
     std::function<void(std::string_view)> report;
@@ -81,6 +84,8 @@ public:
     int CurrentPage() const { return current_page_; }
     int CurrentProfile() const { return current_profile_; }
     const DeviceLook& Look() const { return look_; }
+    // The store holds changes the mouse has not received (the apply button is marked).
+    bool HasUnappliedChanges() const { return unapplied_; }
     bool LookShown() const { return look_shown_; }
     bool InitialReadShown() const { return read_reported_; }
     ORMUI::WaitDlg* Wait() const { return wait_.get(); }
@@ -121,6 +126,9 @@ private:
 
     void FillProfileList();
     void ShowLook(const DeviceLook& look);
+    void SetUnapplied(bool unapplied);
+    // What a finished task means for the changes the mouse has not received.
+    void FollowUnapplied(int code, TaskResult result);
     int StoredLightMode();
     void Report(std::string_view event);
     void ReportReady();
@@ -151,6 +159,7 @@ private:
     int current_profile_ = 1;
     DeviceLook look_;
     bool look_shown_ = false;
+    bool unapplied_ = false;
     bool shown_pending_ = false;
     bool shown_reported_ = false;
     bool read_reported_ = false;

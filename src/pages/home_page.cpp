@@ -1,5 +1,6 @@
 #include "pages/home_page.h"
 
+#include "pages/main_frame.h"
 #include "text/lan_text.h"
 #include "text/text_keys.h"
 #include "ui/ormui.h"
@@ -89,6 +90,13 @@ void HomePage::OnVersions(const std::string& device, const std::string& receiver
     Show();
 }
 
+void HomePage::OnBattery(int level, int state)
+{
+    battery_level_ = level;
+    battery_state_ = state;
+    Show();
+}
+
 void HomePage::Show()
 {
     if (!dlg_)
@@ -96,17 +104,20 @@ void HomePage::Show()
     const bool usable = IsUsableLook(look_);
     const LinkState link = look_.link_state;
     // Bluetooth has a window message of its own; the hint would contradict it.
+    // A receiver whose mouse does not answer is plugged in already: its hint
+    // speaks of the mouse, not of plugging anything in.
     std::string hint;
     if (!look_.connected)
         hint = LanText(look_.inaccessible ? kTextDeviceNotAccessible : kTextNoDeviceHint);
     else if (link == LinkState::None)
-        hint = LanText(kTextNoDeviceHint);
+        hint = LanText(kTextMouseNotAnswering);
 
     std::string status = DeviceStateText(look_);
     if (!device_version_.empty())
         status += "\n" + LanText(kTextMouseFirmware) + " " + device_version_;
     if (IsReceiverLink(link))
         status += "    " + LanText(kTextReceiverFirmware) + " " + receiver_version_;
+    status += "\n" + BatteryText(battery_level_, battery_state_);
 
     dlg_->GetControl(kNoDeviceArea)->SetVisible(!usable);
     MControl* hint_text = dlg_->GetControl(kNoDeviceText);

@@ -1,6 +1,6 @@
 // The home page (page 51): the mouse's picture and, below it, either the
-// no-device area with its hint or the status line of the connected mouse
-// (link and firmware versions).
+// no-device area with its hint or the status lines of the connected mouse
+// (link, firmware versions and battery).
 #pragma once
 
 #include "pages/page.h"
@@ -24,6 +24,7 @@ public:
 
     void OnLook(const DeviceLook& look) override;
     void OnVersions(const std::string& device, const std::string& receiver) override;
+    void OnBattery(int level, int state) override;
 
 private:
     void Show();
@@ -32,6 +33,8 @@ private:
     DeviceLook look_;
     std::string device_version_;
     std::string receiver_version_;
+    int battery_level_ = 0;
+    int battery_state_ = 2;  // not known
 };
 
 // The device-state text of a look, as the header and the home page show it.

@@ -1,11 +1,13 @@
 #include "pages/main_frame.h"
 
 #include "text/lan_text.h"
+#include "text/text_keys.h"
 #include "ui/ormui.h"
 
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 
 namespace ORMUI {
@@ -193,11 +195,41 @@ void ApplyFrameTexts(MDialog& dlg)
         tabs->SetItemText(int(i), LanText(kTabs[i].text));
     for (const TextRef& action : kActions)
         dlg.GetControl(action.id)->SetTitle(LanText(action.key));
+    dlg.GetControl(kFrameDeviceState)->SetTooltip(LanText(kTextLinkHelp));
+    const auto* battery = dlg.GetControl<BatteryCtrl>(kFrameBattery);
+    ShowFrameBattery(dlg, battery->GetLevel(), battery->GetState());
+    ShowUnappliedChanges(dlg, dlg.GetControl<MButton>(kApplyButton)->IsMarked());
+}
+
+std::string BatteryText(int level, int state)
+{
+    if (state == BatteryCtrl::kUnknown)
+        return LanText(kTextBatteryUnknown);
+    const int key = state == BatteryCtrl::kCharging ? kTextBatteryCharging : kTextBatteryLevel;
+    std::string text = LanText(key);
+    if (const size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, std::to_string(std::clamp(level, 0, 100)));
+    return text;
+}
+
+void ShowFrameBattery(MDialog& dlg, int level, int state)
+{
+    auto* battery = dlg.GetControl<BatteryCtrl>(kFrameBattery);
+    battery->SetBatteryInfo(level, state);
+    battery->SetTooltip(BatteryText(level, state) + "\n" + LanText(kTextBatteryHelp));
+}
+
+void ShowUnappliedChanges(MDialog& dlg, bool unapplied)
+{
+    auto* apply = dlg.GetControl<MButton>(kApplyButton);
+    apply->SetMarked(unapplied);
+    apply->SetTooltip(unapplied ? LanText(kTextUnappliedChanges) : std::string());
 }
 
 void ShowFrameLook(MDialog& dlg, const FrameLook& look)
 {
     dlg.GetControl(kFrameDeviceState)->SetTitle(look.state_text);
+    dlg.GetControl<CDeviceState>(kFrameDeviceState)->SetLit(look.link_live);
     dlg.GetControl(kFrameTabs)->SetEnabled(look.pages_usable);
     for (int id : {kProfileList, kApplyButton, kReadButton, kResetProfileButton, kImportProfileButton,
                    kExportProfileButton})

@@ -87,10 +87,20 @@ void ApplyFrameTexts(MDialog& dlg);
 // What the frame shows about the device.
 struct FrameLook {
     std::string state_text;     // the header's device-state text
+    bool link_live = false;     // a mouse is reachable: the state's light is lit
     bool pages_usable = false;  // the page selector is enabled
     bool actions = false;       // the profile list and the action buttons
 };
 void ShowFrameLook(MDialog& dlg, const FrameLook& look);
+
+// The battery line: "Battery: 80%", with "charging", or "unknown" when the
+// charge state says nothing is known (BatteryCtrl's states).
+std::string BatteryText(int level, int state);
+// The battery icon and its tooltip (the line and what the icon is for).
+void ShowFrameBattery(MDialog& dlg, int level, int state);
+// The apply button marked, with a tooltip that says why, while the store
+// holds changes the mouse has not received.
+void ShowUnappliedChanges(MDialog& dlg, bool unapplied);
 
 // Selects tab `index` without reporting it and shows the decoration on every
 // page but the home page. Returns the new current page id (-1: no such tab).

@@ -74,4 +74,6 @@ public:
     virtual void OnDpiStage(int /*stage_index*/) {}
     virtual void OnReportRate(int /*rate_code*/) {}
     virtual void OnLightMode(int /*mode*/) {}
+    // The battery as the frame shows it (level 0..100; charge state of the mouse).
+    virtual void OnBattery(int /*level*/, int /*state*/) {}
 };

@@ -2,6 +2,7 @@
 
 #include "store/settings_store.h"
 #include "text/lan_text.h"
+#include "text/text_keys.h"
 #include "ui/ormui.h"
 #include "worker/task_codes.h"
 
@@ -70,6 +71,9 @@ constexpr TextRef kTexts[] = {
     {PerformancePage::kSensorA, 585, false},
     {PerformancePage::kSensorB, 586, false},
     {PerformancePage::kSensorC, 587, false},
+    {PerformancePage::kSensorA, kTextAngleSnappingHelp, true},
+    {PerformancePage::kSensorB, kTextRippleControlHelp, true},
+    {PerformancePage::kSensorC, kTextMotionSyncHelp, true},
     {kWheelTitle, 600, false},
     {kWheelHelp, 603, true},
     {PerformancePage::kWheel0, 601, false},
@@ -142,7 +146,7 @@ bool PerformancePage::Build(MDialog& dlg, MControl& page)
     FillLightList();
     FillSleepList();
     ApplyTexts();
-    LayoutRates(LinkState::None);
+    LayoutRates(LinkState::None, kRate1000);
     return true;
 }
 
@@ -350,8 +354,7 @@ void PerformancePage::Fill()
     dlg_->GetControl<MEdit>(kResponseTime)->SetEditText(std::to_string(v.button_respondtime));
     Check(v.esports_flag == 2 ? kEsportsOn : kEsportsOff);
 
-    CheckRate(v.report_rate);
-    LayoutRates(host_.link());
+    ShowRate(v.report_rate);
 
     for (int k = 0; k < kStageCount; ++k) {
         auto* stage = Stage(kFirstStage + k);
@@ -374,14 +377,23 @@ void PerformancePage::Fill()
 
 void PerformancePage::OnDpiStage(int stage_index)
 {
-    if (dlg_)
-        SelectStage(kFirstStage + std::clamp(stage_index, 0, kStageCount - 1));
+    if (!dlg_)
+        return;
+    // A value being typed is kept, but the mouse's choice of stage came
+    // later: it is the one that stays, in the store too.
+    bool committed = false;
+    for (int k = 0; k < kStageCount; ++k)
+        committed = Stage(kFirstStage + k)->EndInput() || committed;
+    const int id = kFirstStage + std::clamp(stage_index, 0, kStageCount - 1);
+    SelectStage(id);
+    if (committed)
+        Store([id](ConfigValues& v) { v.dpi_index = id - kFirstStage; }, Sending::AtOnce);
 }
 
 void PerformancePage::OnReportRate(int rate_code)
 {
     if (dlg_)
-        CheckRate(rate_code);
+        ShowRate(rate_code);
 }
 
 void PerformancePage::OnLightMode(int mode)
@@ -421,25 +433,31 @@ void PerformancePage::SetSlider(int dpi)
 
 void PerformancePage::ShowReadout()
 {
-    const int dpi = Stage(current_stage_)->GetValue();
-    dlg_->GetControl(kDpiReadout)->SetTitle(std::to_string(dpi) + " " + LanText(kTextDpi));
+    // A field being retyped holds no value yet: nothing to read out.
+    const DPIControl* stage = Stage(current_stage_);
+    const std::string text = stage->IsEmpty() ? std::string()
+                                              : std::to_string(stage->GetValue()) + " " + LanText(kTextDpi);
+    dlg_->GetControl(kDpiReadout)->SetTitle(text);
 }
 
-void PerformancePage::CheckRate(int code)
+void PerformancePage::ShowRate(int code)
 {
-    const int id = code >= 1 && code <= 3 ? kFirstRate + code - 1 : kRate1000Button;
-    Check(id);
+    LayoutRates(host_.link(), code);
+    // A code apply would refuse checks no rate: the page shows no rate the
+    // mouse would not get.
+    for (int k = 0; k < kShownRates; ++k)
+        dlg_->GetControl<ButtonBase>(kFirstRate + k)->SetCheck(code == kRate125 + k);
 }
 
-void PerformancePage::LayoutRates(LinkState link)
+void PerformancePage::LayoutRates(LinkState link, int code)
 {
-    const bool cable = link == LinkState::Cable;
+    // On a cable 1000 Hz stands alone only when it is what the profile
+    // holds; any other code keeps every rate in sight and in reach.
+    const bool alone = link == LinkState::Cable && code == kRate1000;
     for (int k = 0; k < kRateCount; ++k) {
         const int id = kFirstRate + k;
-        dlg_->GetControl(id)->SetVisible(id == kRate1000Button || (k < kShownRates && !cable));
+        dlg_->GetControl(id)->SetVisible(id == kRate1000Button || (k < kShownRates && !alone));
     }
-    if (cable)
-        Check(kRate1000Button);
 }
 
 // ---- Events ------------------------------------------------------------------------------
@@ -525,7 +543,11 @@ bool PerformancePage::OnStage(int id, int event)
         // the user's first digits.
         if (stage->GetValue() > DpiLimits().max)
             stage->SetValue(DpiLimits().max);
-        SetSlider(Stage(current_stage_)->GetValue());
+        // An emptied field has no value yet: the slider stays where it was.
+        if (Stage(current_stage_)->IsEmpty())
+            ShowReadout();
+        else
+            SetSlider(Stage(current_stage_)->GetValue());
         return true;
     default:
         return false;
@@ -559,7 +581,7 @@ void PerformancePage::OnRateReset()
         return;
     const int code = DefaultReportRate(host_.link());
     Store([code](ConfigValues& v) { v.report_rate = code; });
-    CheckRate(code);
+    ShowRate(code);
 }
 
 void PerformancePage::OnDpiReset()
@@ -570,7 +592,8 @@ void PerformancePage::OnDpiReset()
         Stage(kFirstStage + k)->SetEnabled(true);
     // The stored defaults show at once, colours included; a store that does
     // not take them shows what it holds.
-    static_cast<void>(host_.store->ResetDpiStages(host_.current_profile()));
+    if (host_.store->ResetDpiStages(host_.current_profile()) && host_.edited)
+        host_.edited();
     Fill();
 }
 
@@ -581,7 +604,8 @@ void PerformancePage::OnLightMode()
         return;
     light_mode_ = std::min(int(data), kLastLightMode);
     host_.set_light_mode(light_mode_);
-    Store([this](ConfigValues& v) { v.light_mode = light_mode_; });
+    // Sent at once: nothing waits for apply.
+    Store([this](ConfigValues& v) { v.light_mode = light_mode_; }, Sending::AtOnce);
     host_.queue_task(kTaskLighting);
 }
 
@@ -620,12 +644,12 @@ bool PerformancePage::IsChecked(int id) const
     return dlg_->GetControl<ButtonBase>(id)->GetCheck();
 }
 
-void PerformancePage::Store(const std::function<void(ConfigValues&)>& change)
+void PerformancePage::Store(const std::function<void(ConfigValues&)>& change, Sending sending)
 {
     if (!host_.store->UpdateConfig(host_.current_profile(), change)) {
         Fill();
         return;
     }
-    if (host_.edited)
+    if (sending == Sending::WithApply && host_.edited)
         host_.edited();
 }

@@ -72,9 +72,12 @@ private:
     void OnSleepTime();
     bool OnResponseTime(int event);
     void StoreSensorFlags();
+    // When the mouse gets an edit: with the next apply, or at once (the
+    // lighting mode).
+    enum class Sending { WithApply, AtOnce };
     // One edit of the current profile, stored at once; when the store does
     // not take it the page shows again what the store holds.
-    void Store(const std::function<void(ConfigValues&)>& change);
+    void Store(const std::function<void(ConfigValues&)>& change, Sending sending = Sending::WithApply);
 
     ORMUI::DPIControl* Stage(int id) const;
     void SelectStage(int id);
@@ -82,8 +85,9 @@ private:
     void ShowReadout();
     void Check(int id);
     bool IsChecked(int id) const;
-    void CheckRate(int code);
-    void LayoutRates(LinkState link);
+    // The rate buttons for the link and the stored code, that code checked.
+    void ShowRate(int code);
+    void LayoutRates(LinkState link, int code);
     void ShowLightModeChoice(int mode);
     void FillLightList();
     void FillSleepList();

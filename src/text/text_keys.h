@@ -12,6 +12,21 @@ inline constexpr int kTextDatabaseMovedAside = 903;  // "%s" is the moved file
 inline constexpr int kTextMacrosTooLarge = 904;
 inline constexpr int kTextDeviceNotAccessible = 905;
 
+// The battery line: level ("%s" is the percentage), charging, not known.
+inline constexpr int kTextBatteryLevel = 930;
+inline constexpr int kTextBatteryCharging = 931;
+inline constexpr int kTextBatteryUnknown = 932;
+// The offline look's hint: the receiver is there, its mouse does not answer.
+inline constexpr int kTextMouseNotAnswering = 933;
+// The apply button's tooltip while the mouse lacks stored changes.
+inline constexpr int kTextUnappliedChanges = 934;
+// Help of the sensor options, the link indicator and the battery.
+inline constexpr int kTextAngleSnappingHelp = 935;
+inline constexpr int kTextRippleControlHelp = 936;
+inline constexpr int kTextMotionSyncHelp = 937;
+inline constexpr int kTextLinkHelp = 938;
+inline constexpr int kTextBatteryHelp = 939;
+
 inline constexpr int kTextDefaultMacroName = 351;
 inline constexpr int kTextCopySuffix = 31;
 
@@ -80,4 +95,8 @@ inline constexpr std::array kTextKeys{
     // this program's own messages
     kTextApplyFailedTitle, kTextApplyFailed, kTextResetFailed, kTextDatabaseMovedAside,
     kTextMacrosTooLarge, kTextDeviceNotAccessible,
+    // battery, offline hint, unapplied changes, help of options without one
+    kTextBatteryLevel, kTextBatteryCharging, kTextBatteryUnknown, kTextMouseNotAnswering,
+    kTextUnappliedChanges, kTextAngleSnappingHelp, kTextRippleControlHelp, kTextMotionSyncHelp,
+    kTextLinkHelp, kTextBatteryHelp,
 };

@@ -196,6 +196,7 @@ TEST(MainWindow, FollowsTheMouseAwayAndBack)
     ExpectNoDeviceLook(rig, 50);
     EXPECT_EQ(rig.Control(HomePage::kNoDeviceText)->GetTitle(), LanText(57));
     EXPECT_TRUE(rig.Control(HomePage::kNoDeviceText)->IsVisible());
+    EXPECT_FALSE(rig.window->GetControl<CDeviceState>(kFrameDeviceState)->IsLit());
 
     rig.Plug();
     ASSERT_TRUE(WaitFor([&] { return rig.window->Look().connected; }));
@@ -227,13 +228,15 @@ TEST(MainWindow, LooksOfEveryKindOfLink)
         VirtualKind kind;
         int state_text;
         bool usable;
+        bool lit;  // the state's light: a mouse can be reached
+        int hint;  // the home page's hint, 0 for none
     };
     const Case kCases[] = {
-        {"cable", VirtualKind::Cable, 51, true},
-        {"receiver", VirtualKind::Receiver, 52, true},
-        {"second receiver kind", VirtualKind::Receiver3, 52, true},
-        {"receiver, mouse off", VirtualKind::ReceiverOffline, 53, false},
-        {"bluetooth", VirtualKind::Bluetooth, 54, false},
+        {"cable", VirtualKind::Cable, 51, true, true, 0},
+        {"receiver", VirtualKind::Receiver, 52, true, true, 0},
+        {"second receiver kind", VirtualKind::Receiver3, 52, true, true, 0},
+        {"receiver, mouse off", VirtualKind::ReceiverOffline, 53, false, false, kTextMouseNotAnswering},
+        {"bluetooth", VirtualKind::Bluetooth, 54, false, true, 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -245,6 +248,10 @@ TEST(MainWindow, LooksOfEveryKindOfLink)
         EXPECT_EQ(ActionBarShown(rig), c.usable);
         EXPECT_EQ(rig.Control(HomePage::kNoDeviceArea)->IsVisible(), !c.usable);
         EXPECT_EQ(rig.window->CurrentPage(), c.usable ? kTabKeys : kTabHome);
+        EXPECT_EQ(rig.window->GetControl<CDeviceState>(kFrameDeviceState)->IsLit(), c.lit);
+        MControl* hint = rig.Control(HomePage::kNoDeviceText);
+        EXPECT_EQ(hint->IsVisible(), c.hint != 0);
+        EXPECT_EQ(hint->GetTitle(), c.hint ? LanText(c.hint) : "");
         // Only Bluetooth explains itself in a window message.
         EXPECT_EQ(rig.window->GetMessage(), c.kind == VirtualKind::Bluetooth ? LanText(56) : "");
     }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +177,39 @@ TEST_F(ProgramTest, FollowsTheVirtualMouseProcessComingAndGoing)
     mouse.Signal(SIGTERM);
     EXPECT_EQ(mouse.Wait(kPatienceMs), 0);
     EXPECT_TRUE(program.WaitForLine("look none", kPatienceMs));
+
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(kPatienceMs), 0);
+}
+
+// A user switches off the mouse behind the receiver: within three seconds
+// the window shows it offline, and when the mouse is back it reads it again.
+TEST_F(ProgramTest, AMouseSwitchedOffBehindItsReceiverIsSeenOfflineWithinThreeSeconds)
+{
+    ChildProcess mouse;
+    ASSERT_TRUE(StartVirtualMouse(mouse, {"--kind", "receiver"}, "receiver", Env(), runtime()));
+    ChildProcess program;
+    ASSERT_TRUE(StartProgram(program));
+    ASSERT_TRUE(program.WaitForLine("look 1", kPatienceMs));
+    ASSERT_TRUE(program.WaitForLine("read", kPatienceMs));
+
+    auto user = [&](const char* command) {
+        ChildProcess ctl;
+        return ctl.Start((ExecutableFolder() / "qxv9ctl").string(), {"virtual", command}, Env())
+            && ctl.Wait(kPatienceMs) == 0;
+    };
+    // The receiver is asked right after the read and every two seconds from
+    // then: switched off just after a question, the mouse is the longest unseen.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2300));
+    const auto off = std::chrono::steady_clock::now();
+    ASSERT_TRUE(user("offline"));
+    ASSERT_TRUE(program.WaitForLine("look -1", kPatienceMs));
+    const auto waited = std::chrono::steady_clock::now() - off;
+    EXPECT_LE(waited, std::chrono::seconds(3))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
+
+    ASSERT_TRUE(user("online"));
+    EXPECT_TRUE(program.WaitForLine("look 1", kPatienceMs));
 
     program.Signal(SIGTERM);
     EXPECT_EQ(program.Wait(kPatienceMs), 0);

@@ -66,6 +66,10 @@ struct WindowRig {
     QuickClock clock;
     NullTextOutput output;
     qxtest::TempFolder folder;
+    // The machine's own batteries are never read: the system's folder is
+    // one of the test's, empty until it adds entries, and UPower is not asked.
+    SystemBatterySources battery_sources = {folder.path() / "sys" / "class" / "power_supply",
+                                            folder.path() / "sys" / "class" / "hidraw", false, {}};
     SettingsStore store;
     qxtest::TestDevice device;
     std::filesystem::path config_file;

@@ -23,8 +23,43 @@ public:
     void SetUp() override { Open(); }
 
     bool TypeStage(int id, const std::string& text) { return Get<DPIControl>(id)->UserType(text); }
+
+    void Activate()
+    {
+        window->activateWindow();
+        ASSERT_TRUE(qxtest::WaitFor([&] { return window->isActiveWindow(); }));
+    }
+    // As a wait dialog or a message box does.
+    void Deactivate()
+    {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(qxtest::WaitFor([&] { return other.isActiveWindow(); }));
+    }
+    // The frame's apply button as the window has it: here it only takes the click.
+    void ClickApply() { EXPECT_TRUE(Get(88)->Click()); }
     bool TypeResponse(const std::string& text) { return Get<MEdit>(P::kResponseTime)->UserType(text); }
     bool Click(int id) { return Get(id)->Click(); }
+
+    std::vector<int> ShownRates()
+    {
+        std::vector<int> shown;
+        for (int id = 114; id <= 120; ++id) {
+            if (Get(id)->IsVisible())
+                shown.push_back(id);
+        }
+        return shown;
+    }
+    std::vector<int> CheckedRates()
+    {
+        std::vector<int> checked;
+        for (int id = 114; id <= 120; ++id) {
+            if (Checked(id))
+                checked.push_back(id);
+        }
+        return checked;
+    }
 };
 
 // ---- Building ---------------------------------------------------------------------------
@@ -350,6 +385,113 @@ TEST_F(PerformancePageTest, ReportRateResetFollowsTheLink)
     }
 }
 
+// A finished stage edit lets go of its field. Afterwards neither a click
+// elsewhere nor the window losing the activation (apply's wait, a message
+// box) commits it again: the active stage stays what the user or the mouse
+// chose last, in the store and on the page.
+TEST_F(PerformancePageTest, AFinishedStageEditNeverTakesTheActiveStageBack)
+{
+    struct Choice {
+        const char* name;
+        std::function<void(PerformancePageTest&)> act;
+        int stage;
+    };
+    const Choice choices[] = {
+        {"another stage clicked", [](auto& f) { EXPECT_TRUE(f.Click(104)); }, 104},
+        {"a fill after a profile switch, read or reconnect",
+         [](auto& f) {
+             f.StoreValue(ConfigKey::DpiIndex, "1");
+             f.Fill();
+         },
+         102},
+        {"the mouse's DPI button",
+         [](auto& f) {
+             f.StoreValue(ConfigKey::DpiIndex, "2");
+             f.Page().OnDpiStage(2);
+         },
+         103},
+    };
+    struct Next {
+        const char* name;
+        std::function<void(PerformancePageTest&)> act;
+    };
+    const Next nexts[] = {
+        {"a click on apply", [](auto& f) { f.ClickApply(); }},
+        {"another field takes the focus",
+         [](auto& f) { EXPECT_TRUE(f.template Get<MEdit>(P::kResponseTime)->UserFocus()); }},
+        {"another window takes the activation", [](auto& f) { f.Deactivate(); }},
+    };
+    for (const bool enter : {true, false}) {
+        for (const Choice& choice : choices) {
+            for (const Next& next : nexts) {
+                SCOPED_TRACE(std::string(enter ? "Enter, " : "no Enter, ") + choice.name + ", then " + next.name);
+                ASSERT_TRUE(t.store.ResetConfigToDefaults(profile, link_state));
+                Open([](MDialog& dlg) { dlg.CreateControl("MButton", 88, {1000, 714, 1100, 752}); });
+                Activate();
+                auto* stage = Get<DPIControl>(105);
+                ASSERT_TRUE(stage->UserFocus());
+                ASSERT_TRUE(stage->UserType("5000", enter));
+                choice.act(*this);
+                next.act(*this);
+                ProcessEvents();
+                // What was typed is kept, committed once...
+                const bool filled = choice.stage == 102;
+                EXPECT_EQ(Stored(DpiValueKey(4)), enter || !filled ? "5000" : "7200");
+                // ...and the stage chosen after it stays active.
+                EXPECT_EQ(Stored(ConfigKey::DpiIndex), std::to_string(choice.stage - 101));
+                EXPECT_EQ(Page().CurrentStage(), choice.stage);
+                EXPECT_TRUE(Checked(choice.stage));
+                EXPECT_FALSE(Checked(105));
+                EXPECT_FALSE(stage->HasFocus());
+            }
+        }
+    }
+}
+
+TEST_F(PerformancePageTest, AnEmptiedStageShowsNoValueUntilItIsCommitted)
+{
+    ASSERT_EQ(Page().CurrentStage(), 103);
+    ASSERT_EQ(Get(111)->GetTitle(), "2400 " + LanText(260));
+    auto* stage = Get<DPIControl>(103);
+    ASSERT_TRUE(stage->UserType("\b", false));
+    EXPECT_TRUE(stage->IsEmpty());
+    EXPECT_EQ(Get(111)->GetTitle(), "");
+    EXPECT_EQ(Slider(), 24);  // no value yet: the slider stays
+    EXPECT_EQ(Stored(DpiValueKey(2)), "2400");
+
+    // Typing again shows the value; a commit of nothing takes the lowest.
+    ASSERT_TRUE(stage->UserType("36", false));
+    EXPECT_EQ(Get(111)->GetTitle(), "36 " + LanText(260));
+    ASSERT_TRUE(stage->UserType("\b"));
+    EXPECT_EQ(StageValue(103), 200);
+    EXPECT_EQ(Stored(DpiValueKey(2)), "200");
+    EXPECT_EQ(Get(111)->GetTitle(), "200 " + LanText(260));
+    EXPECT_EQ(Slider(), 2);
+}
+
+TEST_F(PerformancePageTest, EveryStoredEditIsAnUnappliedChangeButTheLightingMode)
+{
+    ASSERT_TRUE(Click(131));
+    EXPECT_EQ(edits, 1);
+    ASSERT_TRUE(TypeStage(102, "900"));
+    EXPECT_EQ(edits, 2);
+    ASSERT_TRUE(Click(P::kDpiReset));
+    EXPECT_EQ(edits, 3);
+    // The lighting mode goes to the mouse at once.
+    ASSERT_TRUE(Get<MComboBox>(P::kLightMode)->UserSelect(4));
+    EXPECT_EQ(edits, 3);
+    // Neither what the mouse reports nor a fill is an edit.
+    Page().OnDpiStage(4);
+    Page().OnReportRate(1);
+    Page().OnLightMode(2);
+    Fill();
+    EXPECT_EQ(edits, 3);
+    // A declined reset stores nothing.
+    confirm_answer = false;
+    ASSERT_TRUE(Click(P::kRateReset));
+    EXPECT_EQ(edits, 3);
+}
+
 // ---- Response time -----------------------------------------------------------------------
 
 TEST_F(PerformancePageTest, ResponseTimeIsKeptBetween0And20)
@@ -358,8 +500,9 @@ TEST_F(PerformancePageTest, ResponseTimeIsKeptBetween0And20)
         const char* typed;
         const char* result;
     };
-    const Case cases[] = {{"25", "20"}, {"-3", "0"}, {"20", "20"}, {"0", "0"},
-                          {"007", "7"}, {"-0", "0"}, {"999", "20"}};
+    // The field takes digits only: a minus sign never reaches it.
+    const Case cases[] = {{"25", "20"}, {"-3", "3"}, {"20", "20"}, {"0", "0"},
+                          {"007", "7"}, {"-0", "0"}, {"999", "20"}, {"1\b", "0"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         ASSERT_TRUE(TypeResponse(c.typed));
@@ -370,11 +513,16 @@ TEST_F(PerformancePageTest, ResponseTimeIsKeptBetween0And20)
     ASSERT_TRUE(Get<NumberEdit>(P::kResponseTime)->ClickUp());
     EXPECT_EQ(Stored(ConfigKey::ButtonRespondTime), "20");
 
-    // Text no user can type (the field takes digits only) still counts as 0.
-    Get<MEdit>(P::kResponseTime)->SetEditText("abc");
-    EXPECT_TRUE(Page().OnMessage(P::kResponseTime, kEventInputDone, 0, 0));
-    EXPECT_EQ(Stored(ConfigKey::ButtonRespondTime), "0");
-    EXPECT_EQ(Get<MEdit>(P::kResponseTime)->GetEditText(), "0");
+    // Text no user can type still follows the rule: not a number counts as
+    // 0, a negative one becomes 0.
+    for (const char* text : {"abc", "-3"}) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(TypeResponse("9"));
+        Get<MEdit>(P::kResponseTime)->SetEditText(text);
+        EXPECT_TRUE(Page().OnMessage(P::kResponseTime, kEventInputDone, 0, 0));
+        EXPECT_EQ(Stored(ConfigKey::ButtonRespondTime), "0");
+        EXPECT_EQ(Get<MEdit>(P::kResponseTime)->GetEditText(), "0");
+    }
 }
 
 // ---- Sensor options -----------------------------------------------------------------------
@@ -450,7 +598,7 @@ TEST_F(PerformancePageTest, FillTakesOddStoredValuesAsTheirNearestChoice)
     const Case cases[] = {
         {KeyName(ConfigKey::DpiIndex), "9", [](auto& f) { EXPECT_TRUE(f.Checked(101)); EXPECT_EQ(f.Page().CurrentStage(), 101); }},
         {KeyName(ConfigKey::DpiIndex), "-1", [](auto& f) { EXPECT_TRUE(f.Checked(101)); }},
-        {KeyName(ConfigKey::ReportRate), "7", [](auto& f) { EXPECT_TRUE(f.Checked(117)); }},
+        {KeyName(ConfigKey::ReportRate), "7", [](auto& f) { EXPECT_EQ(f.CheckedRates(), std::vector<int>{}); }},
         {KeyName(ConfigKey::EsportsFlag), "0", [](auto& f) { EXPECT_TRUE(f.Checked(147)); }},
         {KeyName(ConfigKey::LiftoffHeight), "5", [](auto& f) { EXPECT_TRUE(f.Checked(130)); }},
         {KeyName(ConfigKey::ScrollFlag), "2", [](auto& f) { EXPECT_TRUE(f.Checked(142)); }},
@@ -468,31 +616,56 @@ TEST_F(PerformancePageTest, FillTakesOddStoredValuesAsTheirNearestChoice)
     }
 }
 
-TEST_F(PerformancePageTest, OnACableOnlyThe1000HzButtonIsShown)
+// The page shows no rate that apply would not send: 1000 Hz stands alone on
+// a cable only when the profile holds it, and a code apply refuses checks none.
+TEST_F(PerformancePageTest, TheRateButtonsShowTheStoredRateOnEveryLink)
 {
-    StoreValue(ConfigKey::ReportRate, "2");
+    const std::vector<int> all = {114, 115, 116, 117};
     struct Case {
         int link;
+        const char* stored;
         std::vector<int> shown;
-        int checked;
+        std::vector<int> checked;
     };
     const Case cases[] = {
-        {0, {117}, 117}, {1, {114, 115, 116, 117}, 115}, {2, {114, 115, 116, 117}, 115},
-        {-1, {114, 115, 116, 117}, 115}, {0, {117}, 117},
+        {0, "4", {117}, {117}},  {0, "2", all, {115}}, {0, "1", all, {114}}, {0, "3", all, {116}},
+        {0, "7", all, {}},       {1, "4", all, {117}}, {1, "2", all, {115}}, {2, "2", all, {115}},
+        {-1, "2", all, {115}},   {3, "1", all, {114}}, {0, "4", {117}, {117}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.link);
+        SCOPED_TRACE(std::to_string(c.link) + ", code " + c.stored);
+        StoreValue(ConfigKey::ReportRate, c.stored);
         link_state = static_cast<LinkState>(c.link);
         Fill();
-        std::vector<int> shown;
-        for (int id = 114; id <= 120; ++id) {
-            if (Get(id)->IsVisible())
-                shown.push_back(id);
-        }
-        EXPECT_EQ(shown, c.shown);
-        EXPECT_TRUE(Checked(c.checked));
+        EXPECT_EQ(ShownRates(), c.shown);
+        EXPECT_EQ(CheckedRates(), c.checked);
+        EXPECT_EQ(Stored(ConfigKey::ReportRate), c.stored);
     }
-    EXPECT_EQ(Stored(ConfigKey::ReportRate), "2");
+}
+
+TEST_F(PerformancePageTest, OnACableAProfileWithAnotherRateCanBeSetTo1000Hz)
+{
+    // A profile made with the defaults holds 250 Hz, which apply sends.
+    link_state = LinkState::Cable;
+    ASSERT_TRUE(t.store.ResetConfigToDefaults(profile, LinkState::Receiver));
+    ASSERT_EQ(Stored(ConfigKey::ReportRate), "2");
+    Fill();
+    EXPECT_EQ(CheckedRates(), std::vector<int>{115});
+    ASSERT_TRUE(Click(117));
+    EXPECT_EQ(Stored(ConfigKey::ReportRate), "4");
+    EXPECT_EQ(CheckedRates(), std::vector<int>{117});
+    Fill();
+    EXPECT_EQ(ShownRates(), std::vector<int>{117});
+
+    // The mouse's own report of another rate brings the choices back.
+    Page().OnReportRate(1);
+    EXPECT_EQ(ShownRates(), (std::vector<int>{114, 115, 116, 117}));
+    EXPECT_EQ(CheckedRates(), std::vector<int>{114});
+    // So does the reset, and on a cable it stores 1000 Hz.
+    ASSERT_TRUE(Click(P::kRateReset));
+    EXPECT_EQ(Stored(ConfigKey::ReportRate), "4");
+    EXPECT_EQ(ShownRates(), std::vector<int>{117});
+    EXPECT_EQ(CheckedRates(), std::vector<int>{117});
 }
 
 TEST_F(PerformancePageTest, AProfileSwitchShowsTheNewProfile)
@@ -537,8 +710,10 @@ TEST_F(PerformancePageTest, NotificationsMoveThePageWithoutRunningHandlers)
 
     Page().OnReportRate(3);
     EXPECT_TRUE(Checked(116));
+    Page().OnReportRate(4);
+    EXPECT_EQ(CheckedRates(), std::vector<int>{117});
     Page().OnReportRate(8);
-    EXPECT_TRUE(Checked(117));
+    EXPECT_EQ(CheckedRates(), std::vector<int>{});
 
     Page().OnLightMode(9);
     EXPECT_EQ(Get<MComboBox>(P::kLightMode)->GetCurData(), 6);

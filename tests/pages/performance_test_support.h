@@ -78,6 +78,7 @@ public:
             questions.emplace_back(title, message);
             return confirm_answer;
         };
+        host.edited = [this] { ++edits; };
         return host;
     }
 
@@ -124,6 +125,7 @@ public:
     std::vector<int> tasks;
     std::vector<int> light_modes;
     std::vector<std::pair<int, int>> questions;
+    int edits = 0;  // edits the page told its window of
     std::unique_ptr<PageWindow> window;
 };
 
