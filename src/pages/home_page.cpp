@@ -56,7 +56,7 @@ bool HomePage::Build(MDialog& dlg, MControl& place)
     auto* mouse = dlg.CreateControl<MPicture>(kMouse, Box(480, 100, 252, 360), {}, &place);
     auto* area = dlg.CreateControl<MPicture>(kNoDeviceArea, {330, 486, 882, 670}, {}, &place);
     MControl* hint = dlg.CreateControl<MText>(kNoDeviceText, {362, 500, 850, 656}, {}, &place);
-    MControl* status = dlg.CreateControl<MText>(kStatus, {230, 486, 982, 560}, {}, &place);
+    MControl* status = dlg.CreateControl<MText>(kStatus, {230, 486, 982, 610}, {}, &place);
     if (!mouse || !area || !hint || !status)
         return false;
     mouse->SetImage("device\\img_mouse.png");
