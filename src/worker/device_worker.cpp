@@ -263,7 +263,7 @@ void DeviceWorker::Idle()
 {
     if (!connected_)
         return;
-    WatchReceiver();
+    WatchLink();
     const PollOutcome outcome = poller_.Poll(manager_, store_, profile_, StopToken());
     using Kind = PollOutcome::Kind;
     switch (outcome.kind) {
@@ -290,7 +290,7 @@ void DeviceWorker::Idle()
     }
 }
 
-void DeviceWorker::WatchReceiver()
+void DeviceWorker::WatchLink()
 {
     const uint32_t now = GetClock().NowMs();
     const bool battery_due = now - last_battery_check_ >= kSystemBatteryCheckMs;

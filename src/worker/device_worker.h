@@ -70,7 +70,9 @@ private:
     TaskResult FactoryDefaultsTask();
     void LoadActiveProfile();
     void Idle();
-    void WatchReceiver();
+    // While idle: what the program does not hear from the mouse by itself,
+    // whether the mouse behind a receiver is on, and a Bluetooth battery.
+    void WatchLink();
     void WatchOnlineReceiver();
     void WatchOfflineReceiver(const DeviceTableSnapshot& snapshot);
     void ShowSystemBattery(const DeviceTableSnapshot& snapshot);
