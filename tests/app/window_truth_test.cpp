@@ -201,7 +201,7 @@ TEST(WindowTruth, OnBluetoothTheBatteryIsTheSystemsReading)
     for (const bool known : {true, false}) {
         SCOPED_TRACE(known ? "the system knows it" : "the system does not");
         WindowRig rig(VirtualKind::Bluetooth);
-        const DeviceModeEntry& mode = ModeOf(TestModes(), LinkState::Bluetooth);
+        const DeviceModeEntry mode = ModeOf(TestModes(), LinkState::Bluetooth);  // a copy: the list is a temporary
         FakePowerSupply system(rig.folder.path() / "sys");
         if (known)
             system.Add("hid-aa:bb:cc:dd:ee:ff-battery", uint16_t(mode.vid), uint16_t(mode.pid), "47\n", "Discharging\n");

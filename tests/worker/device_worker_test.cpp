@@ -423,7 +423,7 @@ TEST(BluetoothBattery, TheSystemsReadingIsShownAndFollowed)
     ASSERT_EQ(rig.observer.Looks().back().link_state, LinkState::Bluetooth);
     EXPECT_EQ(rig.observer.Batteries().back(), std::make_pair(0, int(kChargeUnknown)));
 
-    const DeviceModeEntry& mode = ModeOf(TestModes(), LinkState::Bluetooth);
+    const DeviceModeEntry mode = ModeOf(TestModes(), LinkState::Bluetooth);  // a copy: the list is a temporary
     FakePowerSupply system(rig.t.folder.path() / "sys");
     system.AddPlain("BAT0", "12");
     system.Add("hid-aa:bb:cc:dd:ee:ff-battery", uint16_t(mode.vid), uint16_t(mode.pid), "64\n", "Discharging\n");
