@@ -116,9 +116,10 @@ SettingsPage::SettingsPage(PageHost host, SettingsPageParts parts)
 
 bool SettingsPage::Owns(int id) const
 {
-    static constexpr int kIds[] = {kSpeedSlider, kPrecision, kWheelSlider,  kWheelLines,     kWheelScreen,
-                                   kWheelLineMode, kDoubleClickSlider, kAutostart, kLanguage, kFactoryRestore,
-                                   kLock,        kPanelButton};
+    static constexpr int kIds[] = {
+        kSpeedSlider,       kPrecision, kWheelSlider, kWheelLines,     kWheelScreen, kWheelLineMode,
+        kDoubleClickSlider, kAutostart, kLanguage,    kFactoryRestore, kLock,        kPanelButton,
+    };
     return std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
 }
 
@@ -497,7 +498,7 @@ void SettingsPage::OnLanguage()
     auto* list = dlg_->GetControl<MComboBox>(kLanguage);
     const int code = int(list->GetCurData());
     const int current = CurrentLanguage();
-    if (code == current)
+    if (code <= 0 || code == current)
         return;
     // Every refusal shows the language in use again.
     if (!MouseUsable(kTextNotice)) {
