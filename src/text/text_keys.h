@@ -26,6 +26,14 @@ inline constexpr int kTextRippleControlHelp = 936;
 inline constexpr int kTextMotionSyncHelp = 937;
 inline constexpr int kTextLinkHelp = 938;
 inline constexpr int kTextBatteryHelp = 939;
+// The settings page's own notices.
+inline constexpr int kTextLanguageFileUnusable = 1110;
+inline constexpr int kTextNoMousePanel = 1111;
+inline constexpr int kTextAutostartUnchanged = 1112;
+inline constexpr int kTextKeptByProgram = 1113;  // "%s" is the setting's caption
+inline constexpr int kTextNoneDesktopWide = 1114;
+inline constexpr int kTextFactoryRestoreFailedTitle = 1115;
+inline constexpr int kTextFactoryRestoreFailed = 1116;
 
 inline constexpr int kTextDefaultMacroName = 351;
 inline constexpr int kTextCopySuffix = 31;
@@ -99,4 +107,8 @@ inline constexpr std::array kTextKeys{
     kTextBatteryLevel, kTextBatteryCharging, kTextBatteryUnknown, kTextMouseNotAnswering,
     kTextUnappliedChanges, kTextAngleSnappingHelp, kTextRippleControlHelp, kTextMotionSyncHelp,
     kTextLinkHelp, kTextBatteryHelp,
+    // settings page: language file, mouse panel, autostart, program-only
+    // settings, factory restore failure
+    kTextLanguageFileUnusable, kTextNoMousePanel, kTextAutostartUnchanged, kTextKeptByProgram,
+    kTextNoneDesktopWide, kTextFactoryRestoreFailedTitle, kTextFactoryRestoreFailed,
 };

@@ -58,6 +58,8 @@ public:
     bool InitialReadDone() const { return initial_read_done_; }
     // Where a Bluetooth mouse's battery is read; before Start().
     void SetBatterySources(SystemBatterySources sources) { battery_sources_ = std::move(sources); }
+    // After a factory restore: the next connection reads the mouse again.
+    void ForgetInitialRead() { initial_read_done_ = false; }
 
 private:
     TaskResult RunTask(int code);
