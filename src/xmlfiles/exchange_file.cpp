@@ -124,6 +124,10 @@ bool ReadTextAttribute(const XmlDocument& doc, std::string_view element, std::st
                        std::string& text, FileOutcome& outcome)
 {
     text = doc.GetAttribute(attribute);
+    // A document drops its zero characters when read: one would not come back.
+    if (text.find('\0') != std::string::npos)
+        return RefuseAttribute(element, attribute, text, std::string(attribute) + " holds a zero character",
+                               outcome);
     if (text.size() > kMaxExchangeText)
         return RefuseAttribute(element, attribute, text,
                                std::string(attribute) + " is longer than " + std::to_string(kMaxExchangeText)

@@ -58,7 +58,7 @@ bool ParseWholeNumber(std::string_view text, int& value);
 // saying what and why, when the attribute cannot be taken.
 bool ReadNumberAttribute(const XmlDocument& doc, std::string_view element, std::string_view attribute,
                          int min, int max, int& value, FileOutcome& outcome);
-// Texts longer than kMaxExchangeText are refused.
+// Texts longer than kMaxExchangeText, or with a zero character, are refused.
 bool ReadTextAttribute(const XmlDocument& doc, std::string_view element, std::string_view attribute,
                        std::string& text, FileOutcome& outcome);
 // A refusal of `text`, read from `attribute` of `element`, for `why`.
