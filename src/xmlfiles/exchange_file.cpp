@@ -69,9 +69,17 @@ FileOutcome LoadExchangeBytes(std::string_view bytes, XmlDocument& doc)
 
 FileOutcome SaveExchangeFile(XmlDocument& doc, const fs::path& file)
 {
-    if (!doc.SaveFile(file))
-        return Outcome(FileStatus::WriteFailed, file.string(), "the file could not be written");
-    return {};
+    if (doc.SaveFile(file))
+        return {};
+    // The system's words for it, from the document's log entry.
+    const std::string& log = doc.ResultLog();
+    const std::string mark = "<file_error msg=\"";
+    const size_t at = log.find(mark);
+    const size_t end = at == std::string::npos ? at : log.find('"', at + mark.size());
+    std::string why = "the file could not be written";
+    if (end != std::string::npos)
+        why += ": " + log.substr(at + mark.size(), end - at - mark.size());
+    return Outcome(FileStatus::WriteFailed, file.string(), why);
 }
 
 bool ParseWholeNumber(std::string_view text, int& value)

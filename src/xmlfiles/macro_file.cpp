@@ -28,7 +28,7 @@ public:
         file_ = MacroFile();
         doc_.ResetPosition();
         if (!doc_.FindElement("macro"))
-            return {FileStatus::NotValid, {}, "it is not a macro file: its root is not macro"};
+            return {FileStatus::NotValid, {}, "its root element is not macro"};
         if (ReadHeader() && ReadSteps())
             return {};
         return outcome_;

@@ -93,7 +93,7 @@ public:
         file_ = ProfileFile();
         doc_.ResetPosition();
         if (!doc_.FindElement("profile"))
-            return {FileStatus::NotValid, {}, "it is not a profile file: its root is not profile"};
+            return {FileStatus::NotValid, {}, "its root element is not profile"};
         // Written files keep everything inside profileinfo; a file without
         // one has the same elements directly inside profile.
         base_ = {"profile"};
