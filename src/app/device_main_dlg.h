@@ -24,6 +24,7 @@ class SettingsStore;
 class TextOutput;
 struct DeviceChange;
 namespace ORMUI {
+class FileDialogs;
 class FrameBackground;
 class WaitDlg;
 }
@@ -42,6 +43,9 @@ struct DeviceMainParts {
     bool watch_devices = true;
     // The window's background, when the program started reading it early.
     std::shared_ptr<ORMUI::FrameBackground> background;
+    // Asks the user for files and folders; Qt's dialogs when null. Tests
+    // hand in their answers.
+    ORMUI::FileDialogs* file_dialogs = nullptr;
     // Milestones for tooling: "look none" or "look <link state>" after each
     // scan, "shown", "read", "ready" (both), "activated".
     std::function<void(std::string_view)> report;
@@ -115,6 +119,7 @@ private:
     void OnResetProfile();
     void OnImportProfile();
     void OnExportProfile(int profile);
+    ORMUI::FileDialogs& Dialogs();
     void RunWithWait(int code);
     void ShowCompletion(int kind, TaskResult result);
     void ShowMovedAside(const std::filesystem::path& file);
@@ -146,6 +151,7 @@ private:
     std::unique_ptr<DeviceWorker> worker_;
     std::unique_ptr<DeviceNotifications> notifications_;
     std::unique_ptr<ORMUI::WaitDlg> wait_;
+    std::unique_ptr<ORMUI::FileDialogs> qt_dialogs_;
 
     int current_page_ = 1;
     int current_profile_ = 1;

@@ -49,6 +49,7 @@ DeviceMainParts WindowRig::Parts()
     parts.config_file = config_file;
     parts.data_folder = folder.path();
     parts.watch_devices = false;
+    parts.file_dialogs = &dialogs;
     return parts;
 }
 
