@@ -3,12 +3,14 @@
 // database is compared before and after an import.
 #pragma once
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
-#include <regex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -67,35 +69,71 @@ inline std::string Cp1252File(const std::string& utf8)
     return out;
 }
 
+// A start tag of the test documents: its name, its attributes (each with the
+// blank before it) and whether it closes itself. The documents' values hold
+// no '>' and no '"'.
+struct Tag {
+    std::string name;
+    std::vector<std::string> attributes;
+    bool empty = false;
+};
+
+// Calls `change` with every start tag of `text` and puts back what it returns.
+inline std::string EachStartTag(const std::string& text, const std::function<std::string(const Tag&)>& change)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const size_t gt = text.find('>', i);
+        if (text[i] != '<' || gt == std::string::npos || i + 1 == text.size()
+            || !std::isalpha(static_cast<unsigned char>(text[i + 1]))) {
+            out += text[i];
+            continue;
+        }
+        std::string inside = text.substr(i + 1, gt - i - 1);
+        Tag tag;
+        tag.empty = inside.back() == '/';
+        if (tag.empty)
+            inside.pop_back();
+        const size_t name_end = std::min(inside.find(' '), inside.size());
+        tag.name = inside.substr(0, name_end);
+        for (size_t q = name_end; q < inside.size();) {
+            const size_t open = inside.find('"', q);
+            const size_t close = open == std::string::npos ? open : inside.find('"', open + 1);
+            if (close == std::string::npos)
+                break;
+            tag.attributes.push_back(inside.substr(q, close + 1 - q));
+            q = close + 1;
+        }
+        out += change(tag);
+        i = gt;
+    }
+    return out;
+}
+
+inline std::string Write(const Tag& tag, bool empty)
+{
+    std::string out = "<" + tag.name;
+    for (const std::string& attribute : tag.attributes)
+        out += attribute;
+    return out + (empty ? "/>" : ">");
+}
+
 // Every start tag's attributes in reverse order.
 inline std::string ReverseAttributes(const std::string& text)
 {
-    static const std::regex tag(R"(<([A-Za-z_][\w.-]*)((?:\s+[\w.-]+="[^"]*")+)\s*(/?)>)");
-    static const std::regex attribute(R"(\s+[\w.-]+="[^"]*")");
-    std::string out;
-    auto last = text.cbegin();
-    for (std::sregex_iterator it(text.begin(), text.end(), tag), end; it != end; ++it) {
-        const std::smatch& m = *it;
-        out.append(last, m[0].first);
-        std::vector<std::string> attributes;
-        const std::string area = m[2].str();
-        for (std::sregex_iterator a(area.begin(), area.end(), attribute); a != std::sregex_iterator(); ++a)
-            attributes.insert(attributes.begin(), a->str());
-        out += "<" + m[1].str();
-        for (const std::string& a : attributes)
-            out += a;
-        out += m[3].str() + ">";
-        last = m[0].second;
-    }
-    out.append(last, text.cend());
-    return out;
+    return EachStartTag(text, [](const Tag& tag) {
+        Tag reversed = tag;
+        std::reverse(reversed.attributes.begin(), reversed.attributes.end());
+        return Write(reversed, tag.empty);
+    });
 }
 
 // Every empty element written as a start tag and an end tag.
 inline std::string WithEndTags(const std::string& text)
 {
-    static const std::regex empty(R"(<([A-Za-z_][\w.-]*)([^<>]*?)/>)");
-    return std::regex_replace(text, empty, "<$1$2></$1>");
+    return EachStartTag(text, [](const Tag& tag) {
+        return tag.empty ? Write(tag, false) + "</" + tag.name + ">" : Write(tag, false);
+    });
 }
 
 // Bytes that are no XML, the same for every run.
