@@ -64,7 +64,8 @@ TEST(ProfileFilesWindow, AnExportedProfileEditedByHandGoesIntoAnotherProfileAndT
     EXPECT_EQ(done.Box().message, LanText(210));
     const auto sent = EncodeConfigBlock(StoredConfig(rig.store, 3), 3);
     ASSERT_TRUE(sent.has_value());
-    const auto& held = rig.device.Memory().profiles[2].config;
+    const VirtualMouseMemory memory = rig.device.Memory();
+    const auto& held = memory.profiles[2].config;
     EXPECT_TRUE(std::equal(held.begin(), held.end(), sent->bytes.begin()));
 
     ASSERT_EQ(rig.dialogs.Asked().size(), 2u);
