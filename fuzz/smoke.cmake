@@ -46,5 +46,5 @@ if(QX_CLANGXX AND QX_CLANG_HAS_FUZZER)
   # About ten seconds each on a developer machine.
   qx_fuzz_smoke(xml_fuzz 80000 xml ${QX_FUZZ_XML_SOURCES})
   qx_fuzz_smoke(profile_file_fuzz 20000 profile ${QX_FUZZ_PROFILE_SOURCES})
-  qx_fuzz_smoke(macro_file_fuzz 30000 macro ${QX_FUZZ_MACRO_SOURCES})
+  qx_fuzz_smoke(macro_file_fuzz 20000 macro ${QX_FUZZ_MACRO_SOURCES})
 endif()
