@@ -20,6 +20,15 @@ inline constexpr int kTextFileNotStored = 994;
 inline constexpr int kTextFileNotWritten = 995;
 inline constexpr int kTextMacroGone = 996;
 
+// The settings page's own notices.
+inline constexpr int kTextLanguageFileUnusable = 1110;
+inline constexpr int kTextNoMousePanel = 1111;
+inline constexpr int kTextAutostartUnchanged = 1112;
+inline constexpr int kTextKeptByProgram = 1113;  // "%s" is the setting's caption
+inline constexpr int kTextNoneDesktopWide = 1114;
+inline constexpr int kTextFactoryRestoreFailedTitle = 1115;
+inline constexpr int kTextFactoryRestoreFailed = 1116;
+
 inline constexpr int kTextDefaultMacroName = 351;
 inline constexpr int kTextCopySuffix = 31;
 
@@ -88,6 +97,11 @@ inline constexpr std::array kTextKeys{
     // this program's own messages
     kTextApplyFailedTitle, kTextApplyFailed, kTextResetFailed, kTextDatabaseMovedAside,
     kTextMacrosTooLarge, kTextDeviceNotAccessible,
+    // profile and macro files
     kTextFileUnreadable, kTextNotAProfileFile, kTextNotAMacroFile, kTextFileBadValue, kTextFileNotStored,
     kTextFileNotWritten, kTextMacroGone,
+    // settings page: language file, mouse panel, autostart, program-only
+    // settings, factory restore failure
+    kTextLanguageFileUnusable, kTextNoMousePanel, kTextAutostartUnchanged, kTextKeptByProgram,
+    kTextNoneDesktopWide, kTextFactoryRestoreFailedTitle, kTextFactoryRestoreFailed,
 };

@@ -8,6 +8,7 @@
 #include "support/test_store.h"
 #include "support/box_answerer.h"
 #include "support/file_dialog_answers.h"
+#include "support/fake_desktop_mouse.h"
 #include "support/qt_app.h"
 
 #include "app/device_main_dlg.h"
@@ -68,6 +69,8 @@ struct WindowRig {
     NullTextOutput output;
     // What the window's file dialogs answer.
     FileDialogAnswers dialogs;
+    // The desktop's pointer settings the window changes: never the real ones.
+    FakeDesktopMouse desktop;
     qxtest::TempFolder folder;
     SettingsStore store;
     qxtest::TestDevice device;
