@@ -3,6 +3,7 @@
 #include "device/device_change.h"
 #include "device/hid_device_manager.h"
 #include "device/socket_hid_backend.h"
+#include "pages/file_actions.h"
 #include "pages/home_page.h"
 #include "pages/main_frame.h"
 #include "pages/message_box.h"
@@ -16,6 +17,7 @@
 #include "text/lan_text.h"
 #include "text/text_keys.h"
 #include "text/user_settings.h"
+#include "ui/file_dialogs.h"
 #include "ui/ormui.h"
 #include "worker/task_codes.h"
 
@@ -140,6 +142,7 @@ PageHost DeviceMainDlg::Host()
     };
     host.edited = [this] { SetUnapplied(true); };
     host.refill_pages = [this] { pages_.FillAll(); };
+    host.file_dialogs = &Dialogs();
     return host;
 }
 
@@ -460,12 +463,30 @@ bool DeviceMainDlg::RestoreFactorySettings()
 
 void DeviceMainDlg::OnImportProfile()
 {
-    // Profile files are not read yet: the button has nothing to open.
+    const FileActionContext context{*parts_.store, Dialogs(), this};
+    if (!ImportProfileWithDialog(context, current_profile_))
+        return;
+    // Shown at once; the worker loads the profile again as after a switch.
+    FillProfileList();
+    pages_.FillAll();
+    QueueTask(kTaskProfileChanged);
 }
 
-void DeviceMainDlg::OnExportProfile(int)
+void DeviceMainDlg::OnExportProfile(int profile)
 {
-    // Profile files are not written yet: the button has nothing to save.
+    if (!IsProfile(profile))
+        return;
+    const FileActionContext context{*parts_.store, Dialogs(), this};
+    ExportProfileWithDialog(context, profile);
+}
+
+FileDialogs& DeviceMainDlg::Dialogs()
+{
+    if (parts_.file_dialogs)
+        return *parts_.file_dialogs;
+    if (!qt_dialogs_)
+        qt_dialogs_ = std::make_unique<QtFileDialogs>();
+    return *qt_dialogs_;
 }
 
 // ---- Window messages ----------------------------------------------------------------

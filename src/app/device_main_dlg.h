@@ -27,6 +27,7 @@ class SettingsStore;
 class TextOutput;
 struct DeviceChange;
 namespace ORMUI {
+class FileDialogs;
 class FrameBackground;
 class WaitDlg;
 }
@@ -50,6 +51,9 @@ struct DeviceMainParts {
     std::shared_ptr<ORMUI::FrameBackground> background;
     // Where the battery of a mouse on Bluetooth is read.
     SystemBatterySources battery_sources;
+    // Asks the user for files and folders; Qt's dialogs when null. Tests
+    // hand in their answers.
+    ORMUI::FileDialogs* file_dialogs = nullptr;
     // Milestones for tooling: "look none" or "look <link state>" after each
     // scan, "shown", "read", "ready" (both), "activated".
     std::function<void(std::string_view)> report;
@@ -135,6 +139,7 @@ private:
     void OnResetProfile();
     void OnImportProfile();
     void OnExportProfile(int profile);
+    ORMUI::FileDialogs& Dialogs();
     void RunWithWait(int code);
     void ShowCompletion(int kind, TaskResult result);
     void ShowMovedAside(const std::filesystem::path& file);
@@ -169,6 +174,7 @@ private:
     std::unique_ptr<DeviceWorker> worker_;
     std::unique_ptr<DeviceNotifications> notifications_;
     std::unique_ptr<ORMUI::WaitDlg> wait_;
+    std::unique_ptr<ORMUI::FileDialogs> qt_dialogs_;
     std::unique_ptr<DesktopMouseSettings> own_desktop_mouse_;
     DesktopMouseSettings* desktop_mouse_ = nullptr;
     SettingsPage* settings_page_ = nullptr;

@@ -12,6 +12,7 @@
 #include "worker/worker_observer.h"
 
 namespace ORMUI {
+class FileDialogs;
 class MControl;
 class MDialog;
 }  // namespace ORMUI
@@ -46,6 +47,8 @@ struct PageHost {
     // Every built page filled again from the store, after an edit that other
     // pages show too.
     std::function<void()> refill_pages;
+    // Asks the user for files and folders (file_actions.h takes it).
+    ORMUI::FileDialogs* file_dialogs = nullptr;
 };
 
 class Page {

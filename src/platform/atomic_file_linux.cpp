@@ -1,12 +1,17 @@
 #include "platform/atomic_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The longest file name of the usual Linux file systems, in bytes.
+constexpr size_t kMaxFileName = 255;
 
 class FileDescriptor {
 public:
@@ -84,8 +89,11 @@ bool WriteFileAtomically(const std::filesystem::path& link, std::string_view con
         permissions = PermissionsOf(file);
     const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
     // A leading dot and a random ending keep a left-over temporary file out of
-    // the way of programs that scan the folder (*.desktop, for instance).
-    std::string temp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    // the way of programs that scan the folder (*.desktop, for instance); the
+    // name is cut so that the temporary one fits where the file's own fits.
+    std::string base = file.filename().string();
+    base.resize(std::min(base.size(), kMaxFileName - std::strlen("..XXXXXX")));
+    std::string temp = (folder / ("." + base + ".XXXXXX")).string();
     FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0)
         return Failed(error, errno);

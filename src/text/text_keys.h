@@ -11,6 +11,14 @@ inline constexpr int kTextResetFailed = 902;
 inline constexpr int kTextDatabaseMovedAside = 903;  // "%s" is the moved file
 inline constexpr int kTextMacrosTooLarge = 904;
 inline constexpr int kTextDeviceNotAccessible = 905;
+// Profile and macro files; "%s" is the file, or what in it cannot be used.
+inline constexpr int kTextFileUnreadable = 990;
+inline constexpr int kTextNotAProfileFile = 991;
+inline constexpr int kTextNotAMacroFile = 992;
+inline constexpr int kTextFileBadValue = 993;
+inline constexpr int kTextFileNotStored = 994;
+inline constexpr int kTextFileNotWritten = 995;
+inline constexpr int kTextMacroGone = 996;
 
 // The battery line: level ("%s" is the percentage), charging, not known.
 inline constexpr int kTextBatteryLevel = 930;
@@ -107,6 +115,9 @@ inline constexpr std::array kTextKeys{
     kTextBatteryLevel, kTextBatteryCharging, kTextBatteryUnknown, kTextMouseNotAnswering,
     kTextUnappliedChanges, kTextAngleSnappingHelp, kTextRippleControlHelp, kTextMotionSyncHelp,
     kTextLinkHelp, kTextBatteryHelp,
+    // profile and macro files
+    kTextFileUnreadable, kTextNotAProfileFile, kTextNotAMacroFile, kTextFileBadValue, kTextFileNotStored,
+    kTextFileNotWritten, kTextMacroGone,
     // settings page: language file, mouse panel, autostart, program-only
     // settings, factory restore failure
     kTextLanguageFileUnusable, kTextNoMousePanel, kTextAutostartUnchanged, kTextKeptByProgram,

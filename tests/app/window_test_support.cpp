@@ -51,6 +51,7 @@ DeviceMainParts WindowRig::Parts()
     parts.data_folder = folder.path();
     parts.watch_devices = false;
     parts.battery_sources = battery_sources;
+    parts.file_dialogs = &dialogs;
     return parts;
 }
 

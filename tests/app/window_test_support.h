@@ -7,6 +7,7 @@
 #include "support/mouse_rig.h"
 #include "support/test_store.h"
 #include "support/box_answerer.h"
+#include "support/file_dialog_answers.h"
 #include "support/fake_desktop_mouse.h"
 #include "support/qt_app.h"
 
@@ -66,6 +67,8 @@ struct WindowRig {
 
     QuickClock clock;
     NullTextOutput output;
+    // What the window's file dialogs answer.
+    FileDialogAnswers dialogs;
     // The desktop's pointer settings the window changes: never the real ones.
     FakeDesktopMouse desktop;
     qxtest::TempFolder folder;

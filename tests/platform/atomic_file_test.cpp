@@ -69,4 +69,17 @@ TEST(AtomicFile, FailureLeavesTheOldStateAndNoTemporaryFile)
     EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator()), 1);
 }
 
+TEST(AtomicFile, WritesAFileOfTheLongestNameAFolderTakes)
+{
+    TempHome home;
+    for (const size_t length : {size_t{247}, size_t{248}, size_t{255}}) {
+        SCOPED_TRACE(length);
+        const fs::path file = home.path() / std::string(length, 'n');
+        ASSERT_TRUE(WriteFileAtomically(file, "long"));
+        EXPECT_EQ(Read(file), "long");
+        fs::remove(file);
+    }
+    EXPECT_TRUE(fs::is_empty(home.path()));
+}
+
 }  // namespace

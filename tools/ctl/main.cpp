@@ -16,9 +16,11 @@ void PrintUsage(std::FILE* to)
         const std::string head = std::string(command.name) + (*command.arguments ? " " : "") + command.arguments;
         std::fprintf(to, "  %-34s %s\n", head.c_str(), command.summary);
     }
-    std::fputs("\nexit status: 0 done, 1 no mouse, no answer or a failed command, 2 usage error\n"
+    std::fputs("\nexit status: 0 done, 1 no mouse, no answer, a failed command or a file that\n"
+               "cannot be read or written, 2 usage error or a file that is not a valid profile\n"
+               "or macro file (the reason on standard error)\n"
                "config.xml is read from the program's folder (../share/qx-v9 when installed);\n"
-               "--version prints its version. read, apply, set, monitor and\n"
+               "--version prints its version. read, apply, set, monitor, the file commands and\n"
                "dump-macro-image use the program's database (Documents/QX-V9 MouseDbFiles/db/\n"
                "QX-V9_data_qvd.db) unless --db FOLDER/db/NAME_data_qvd.db names another one;\n"
                "--profile N picks a profile other than the current one.\n",

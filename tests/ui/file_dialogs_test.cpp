@@ -1,0 +1,135 @@
+// Qt's file dialogs behind the FileDialogs interface: what each one asks
+// with, and what comes back when a file or folder is chosen or the dialog
+// is cancelled.
+#include "ui/file_dialogs.h"
+
+#include "support/qt_app.h"
+#include "support/temp_folder.h"
+#include "ui/ormui.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+using namespace qxtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SeenDialog {
+    bool seen = false;
+    QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QStringList filters;
+    QString title;
+    QString folder;
+    bool modal = false;
+    bool confirms_overwrite = false;
+    QWidget* parent = nullptr;
+};
+
+// Answers the next file dialog that opens: chooses `path`, or cancels when
+// it is empty.
+class DialogHand : public QObject {
+public:
+    explicit DialogHand(fs::path path) : path_(std::move(path)), timer_(startTimer(10)) {}
+    ~DialogHand() override { killTimer(timer_); }
+    const SeenDialog& Seen() const { return seen_; }
+
+protected:
+    void timerEvent(QTimerEvent*) override
+    {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (seen_.seen || !dialog)
+            return;
+        seen_ = {true,
+                 dialog->acceptMode(),
+                 dialog->fileMode(),
+                 dialog->nameFilters(),
+                 dialog->windowTitle(),
+                 dialog->directory().absolutePath(),
+                 dialog->isModal(),
+                 !dialog->testOption(QFileDialog::DontConfirmOverwrite),
+                 dialog->parentWidget()};
+        if (path_.empty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(QString::fromStdString(path_.string()));
+        // accept() is a slot: what the dialog's own button calls.
+        QMetaObject::invokeMethod(dialog, "accept");
+    }
+
+private:
+    fs::path path_;
+    int timer_;
+    SeenDialog seen_;
+};
+
+class FileDialogsTest : public ::testing::Test {
+protected:
+    FileDialogsTest() { owner.Create(nullptr, "owner", 0, 0, {0, 0, 200, 100}); }
+
+    ORMUI::MWindow owner;
+    ORMUI::QtFileDialogs dialogs;
+    TempFolder folder;
+};
+
+TEST_F(FileDialogsTest, SaveAsksWithItsFilterAndReturnsThePathAsChosen)
+{
+    const fs::path chosen = folder / "profile without extension";
+    DialogHand hand(chosen);
+    EXPECT_EQ(dialogs.AskSaveFile(&owner, "Profile (*.xml)", folder.path()), chosen);
+    const SeenDialog& seen = hand.Seen();
+    ASSERT_TRUE(seen.seen);
+    EXPECT_EQ(seen.accept, QFileDialog::AcceptSave);
+    EXPECT_EQ(seen.filters, QStringList{"Profile (*.xml)"});
+    EXPECT_EQ(seen.folder.toStdString(), folder.path().string());
+    EXPECT_TRUE(seen.modal);
+    EXPECT_TRUE(seen.confirms_overwrite);
+    EXPECT_EQ(seen.parent, &owner);
+}
+
+TEST_F(FileDialogsTest, OpenTakesAnExistingFileOnly)
+{
+    const fs::path file = folder / "é profile.xml";
+    WriteBytes(file, "<profile/>");
+    DialogHand hand(file);
+    EXPECT_EQ(dialogs.AskOpenFile(&owner, "MouseKey (*.xml)", folder.path()), file);
+    EXPECT_EQ(hand.Seen().accept, QFileDialog::AcceptOpen);
+    EXPECT_EQ(hand.Seen().mode, QFileDialog::ExistingFile);
+    EXPECT_EQ(hand.Seen().filters, QStringList{"MouseKey (*.xml)"});
+}
+
+TEST_F(FileDialogsTest, FolderIsAskedUnderItsTitle)
+{
+    const fs::path inside = folder / "exports";
+    fs::create_directory(inside);
+    DialogHand hand(inside);
+    EXPECT_EQ(dialogs.AskFolder(&owner, "Macro", folder.path()), inside);
+    EXPECT_EQ(hand.Seen().mode, QFileDialog::Directory);
+    EXPECT_EQ(hand.Seen().title, "Macro");
+}
+
+TEST_F(FileDialogsTest, CancellingAnyOfThemGivesNoPath)
+{
+    {
+        DialogHand hand({});
+        EXPECT_TRUE(dialogs.AskSaveFile(&owner, "Profile (*.xml)", folder.path()).empty());
+        EXPECT_TRUE(hand.Seen().seen);
+    }
+    {
+        DialogHand hand({});
+        EXPECT_TRUE(dialogs.AskOpenFile(&owner, "Macros (*.xml)", folder.path()).empty());
+        EXPECT_TRUE(hand.Seen().seen);
+    }
+    {
+        DialogHand hand({});
+        EXPECT_TRUE(dialogs.AskFolder(&owner, "Macro", folder.path()).empty());
+        EXPECT_TRUE(hand.Seen().seen);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,350 @@
+// The macro file through the store: the layout of an export, round trips,
+// files edited by hand, files that must change nothing, the 32-macro limit
+// and the file names a macro's name gives.
+#include "xmlfiles/file_exchange.h"
+
+#include "file_test_support.h"
+
+#include "macros/macro_model.h"
+#include "store/settings_store.h"
+#include "text/lan_text.h"
+
+#include <gtest/gtest.h>
+
+using namespace qxtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kTick = 77;
+
+const std::string kName = "Copy & \"paste\"";
+
+MacroRecord Step(int type, int value, int timestamp, std::string desc)
+{
+    MacroRecord step;
+    step.type = type;
+    step.value = value;
+    step.delay_time = timestamp;
+    step.desc = std::move(desc);
+    return step;
+}
+
+const std::vector<MacroRecord> kSteps = {Step(2, 65, -5, "↓  A"), Step(3, 65, 123456, "↑  A")};
+
+int AddMacro(SettingsStore& store, const std::string& name, const std::vector<MacroRecord>& steps = kSteps)
+{
+    MacroData macro;
+    macro.name = name;
+    macro.play_type = kPlayCount;
+    macro.play_times = 3;
+    macro.delay_type = kDelayFixed;
+    macro.delay_time = 50;
+    const int id = store.InsertMacro(macro);
+    EXPECT_GT(id, 0);
+    EXPECT_TRUE(store.ReplaceMacroRecords(id, steps));
+    return id;
+}
+
+const std::string kTwoSteps = Lines({
+    kXmlDeclaration,
+    "<macro>",
+    "<macroinfo macro_name=\"Copy &amp; &quot;paste&quot;\" macro_type=\"0\" play_times=\"3\" delay_type=\"2\" "
+    "delay_time=\"50\"/>",
+    "<macroitems>",
+    "<item desc=\"↓  A\" index=\"0\" type=\"2\" value=\"65\" timestamp=\"-5\"/>",
+    "<item desc=\"↑  A\" index=\"1\" type=\"3\" value=\"65\" timestamp=\"123456\"/>",
+    "</macroitems>",
+    "</macro>",
+});
+
+// A macro as text: its header and its steps in order.
+std::string Describe(SettingsStore& store, int macro_id)
+{
+    MacroData header;
+    if (!store.GetMacro(macro_id, header))
+        return "<none>";
+    std::string text = header.name + " " + std::to_string(header.play_type) + " "
+        + std::to_string(header.play_times) + " " + std::to_string(header.delay_type) + " "
+        + std::to_string(header.delay_time);
+    std::vector<MacroRecord> steps;
+    store.ListMacroRecords(macro_id, steps);
+    for (const MacroRecord& step : steps) {
+        text += " | " + std::to_string(step.record_index) + " " + std::to_string(step.type) + " "
+            + std::to_string(step.value) + " " + std::to_string(step.delay_time) + " " + step.desc;
+    }
+    return text;
+}
+
+const std::string kTwoStepsText = kName + " 0 3 2 50 | 0 2 65 -5 ↓  A | 1 3 65 123456 ↑  A";
+
+using MacroFileTest = ExchangeTest;
+
+TEST_F(MacroFileTest, ExportOfATwoStepMacroIsItsLines)
+{
+    const int id = AddMacro(store, kName);
+    const fs::path file = MacroExportPath(files.path(), kName, kTick);
+    EXPECT_EQ(file, files / "Copy & _paste_-77.xml");
+    ASSERT_TRUE(ExportMacroFile(store, id, file).Ok());
+    EXPECT_EQ(ReadBytes(file), kTwoSteps);
+    EXPECT_EQ(files.Files(), std::vector<std::string>{file.filename().string()});
+}
+
+TEST_F(MacroFileTest, ImportAddsANewMacroEveryTimeUnderTheFilesName)
+{
+    const fs::path file = Write("m.xml", kTwoSteps);
+    int first = 0;
+    int second = 0;
+    ASSERT_TRUE(ImportMacroFile(store, file, first).Ok());
+    ASSERT_TRUE(ImportMacroFile(store, file, second).Ok());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(Describe(store, first), kTwoStepsText);
+    EXPECT_EQ(Describe(store, second), kTwoStepsText);
+
+    const fs::path again = files / "again.xml";
+    ASSERT_TRUE(ExportMacroFile(store, second, again).Ok());
+    EXPECT_EQ(ReadBytes(again), kTwoSteps);
+}
+
+TEST_F(MacroFileTest, FilesEditedByHandImportAlike)
+{
+    std::vector<Variant> variants = EditorVariants();
+    variants.push_back({"macroitems before macroinfo", [](const std::string& t) {
+                            const size_t info = t.find("<macroinfo");
+                            const size_t items = t.find("<macroitems>");
+                            const std::string line = t.substr(info, items - info);
+                            std::string text = t;
+                            text.erase(info, line.size());
+                            return ReplaceAll(text, "</macroitems>\r\n", "</macroitems>\r\n" + line);
+                        }});
+    variants.push_back({"items out of index order", [](const std::string& t) {
+                            const size_t first = t.find("<item ");
+                            const size_t second = t.find("<item ", first + 1);
+                            const size_t end = t.find("</macroitems>");
+                            return t.substr(0, first) + t.substr(second, end - second)
+                                + t.substr(first, second - first) + t.substr(end);
+                        }});
+    variants.push_back({"indexes with gaps", [](const std::string& t) {
+                            return ReplaceAll(ReplaceAll(t, "index=\"1\"", "index=\"90\""), "index=\"0\"",
+                                              "index=\"40\"");
+                        }});
+    for (const Variant& variant : variants) {
+        SCOPED_TRACE(variant.name);
+        int id = 0;
+        const FileOutcome outcome = ImportMacroFile(store, Write("variant.xml", variant.make(kTwoSteps)), id);
+        ASSERT_TRUE(outcome.Ok()) << outcome.where << ": " << outcome.why;
+        EXPECT_EQ(Describe(store, id), kTwoStepsText);
+        ASSERT_TRUE(store.DeleteMacro(id));
+    }
+}
+
+TEST_F(MacroFileTest, AMacroWithoutANameOrStepsGetsTheNameOfANewMacro)
+{
+    AddMacro(store, "one");
+    const std::string bare = Lines({kXmlDeclaration, "<macro>",
+                                    "<macroinfo macro_name=\"\" macro_type=\"1\" play_times=\"1\" delay_type=\"0\" "
+                                    "delay_time=\"0\"/>",
+                                    "</macro>"});
+    int id = 0;
+    ASSERT_TRUE(ImportMacroFile(store, Write("bare.xml", bare), id).Ok());
+    EXPECT_EQ(Describe(store, id), DefaultMacroName(2) + " 1 1 0 0");
+}
+
+TEST_F(MacroFileTest, AtThirtyTwoMacrosAnImportIsRefusedBeforeAnythingIsStored)
+{
+    for (int i = 1; i < kMaxMacros; ++i)
+        AddMacro(store, "macro " + std::to_string(i), {});
+    const fs::path file = Write("m.xml", kTwoSteps);
+    int id = 0;
+    ASSERT_TRUE(ImportMacroFile(store, file, id).Ok()) << "the 32nd is taken";
+    const std::string before = DumpNow();
+    const FileOutcome full = ImportMacroFile(store, file, id);
+    EXPECT_EQ(full.status, FileStatus::MacrosFull);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(DumpNow(), before);
+}
+
+TEST_F(MacroFileTest, ADatabaseThatFailsHalfWayStoresNoPartOfTheMacro)
+{
+    Exec(data.File(),
+         "CREATE TRIGGER refuse BEFORE INSERT ON t_macrorecord BEGIN SELECT RAISE(ABORT, 'no'); END;");
+    const std::string before = DumpNow();
+    int id = 0;
+    EXPECT_EQ(ImportMacroFile(store, Write("m.xml", kTwoSteps), id).status, FileStatus::StoreFailed);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(DumpNow(), before);
+}
+
+std::string Items(int count)
+{
+    std::string items;
+    for (int i = 0; i < count; ++i)
+        items += "<item desc=\" -   10 ms\" index=\"" + std::to_string(i) + "\" type=\"1\" value=\"10\" timestamp=\"1\"/>\r\n";
+    const size_t begin = kTwoSteps.find("<macroitems>");
+    const size_t end = kTwoSteps.find("</macroitems>");
+    return kTwoSteps.substr(0, begin) + "<macroitems>\r\n" + items + kTwoSteps.substr(end);
+}
+
+TEST_F(MacroFileTest, TwoHundredEventsAreTheMostAFileHolds)
+{
+    int id = 0;
+    ASSERT_TRUE(ImportMacroFile(store, Write("full.xml", Items(kMaxMacroEvents)), id).Ok());
+    std::vector<MacroRecord> steps;
+    EXPECT_EQ(store.ListMacroRecords(id, steps), kMaxMacroEvents);
+    const FileOutcome more = ImportMacroFile(store, Write("more.xml", Items(kMaxMacroEvents + 1)), id);
+    EXPECT_EQ(more.status, FileStatus::BadContent);
+    EXPECT_EQ(more.where, "macroitems");
+}
+
+struct BadFile {
+    const char* name;
+    std::string bytes;
+    FileStatus status;
+};
+
+std::string WithFirstItem(const std::string& from, const std::string& to)
+{
+    const size_t item = kTwoSteps.find("<item ");
+    const size_t end = kTwoSteps.find("\r\n", item);
+    return kTwoSteps.substr(0, item) + ReplaceAll(kTwoSteps.substr(item, end - item), from, to) + kTwoSteps.substr(end);
+}
+
+std::string WithHeader(const std::string& from, const std::string& to)
+{
+    return ReplaceAll(kTwoSteps, from, to);
+}
+
+std::vector<BadFile> BadMacroFiles()
+{
+    using S = FileStatus;
+    std::string deep = kXmlDeclaration + "<macro>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<macroitems>";
+    return {
+        {"0 bytes", "", S::NotValid},
+        {"random bytes", RandomBytes(2048, 11), S::NotValid},
+        {"cut in the middle of a tag", kTwoSteps.substr(0, kTwoSteps.find("type=\"3\"")), S::NotValid},
+        {"a profile file", Lines({kXmlDeclaration, "<profile>", "<keyitems/>", "</profile>"}), S::NotValid},
+        {"deep nesting never closed", deep, S::NotValid},
+        {"no macroinfo", Lines({kXmlDeclaration, "<macro>", "<macroitems/>", "</macro>"}), S::BadContent},
+        {"10 000 events", Items(10000), S::BadContent},
+        {"an unknown event type", WithFirstItem("type=\"2\"", "type=\"13\""), S::BadContent},
+        {"event type 0", WithFirstItem("type=\"2\"", "type=\"0\""), S::BadContent},
+        {"a key code past a byte", WithFirstItem("value=\"65\"", "value=\"256\""), S::BadContent},
+        {"a pause past 15 s", WithFirstItem("type=\"2\" value=\"65\"", "type=\"1\" value=\"15001\""),
+         S::BadContent},
+        {"a pointer move past 16 bits", WithFirstItem("type=\"2\" value=\"65\"", "type=\"12\" value=\"65536\""),
+         S::BadContent},
+        {"a negative value", WithFirstItem("value=\"65\"", "value=\"-65\""), S::BadContent},
+        {"a negative index", WithFirstItem("index=\"0\"", "index=\"-1\""), S::BadContent},
+        {"a timestamp past 32 bits", WithFirstItem("timestamp=\"-5\"", "timestamp=\"4294967296\""),
+         S::BadContent},
+        {"an event without a type", WithFirstItem(" type=\"2\"", ""), S::BadContent},
+        {"a huge number", WithFirstItem("value=\"65\"", "value=\"1000000000000000000000\""), S::BadContent},
+        {"play times 0", WithHeader("play_times=\"3\"", "play_times=\"0\""), S::BadContent},
+        {"play times 256", WithHeader("play_times=\"3\"", "play_times=\"256\""), S::BadContent},
+        {"an unknown play type", WithHeader("macro_type=\"0\"", "macro_type=\"3\""), S::BadContent},
+        {"an unknown pause type", WithHeader("delay_type=\"2\"", "delay_type=\"3\""), S::BadContent},
+        {"a fixed pause below 10 ms", WithHeader("delay_time=\"50\"", "delay_time=\"5\""), S::BadContent},
+        {"a name of 2000 bytes", WithHeader("Copy &amp; &quot;paste&quot;", std::string(2000, 'n')),
+         S::BadContent},
+    };
+}
+
+TEST_F(MacroFileTest, AFileThatCannotBeTakenChangesNothingAndSaysWhy)
+{
+    AddMacro(store, "kept");
+    const std::string before = DumpNow();
+    for (const BadFile& bad : BadMacroFiles()) {
+        SCOPED_TRACE(bad.name);
+        int id = -1;
+        const FileOutcome outcome = ImportMacroFile(store, Write("bad.xml", bad.bytes), id);
+        EXPECT_EQ(outcome.status, bad.status) << outcome.where << ": " << outcome.why;
+        EXPECT_FALSE(outcome.why.empty());
+        EXPECT_EQ(id, 0);
+        EXPECT_EQ(DumpNow(), before);
+    }
+    int id = 0;
+    EXPECT_EQ(ImportMacroFile(store, files.path(), id).status, FileStatus::Unreadable);
+    EXPECT_EQ(ImportMacroFile(store, files / "missing.xml", id).status, FileStatus::Unreadable);
+    EXPECT_EQ(DumpNow(), before);
+}
+
+struct NameCase {
+    const char* what;
+    std::string name;
+    std::string file;
+};
+
+TEST_F(MacroFileTest, TheNameGoesIntoTheFileNameOnlyAsAPlainName)
+{
+    const NameCase kCases[] = {
+        {"a plain name", "Macro 1", "Macro 1-77.xml"},
+        {"path separators", "a/b\\c", "a_b_c-77.xml"},
+        {"a climb out of the folder", "../../etc/passwd", "___.._etc_passwd-77.xml"},
+        {"only dots", "..", "__-77.xml"},
+        {"a hidden file's dot", ".profile", "_profile-77.xml"},
+        {"leading blanks", "  x", "__x-77.xml"},
+        {"characters Windows refuses", "a:b*c?d\"e<f>g|h", "a_b_c_d_e_f_g_h-77.xml"},
+        {"control characters and a zero byte", std::string("a\tb\0c\n", 6), "a_b_c_-77.xml"},
+        {"an empty name", "", "macro-77.xml"},
+        {"letters of any script", "Fußball ⚽ 日本", "Fußball ⚽ 日本-77.xml"},
+        {"a broken UTF-8 sequence", "a\xFF" "b", "a\xEF\xBF\xBD" "b-77.xml"},
+    };
+    for (const NameCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MacroFileName(c.name, kTick), c.file);
+        TempFolder folder;
+        const int id = AddMacro(store, c.name);
+        const fs::path path = MacroExportPath(folder.path(), c.name, kTick);
+        ASSERT_TRUE(ExportMacroFile(store, id, path).Ok());
+        EXPECT_EQ(folder.Files(), std::vector<std::string>{c.file});
+        // The name inside the file stays as it is.
+        MacroFile read;
+        ASSERT_TRUE(ReadMacroFile(path, read).Ok());
+        if (c.name.find('\0') == std::string::npos && c.name.find('\xFF') == std::string::npos) {
+            EXPECT_EQ(read.header.name, c.name);
+        }
+    }
+}
+
+TEST_F(MacroFileTest, ALongNameIsCutToAFileNameAtACharacter)
+{
+    std::string name;
+    for (int i = 0; i < 200; ++i)
+        name += "é";
+    const std::string file = MacroFileName(name, kTick);
+    EXPECT_LE(file.size(), 255u);
+    EXPECT_TRUE(IsValidUtf8(file));
+    EXPECT_TRUE(file.ends_with("-77.xml"));
+    EXPECT_EQ(name.rfind(file.substr(0, file.size() - 7), 0), 0u);
+    const int id = AddMacro(store, name);
+    ASSERT_TRUE(ExportMacroFile(store, id, MacroExportPath(files.path(), name, kTick)).Ok());
+    EXPECT_EQ(files.Files(), std::vector<std::string>{file});
+}
+
+TEST_F(MacroFileTest, AnExportNeverReplacesAnotherFile)
+{
+    const int id = AddMacro(store, "m");
+    WriteBytes(files / "m-77.xml", "mine");
+    const fs::path path = MacroExportPath(files.path(), "m", kTick);
+    EXPECT_EQ(path, files / "m-78.xml");
+    ASSERT_TRUE(ExportMacroFile(store, id, path).Ok());
+    EXPECT_EQ(ReadBytes(files / "m-77.xml"), "mine");
+}
+
+TEST_F(MacroFileTest, AnExportThatCannotBeWrittenFailsAndLeavesNoFile)
+{
+    const int id = AddMacro(store, "m");
+    fs::create_directory(files / "m-77.xml");
+    EXPECT_EQ(ExportMacroFile(store, id, files / "m-77.xml").status, FileStatus::WriteFailed);
+    EXPECT_EQ(ExportMacroFile(store, id, files / "gone" / "m-77.xml").status, FileStatus::WriteFailed);
+    EXPECT_EQ(ExportMacroFile(store, id, MacroExportPath("/proc/self", "m", kTick)).status,
+              FileStatus::WriteFailed);
+    EXPECT_EQ(files.Files(), std::vector<std::string>{"m-77.xml"});
+    EXPECT_EQ(ExportMacroFile(store, id + 1, files / "x.xml").status, FileStatus::NoSuchMacro);
+    EXPECT_EQ(ExportMacroFile(store, 0, files / "x.xml").status, FileStatus::NoSuchMacro);
+    EXPECT_FALSE(fs::exists(files / "x.xml"));
+}
+
+}  // namespace
