@@ -509,7 +509,7 @@ bool SettingsStore::WriteConfig(int profile, const ConfigValues& values)
 {
     std::lock_guard guard(lock_);
     SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
-    return WriteConfigRows(profile, values) && transaction.Commit();
+    return transaction.IsActive() && WriteConfigRows(profile, values) && transaction.Commit();
 }
 
 // Inside the caller's transaction: only the rows whose text changes are
