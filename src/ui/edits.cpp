@@ -55,11 +55,28 @@ void EditField::Detach()
     onFocusIn = nullptr;
     onTyped = nullptr;
     onCommit = nullptr;
+    onKey = nullptr;
+}
+
+bool EditField::event(QEvent* event)
+{
+    // Before QWidget's own handling, which would move the focus on Tab and
+    // let shortcuts take their keys.
+    const QEvent::Type type = event->type();
+    if (onKey && (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride)) {
+        event->accept();
+        if (type != QEvent::ShortcutOverride)
+            onKey(static_cast<const QKeyEvent&>(*event));
+        return true;
+    }
+    return QLineEdit::event(event);
 }
 
 void EditField::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
+    if (onKey && event->reason() == Qt::ActiveWindowFocusReason)
+        return;
     if (onFocusIn)
         onFocusIn();
 }
@@ -67,8 +84,11 @@ void EditField::focusInEvent(QFocusEvent* event)
 void EditField::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    // A context menu or a popup taking focus is not the end of the input.
-    if (event->reason() != Qt::PopupFocusReason && onCommit)
+    // A context menu or a popup taking focus is not the end of the input,
+    // nor, for a key field, its window going to the background.
+    if (event->reason() == Qt::PopupFocusReason || (onKey && event->reason() == Qt::ActiveWindowFocusReason))
+        return;
+    if (onCommit)
         onCommit();
 }
 
@@ -162,6 +182,32 @@ bool MEdit::UserType(const std::string& text)
     if (!CanUserAct() || field_->isReadOnly())
         return false;
     field_->TypeAsUser(text);
+    return true;
+}
+
+void MEdit::SetKeyHandler(std::function<void(const QKeyEvent&)> handler)
+{
+    const bool keys = static_cast<bool>(handler);
+    field_->onKey = std::move(handler);
+    field_->setReadOnly(keys);
+    // Keys, not composed text: no input method may catch them first.
+    field_->setAttribute(Qt::WA_InputMethodEnabled, !keys);
+}
+
+bool MEdit::UserFocus()
+{
+    if (!CanUserAct())
+        return false;
+    QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(field_, &focus);
+    return true;
+}
+
+bool MEdit::UserKey(QKeyEvent& event)
+{
+    if (!CanUserAct())
+        return false;
+    QApplication::sendEvent(field_, &event);
     return true;
 }
 
