@@ -12,6 +12,14 @@ inline constexpr int kTextDatabaseMovedAside = 903;  // "%s" is the moved file
 inline constexpr int kTextMacrosTooLarge = 904;
 inline constexpr int kTextDeviceNotAccessible = 905;
 
+// The keys page: the emoji category, the key field's hint, and the notes of
+// the assignment dialog when keys are read from its own window only and when
+// there is no macro to pick.
+inline constexpr int kTextEmoji = 950;
+inline constexpr int kTextPressAKey = 951;
+inline constexpr int kTextCaptureInWindowOnly = 952;
+inline constexpr int kTextNoMacroYet = 953;
+
 inline constexpr int kTextDefaultMacroName = 351;
 inline constexpr int kTextCopySuffix = 31;
 
@@ -80,4 +88,6 @@ inline constexpr std::array kTextKeys{
     // this program's own messages
     kTextApplyFailedTitle, kTextApplyFailed, kTextResetFailed, kTextDatabaseMovedAside,
     kTextMacrosTooLarge, kTextDeviceNotAccessible,
+    // keys page and assignment dialog
+    kTextEmoji, kTextPressAKey, kTextCaptureInWindowOnly, kTextNoMacroYet,
 };
