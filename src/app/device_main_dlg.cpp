@@ -4,12 +4,14 @@
 #include "device/hid_device_manager.h"
 #include "device/socket_hid_backend.h"
 #include "pages/home_page.h"
+#include "pages/keys_page.h"
 #include "pages/main_frame.h"
 #include "pages/message_box.h"
 #include "pages/performance_page.h"
 #include "pages/wait_dlg.h"
 #include "platform/device_notifications.h"
 #include "platform/text.h"
+#include "platform/text_output.h"
 #include "store/settings_store.h"
 #include "text/lan_text.h"
 #include "text/text_keys.h"
@@ -98,6 +100,7 @@ void DeviceMainDlg::InitUI()
 {
     BuildMainFrame(*this, parts_.background);
     pages_.Add(std::make_unique<HomePage>());
+    pages_.Add(std::make_unique<KeysPage>(Host()));
     pages_.Add(std::make_unique<PerformancePage>(Host()));
     RouteFrame();
     pages_.Show(*this, kHomePage);
@@ -128,6 +131,7 @@ PageHost DeviceMainDlg::Host()
     // The window does not mark unapplied edits yet.
     host.edited = [] {};
     host.refill_pages = [this] { pages_.FillAll(); };
+    host.typing_key_code = [this] { return parts_.text_output ? parts_.text_output->TypingKeyCode() : 0u; };
     return host;
 }
 
@@ -406,6 +410,7 @@ void DeviceMainDlg::OnResetProfile()
         ShowCompletion(kCompletionReset, TaskResult::Failed);
         return;
     }
+    pages_.ForEachBuilt([](Page& page) { page.OnProfileReset(); });
     pages_.FillAll();
     RunWithWait(kTaskResetProfile);
 }

@@ -46,6 +46,9 @@ struct PageHost {
     // Every built page filled again from the store, after an edit that other
     // pages show too.
     std::function<void()> refill_pages;
+    // The key code the program's own typing presses (TextOutput); key capture
+    // ignores that key. Unset: none.
+    std::function<unsigned()> typing_key_code;
 };
 
 class Page {
@@ -74,4 +77,6 @@ public:
     virtual void OnDpiStage(int /*stage_index*/) {}
     virtual void OnReportRate(int /*rate_code*/) {}
     virtual void OnLightMode(int /*mode*/) {}
+    // The current profile was reset to its defaults; the page is filled next.
+    virtual void OnProfileReset() {}
 };
