@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 constexpr int kExitOk = 0;
@@ -33,6 +34,24 @@ struct CtlCommand {
 
 const std::vector<CtlCommand>& CtlCommands();
 
+class SettingsStore;
+
+// The options every store command takes, and what is left of the arguments.
+struct StoreOptions {
+    std::string db;
+    int profile = 0;  // 0: the store's current profile
+    bool all = false;
+    int exit_after = 0;
+    std::vector<std::string> rest;
+};
+// False with a message for an option that is not one of `allowed`.
+bool ParseOptions(CtlContext& context, const std::vector<std::string>& arguments, std::string_view allowed,
+                  StoreOptions& options);
+// Opens the program's database, or the --db file (which must be named like
+// one: <folder>/db/<name>_data_qvd.db). Creates it with the default profiles
+// when it does not exist yet. `profile` gets --profile, or the current one.
+bool OpenStore(CtlContext& context, const StoreOptions& options, SettingsStore& store, int& profile);
+
 // The commands of device_commands.cpp.
 int RunList(CtlContext& context, const std::vector<std::string>& arguments);
 int RunInfo(CtlContext& context, const std::vector<std::string>& arguments);
@@ -50,3 +69,8 @@ int RunVirtual(CtlContext& context, const std::vector<std::string>& arguments);
 // Names for what the tables hold.
 const char* LinkStateName(LinkState state);
 const char* DevModeName(LinkState dev_mode);
+
+// The commands of button_commands.cpp, and the function names assign takes.
+int RunButtons(CtlContext& context, const std::vector<std::string>& arguments);
+int RunAssign(CtlContext& context, const std::vector<std::string>& arguments);
+std::string AssignFunctionsHelp();

@@ -35,16 +35,8 @@ extern "C" void OnStop(int)
     g_stop = true;
 }
 
-// The options every store command takes, and what is left of the arguments.
-struct StoreOptions {
-    std::string db;
-    int profile = 0;  // 0: the store's current profile
-    bool all = false;
-    int exit_after = 0;
-    std::vector<std::string> rest;
-};
+}  // namespace
 
-// False with a message for an option that is not one of `allowed`.
 bool ParseOptions(CtlContext& context, const std::vector<std::string>& arguments, std::string_view allowed,
                   StoreOptions& options)
 {
@@ -81,9 +73,6 @@ bool ParseOptions(CtlContext& context, const std::vector<std::string>& arguments
     return true;
 }
 
-// Opens the program's database, or the --db file (which must be named like
-// one: <folder>/db/<name>_data_qvd.db). Creates it with the default profiles
-// when it does not exist yet.
 bool OpenStore(CtlContext& context, const StoreOptions& options, SettingsStore& store, int& profile)
 {
     fs::path folder;
@@ -114,6 +103,8 @@ bool OpenStore(CtlContext& context, const StoreOptions& options, SettingsStore& 
     }
     return true;
 }
+
+namespace {
 
 // A scan that found a mouse that takes commands; a message otherwise.
 bool FindMouse(CtlContext& context)
