@@ -55,11 +55,12 @@ public:
     // The key captured since the field took the focus; 0 for none.
     int CapturedKey() const { return captured_key_; }
 
+    void ApplyTexts() override;
+
 protected:
     void InitUI() override;
     bool OnInitDialog() override;
     intptr_t OnMessage(int id, int event, intptr_t p1, intptr_t p2) override;
-    void ApplyTexts() override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
