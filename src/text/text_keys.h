@@ -20,6 +20,15 @@ inline constexpr int kTextPressAKey = 951;
 inline constexpr int kTextCaptureInWindowOnly = 952;
 inline constexpr int kTextNoMacroYet = 953;
 
+// The settings page's own notices.
+inline constexpr int kTextLanguageFileUnusable = 1110;
+inline constexpr int kTextNoMousePanel = 1111;
+inline constexpr int kTextAutostartUnchanged = 1112;
+inline constexpr int kTextKeptByProgram = 1113;  // "%s" is the setting's caption
+inline constexpr int kTextNoneDesktopWide = 1114;
+inline constexpr int kTextFactoryRestoreFailedTitle = 1115;
+inline constexpr int kTextFactoryRestoreFailed = 1116;
+
 inline constexpr int kTextDefaultMacroName = 351;
 inline constexpr int kTextCopySuffix = 31;
 
@@ -90,4 +99,8 @@ inline constexpr std::array kTextKeys{
     kTextMacrosTooLarge, kTextDeviceNotAccessible,
     // keys page and assignment dialog
     kTextEmoji, kTextPressAKey, kTextCaptureInWindowOnly, kTextNoMacroYet,
+    // settings page: language file, mouse panel, autostart, program-only
+    // settings, factory restore failure
+    kTextLanguageFileUnusable, kTextNoMousePanel, kTextAutostartUnchanged, kTextKeptByProgram,
+    kTextNoneDesktopWide, kTextFactoryRestoreFailedTitle, kTextFactoryRestoreFailed,
 };

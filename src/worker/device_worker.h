@@ -51,6 +51,8 @@ public:
     int LightMode() const { return light_mode_; }
     bool IsConnected() const { return connected_; }
     bool InitialReadDone() const { return initial_read_done_; }
+    // After a factory restore: the next connection reads the mouse again.
+    void ForgetInitialRead() { initial_read_done_ = false; }
 
 private:
     TaskResult RunTask(int code);
