@@ -12,6 +12,7 @@
 #include "pages/keys_page.h"
 #include "pages/mouse_key_config_dlg.h"
 #include "pages/performance_page.h"
+#include "pages/settings_page.h"
 #include "pages/wait_dlg.h"
 #include "buttons/button_labels.h"
 
@@ -365,6 +366,32 @@ TEST(MainWindow, TheResetQuestionAnsweredEachWay)
     EXPECT_EQ(callouts->GetSelectItem(), 0);
     ASSERT_TRUE(WaitFor([&] { return done.Seen(); }));
     EXPECT_EQ(rig.device.ButtonSlot(1, PositionForKeyCode(4)), (std::array<uint8_t, 4>{0x20, 0x10, 0x00, 0x00}));
+}
+
+// The settings page's left-button lock reaches the keys page: off, the left
+// button's list can be used; on again, it cannot.
+TEST(MainWindow, TheLeftButtonLockOfTheSettingsPageGovernsTheFirstList)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    MControl* first = rig.Control(KeysPage::ListOfLabel(1));
+    EXPECT_FALSE(first->IsEnabled());
+    ASSERT_TRUE(rig.ShowTab(4));
+    {
+        BoxAnswerer yes(CUIMessageBox::kOkId);
+        ASSERT_TRUE(rig.Click(SettingsPage::kLock));
+        EXPECT_TRUE(yes.Seen());
+    }
+    ASSERT_EQ(StoredValue(rig.store, 1, ConfigKey::LeftButtonLock), 0);
+    ASSERT_TRUE(rig.ShowTab(1));
+    EXPECT_TRUE(first->IsEnabled());
+    ASSERT_TRUE(rig.window->GetControl<MComboBox>(KeysPage::ListOfLabel(1))->UserSelect(2));
+    EXPECT_EQ(StoredKeyType(rig, 1), int(ButtonFunction::RightClick));
+
+    ASSERT_TRUE(rig.ShowTab(4));
+    ASSERT_TRUE(rig.Click(SettingsPage::kLock));
+    ASSERT_EQ(StoredValue(rig.store, 1, ConfigKey::LeftButtonLock), 1);
+    EXPECT_FALSE(first->IsEnabled());
 }
 
 // The program types an emoji into the focused window: when that is the
