@@ -268,19 +268,27 @@ std::string AssignFunctionsHelp()
     std::string simple;
     for (size_t i = 0; i < std::size(kSimple); ++i)
         simple += std::string(i == 0 ? "" : i % 7 == 0 ? "\n  " : " ") + kSimple[i].name;
-    auto names = [](std::span<const NamedValue> table) {
-        std::string text;
-        for (const NamedValue& entry : table)
-            text += std::string(text.empty() ? "" : "|") + entry.name;
-        return text;
+    // A line of names, wrapped under its first name.
+    auto names = [](const std::string& head, std::span<const NamedValue> table) {
+        std::string text = "  " + head + " ";
+        const std::string indent(text.size(), ' ');
+        size_t line_start = 0;
+        for (size_t i = 0; i < table.size(); ++i) {
+            const std::string name = std::string(i ? "|" : "") + table[i].name;
+            if (text.size() - line_start + name.size() > 78) {
+                line_start = text.size() + 1;
+                text += "\n" + indent;
+            }
+            text += name;
+        }
+        return text + "\n";
     };
     return "\nfunctions of assign (BUTTON 1..8, numbered as on the keys page):\n"
            "  " + simple + " default\n"
            "  key [ctrl+][shift+][alt+][win+]KEY   KEY as the keys page names it: a, f5, enter,\n"
            "                                       page up, num 1, windows; or modifiers alone\n"
            "  macro NAME                           a macro of the database\n"
-           "  multimedia " + names(kMultimedia) + "\n"
-           "  shortcut " + names(kShortcuts) + "\n"
+           + names("multimedia", kMultimedia) + names("shortcut", kShortcuts) +
            "  emoji N                              N 1.." + std::to_string(kEmojiCount) +
            ": the mouse has the program type that emoji\n"
            "button 1 stays as it is while its profile's leftbtn_lock is 1 (qxv9ctl set leftbtn_lock 0).\n";
