@@ -120,7 +120,8 @@ std::array<uint8_t, 4> TestDevice::ButtonSlot(int profile, int position)
     std::array<uint8_t, 4> code{};
     if (profile < 1 || profile > kVirtualProfiles || position < 0 || position >= int(kVirtualSlotsSize / 4))
         return code;
-    const auto& held = Memory().profiles[size_t(profile - 1)].slots;
+    const VirtualMouseMemory memory = Memory();
+    const auto& held = memory.profiles[size_t(profile - 1)].slots;
     std::copy_n(held.begin() + position * 4, 4, code.begin());
     return code;
 }
