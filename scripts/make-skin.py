@@ -217,15 +217,7 @@ def buttons():
 
     render("img_edit.png", strip(w, h, 2, edit))
 
-    w, h = 160, 36
-    defs = linear("k", [(0, "#2d323d", 1), (1, "#1f232a", 1)])
-    body = (
-        f'<rect x="0.5" y="0.5" width="{w - 1}" height="{h - 1}" rx="6" fill="url(#k)" '
-        f'stroke="{BORDER}"/>'
-        f'<rect x="3" y="{h - 4}" width="{w - 6}" height="1.5" rx="0.75" fill="#000000" '
-        'fill-opacity="0.35"/>'
-    )
-    render("img_key_bkg.png", svg(w, h, body, defs))
+    callout()
 
     w, h = 160, 28
     body = (
@@ -235,6 +227,54 @@ def buttons():
         f'<circle cx="13" cy="14" r="6" fill="{ACCENT}" fill-opacity="0.25"/>'
     )
     render("img_state.png", svg(w, h, body))
+
+
+def callout():
+    """The box of a callout on the keys page: a key cap, normal and selected."""
+    w, h = 140, 46
+    defs = (
+        linear("k", [(0, "#2d323d", 1), (1, "#1f232a", 1)])
+        + linear("ks", [(0, "#10394a", 1), (1, "#0c2733", 1)])
+        + glow("kg", 2)
+    )
+
+    def frame(i):
+        fill, edge = ("url(#ks)", ACCENT) if i else ("url(#k)", BORDER)
+        halo = (
+            f'<rect x="2" y="2" width="{w - 4}" height="{h - 4}" rx="7" fill="none" '
+            f'stroke="{ACCENT}" stroke-width="2" filter="url(#kg)" opacity="0.6"/>'
+            if i
+            else ""
+        )
+        return (
+            halo
+            + f'<rect x="1.5" y="1.5" width="{w - 3}" height="{h - 3}" rx="7" fill="{fill}" '
+            f'stroke="{edge}"/>'
+            + f'<path d="M9 2.5 H{w - 9}" stroke="#ffffff" stroke-opacity="0.07"/>'
+            + f'<rect x="5" y="{h - 5}" width="{w - 10}" height="1.5" rx="0.75" fill="#000000" '
+            'fill-opacity="0.35"/>'
+        )
+
+    render("img_key_bkg.png", strip(w, h, 2, frame, defs))
+
+
+def dialog_frame():
+    """The assignment dialog: a panel like the message box with a title band."""
+    w, h, band = 400, 260, 42
+    defs = (
+        linear("p", [(0, "#232731", 1), (1, PANEL, 1)])
+        + linear("t", [(0, "#181b21", 1), (1, "#1d2028", 1)])
+        + linear("line", [(0, ACCENT, 0), (0.5, ACCENT, 1), (1, ACCENT, 0)], x2=1, y2=0)
+        + f'<clipPath id="c"><rect x="0.5" y="0.5" width="{w - 1}" height="{h - 1}" rx="10"/></clipPath>'
+    )
+    body = (
+        f'<rect x="0.5" y="0.5" width="{w - 1}" height="{h - 1}" rx="10" fill="url(#p)"/>'
+        f'<rect x="0" y="0" width="{w}" height="{band}" fill="url(#t)" clip-path="url(#c)"/>'
+        f'<rect x="30" y="{band - 1}" width="{w - 60}" height="1.5" fill="url(#line)"/>'
+        f'<rect x="0.5" y="0.5" width="{w - 1}" height="{h - 1}" rx="10" fill="none" '
+        f'stroke="{BORDER}"/>'
+    )
+    render("bk_dialog.png", svg(w, h, body, defs))
 
 
 def marks():
@@ -677,6 +717,7 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     background()
     prompt()
+    dialog_frame()
     panel("img_area2.png", 360, 240)
     panel("img_area3.png", 420, 260, dashed=True)
     panel("img_area_content.png", 360, 420)

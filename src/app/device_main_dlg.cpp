@@ -5,6 +5,7 @@
 #include "device/socket_hid_backend.h"
 #include "pages/file_actions.h"
 #include "pages/home_page.h"
+#include "pages/keys_page.h"
 #include "pages/main_frame.h"
 #include "pages/message_box.h"
 #include "pages/performance_page.h"
@@ -13,6 +14,7 @@
 #include "platform/desktop_mouse_settings.h"
 #include "platform/device_notifications.h"
 #include "platform/text.h"
+#include "platform/text_output.h"
 #include "store/settings_store.h"
 #include "text/lan_text.h"
 #include "text/text_keys.h"
@@ -110,6 +112,7 @@ void DeviceMainDlg::InitUI()
 {
     BuildMainFrame(*this, parts_.background);
     pages_.Add(std::make_unique<HomePage>());
+    pages_.Add(std::make_unique<KeysPage>(Host()));
     pages_.Add(std::make_unique<PerformancePage>(Host()));
     auto settings = std::make_unique<SettingsPage>(Host(), SettingsParts());
     settings_page_ = settings.get();
@@ -143,6 +146,7 @@ PageHost DeviceMainDlg::Host()
     host.edited = [this] { SetUnapplied(true); };
     host.refill_pages = [this] { pages_.FillAll(); };
     host.file_dialogs = &Dialogs();
+    host.typing_key_code = [this] { return parts_.text_output ? parts_.text_output->TypingKeyCode() : 0u; };
     return host;
 }
 
@@ -438,6 +442,7 @@ void DeviceMainDlg::OnResetProfile()
         ShowCompletion(kCompletionReset, TaskResult::Failed);
         return;
     }
+    pages_.ForEachBuilt([](Page& page) { page.OnProfileReset(); });
     pages_.FillAll();
     RunWithWait(kTaskResetProfile);
 }

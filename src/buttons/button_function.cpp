@@ -44,7 +44,7 @@ constexpr FunctionInfo kFunctions[] = {
     {F::Disabled, "Disabled", true, 162, {}},
     {F::Multimedia, "Multimedia", true, 0, {}},
     {F::SystemShortcut, "SystemShortcut", true, 0, {}},
-    {F::Emoji, "Emoji", false, 0, {}},
+    {F::Emoji, "Emoji", true, 0, {}},
 };
 
 constexpr FunctionValue kMultimedia[] = {
@@ -290,6 +290,7 @@ int CategoryTextKey(ButtonFunction function)
     case F::Disabled: return 162;
     case F::Multimedia: return 163;
     case F::SystemShortcut: return 164;
+    case F::Emoji: return kTextEmoji;
     default: return 0;
     }
 }

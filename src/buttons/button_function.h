@@ -60,7 +60,7 @@ bool IsButtonFunction(int macro_type);
 // Whether the keys page offers the category (directly or through its dialog).
 bool OfferedOnKeysPage(ButtonFunction function);
 // Language key of the category's name for the dialog categories and Disabled
-// (160..164); 0 for the others.
+// (160..164, the emoji's 950); 0 for the others.
 int CategoryTextKey(ButtonFunction function);
 
 // A value of a Multimedia or SystemShortcut assignment.

@@ -49,6 +49,9 @@ struct PageHost {
     std::function<void()> refill_pages;
     // Asks the user for files and folders (file_actions.h takes it).
     ORMUI::FileDialogs* file_dialogs = nullptr;
+    // The key code the program's own typing presses (TextOutput); key capture
+    // ignores that key. Unset: none.
+    std::function<unsigned()> typing_key_code;
 };
 
 class Page {
@@ -79,4 +82,6 @@ public:
     virtual void OnLightMode(int /*mode*/) {}
     // The battery as the frame shows it (level 0..100; charge state of the mouse).
     virtual void OnBattery(int /*level*/, int /*state*/) {}
+    // The current profile was reset to its defaults; the page is filled next.
+    virtual void OnProfileReset() {}
 };

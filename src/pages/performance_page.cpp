@@ -1,5 +1,6 @@
 #include "pages/performance_page.h"
 
+#include "pages/response_time_field.h"
 #include "store/settings_store.h"
 #include "text/lan_text.h"
 #include "text/text_keys.h"
@@ -34,11 +35,9 @@ enum DecorationId {
     kWheelHelp = 138,
     kEsportsTitle = 139,
     kEsportsHelp = 140,
-    kResponseTitle = 84,  // the frame's label of the response-time edit
 };
 
 constexpr int kTextStage = 261;
-constexpr int kTextResponseTime = 111;
 constexpr int kTextDpiReset = 253;  // also the question's title
 constexpr int kTextDpiResetQuestion = 258;
 constexpr int kTextRateReset = 257;  // also the question's title
@@ -136,10 +135,10 @@ bool PerformancePage::Owns(int id) const
 
 bool PerformancePage::Build(MDialog& dlg, MControl& page)
 {
-    // The response-time edit belongs to the frame; the page makes it only
-    // when the frame has not.
-    own_response_title_ = dlg.GetControl(kResponseTime) == nullptr;
-    if (!CreateControls(dlg, page) || !dlg.GetControl<MEdit>(kResponseTime))
+    // The response-time field belongs to the keys page; this page makes it
+    // only when that page has not.
+    own_response_field_ = !response_time::Exists(dlg) && !dlg.GetControl(kResponseTime);
+    if (!CreateControls(dlg, page))
         return false;
     dlg_ = &dlg;
     Style();
@@ -209,7 +208,7 @@ bool PerformancePage::CreateControls(MDialog& dlg, MControl& page)
     constexpr int fieldWidth = 190;
     const int fieldX = listX + listWidth - pad - fieldWidth;
     const int labelWidth = fieldX - listX - pad - 12;
-    const int rows = own_response_title_ ? 3 : 2;
+    const int rows = own_response_field_ ? 3 : 2;
     constexpr int rowStep = 46;
     const int firstRow = rowY + (rowHeight - (rows - 1) * rowStep - 36) / 2;
     auto field = [&](int row, int titleId, const char* type, int id) {
@@ -220,8 +219,11 @@ bool PerformancePage::CreateControls(MDialog& dlg, MControl& page)
     make("CRoundArea", kLightPanel, Box(listX, rowY, listWidth, rowHeight));
     field(0, kLightTitle, "MComboBox", kLightMode);
     field(1, kSleepTitle, "MComboBox", kSleepTime);
-    if (own_response_title_)
-        field(2, kResponseTitle, "NumberEdit", kResponseTime);
+    const int responseY = firstRow + 2 * rowStep;
+    if (response_time::MakeField(dlg, page, Box(listX + pad, responseY + 5, labelWidth, 26),
+                                 Box(fieldX, responseY, fieldWidth, 36))
+        == response_time::Made::Failed)
+        complete = false;
 
     // Lift-off, sensor options, wheel and e-sports side by side; the middle
     // two carry the longest texts.
@@ -265,10 +267,6 @@ void PerformancePage::Style()
         dlg_->GetControl(id)->SetFontWidth(15);
         dlg_->GetControl(id)->SetTextColor(kTitleColor);
     }
-    if (own_response_title_) {
-        dlg_->GetControl(kResponseTitle)->SetFontWidth(15);
-        dlg_->GetControl(kResponseTitle)->SetTextColor(kTitleColor);
-    }
     for (int id : {kDpiReset, kRateReset})
         dlg_->GetControl(id)->SetImage("btn_reset.png");
     dlg_->GetControl(kDpiUp)->SetImage("img_btn_addvalue.png");
@@ -296,11 +294,6 @@ void PerformancePage::Style()
         dlg_->GetControl<ButtonBase>(id)->SetGroupName("IDC_SYS_STC_SROLL");
     for (int id : {kEsportsOn, kEsportsOff})
         dlg_->GetControl<ButtonBase>(id)->SetGroupName("IDC_MOUSE_STC_GAMEMODE");
-
-    auto* response = dlg_->GetControl<MEdit>(kResponseTime);
-    if (auto* number = dynamic_cast<NumberEdit*>(response))
-        number->SetRange(0, KeyInfo(ConfigKey::ButtonRespondTime).max);
-    response->SetLimitText(3);
 }
 
 void PerformancePage::FillLightList()
@@ -332,8 +325,7 @@ void PerformancePage::ApplyTexts()
     }
     for (int k = 0; k < kStageCount; ++k)
         dlg_->GetControl(kFirstStage + k)->SetTitle(LanText(kTextStage) + " " + std::to_string(k + 1));
-    if (own_response_title_)
-        dlg_->GetControl(kResponseTitle)->SetTitle(LanText(kTextResponseTime));
+    response_time::ApplyTexts(*dlg_);
     auto* light = dlg_->GetControl<MComboBox>(kLightMode);
     for (int m = 0; m < kLightModes; ++m)
         light->SetItemText(m, LanText(kTextFirstLightMode + m));
@@ -351,7 +343,7 @@ void PerformancePage::Fill()
     if (!dlg_ || !host_.store->ReadConfig(host_.current_profile(), v))
         return;
     ShowLightModeChoice(v.light_mode);
-    dlg_->GetControl<MEdit>(kResponseTime)->SetEditText(std::to_string(v.button_respondtime));
+    response_time::Show(*dlg_, v);
     Check(v.esports_flag == 2 ? kEsportsOn : kEsportsOff);
 
     ShowRate(v.report_rate);
@@ -471,7 +463,7 @@ bool PerformancePage::OnMessage(int id, int event, intptr_t, intptr_t)
     if (id == kDpiSlider)
         return OnSlider(event);
     if (id == kResponseTime)
-        return OnResponseTime(event);
+        return response_time::OnEvent(*dlg_, host_, event, [this] { Fill(); });
     if (event != kEventClick)
         return false;
     switch (id) {
@@ -614,20 +606,6 @@ void PerformancePage::OnSleepTime()
     const intptr_t data = dlg_->GetControl<MComboBox>(kSleepTime)->GetCurData();
     if (data > 0)
         Store([data](ConfigValues& v) { v.sleep_light = int(data); });
-}
-
-bool PerformancePage::OnResponseTime(int event)
-{
-    if (event != kEventInputDone && event != kEventClick)
-        return false;
-    // Every committed text becomes a number in range, shown as it is stored.
-    auto* edit = dlg_->GetControl<MEdit>(kResponseTime);
-    const int n = std::clamp(edit->GetNumber(), 0, KeyInfo(ConfigKey::ButtonRespondTime).max);
-    const std::string text = std::to_string(n);
-    if (edit->GetEditText() != text)
-        edit->SetEditText(text);
-    Store([n](ConfigValues& v) { v.button_respondtime = n; });
-    return true;
 }
 
 void PerformancePage::StoreSensorFlags()

@@ -16,7 +16,8 @@ class DPIControl;
 
 class PerformancePage : public Page {
 public:
-    // Control ids of the page; the response-time edit sits in the frame.
+    // Control ids of the page; the response-time field is the keys page's,
+    // shared (response_time_field.h).
     static constexpr int kPlace = 47;
     static constexpr int kResponseTime = 85;
     static constexpr int kDpiReset = 98;
@@ -42,7 +43,7 @@ public:
     explicit PerformancePage(PageHost host);
 
     int PlaceId() const override { return kPlace; }
-    // Also the response-time edit 85 with its label 84 unless the frame has them.
+    // Also the response-time field 85 with its label 84 unless the window has them.
     bool Build(ORMUI::MDialog& dlg, ORMUI::MControl& place) override;
     // The report rates offered follow the link.
     void Fill() override;
@@ -70,7 +71,6 @@ private:
     void OnDpiReset();
     void OnLightMode();
     void OnSleepTime();
-    bool OnResponseTime(int event);
     void StoreSensorFlags();
     // When the mouse gets an edit: with the next apply, or at once (the
     // lighting mode).
@@ -94,7 +94,7 @@ private:
 
     PageHost host_;
     ORMUI::MDialog* dlg_ = nullptr;
-    bool own_response_title_ = false;
+    bool own_response_field_ = false;
     int current_stage_ = kFirstStage;
     int light_mode_ = 3;
 };

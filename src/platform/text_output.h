@@ -10,6 +10,10 @@ public:
     // Sends one press and its release for the code unit; a character outside
     // the Basic Multilingual Plane arrives as its two surrogates, one call each.
     virtual void TypeUnit(char16_t unit) = 0;
+    // The window system's code of the key its typing presses; 0 when there is
+    // none. A key event with this code in one of the program's own windows is
+    // the program typing, never the user.
+    virtual unsigned TypingKeyCode() const { return 0; }
 };
 
 // The desktop's keyboard: synthetic key events on the display of this session.
@@ -24,6 +28,8 @@ public:
 
     bool IsConnected() const;
     void TypeUnit(char16_t unit) override;
+    // The spare keycode each character is bound to in turn.
+    unsigned TypingKeyCode() const override;
 
 private:
     struct Display;

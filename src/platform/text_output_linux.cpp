@@ -99,6 +99,11 @@ bool DesktopTextOutput::IsConnected() const
     return display_->x && display_->spare;
 }
 
+unsigned DesktopTextOutput::TypingKeyCode() const
+{
+    return display_->spare;
+}
+
 void DesktopTextOutput::TypeUnit(char16_t unit)
 {
     if (!IsConnected())

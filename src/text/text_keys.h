@@ -34,6 +34,14 @@ inline constexpr int kTextRippleControlHelp = 936;
 inline constexpr int kTextMotionSyncHelp = 937;
 inline constexpr int kTextLinkHelp = 938;
 inline constexpr int kTextBatteryHelp = 939;
+// The keys page: the emoji category, the key field's hint, and the notes of
+// the assignment dialog when keys are read from its own window only and when
+// there is no macro to pick.
+inline constexpr int kTextEmoji = 950;
+inline constexpr int kTextPressAKey = 951;
+inline constexpr int kTextCaptureInWindowOnly = 952;
+inline constexpr int kTextNoMacroYet = 953;
+
 // The settings page's own notices.
 inline constexpr int kTextLanguageFileUnusable = 1110;
 inline constexpr int kTextNoMousePanel = 1111;
@@ -118,6 +126,8 @@ inline constexpr std::array kTextKeys{
     // profile and macro files
     kTextFileUnreadable, kTextNotAProfileFile, kTextNotAMacroFile, kTextFileBadValue, kTextFileNotStored,
     kTextFileNotWritten, kTextMacroGone,
+    // keys page and assignment dialog
+    kTextEmoji, kTextPressAKey, kTextCaptureInWindowOnly, kTextNoMacroYet,
     // settings page: language file, mouse panel, autostart, program-only
     // settings, factory restore failure
     kTextLanguageFileUnusable, kTextNoMousePanel, kTextAutostartUnchanged, kTextKeptByProgram,

@@ -77,11 +77,28 @@ void EditField::Detach()
     onFocusIn = nullptr;
     onTyped = nullptr;
     onCommit = nullptr;
+    onKey = nullptr;
+}
+
+bool EditField::event(QEvent* event)
+{
+    // Before QWidget's own handling, which would move the focus on Tab and
+    // let shortcuts take their keys.
+    const QEvent::Type type = event->type();
+    if (onKey && (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride)) {
+        event->accept();
+        if (type != QEvent::ShortcutOverride)
+            onKey(static_cast<const QKeyEvent&>(*event));
+        return true;
+    }
+    return QLineEdit::event(event);
 }
 
 void EditField::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
+    if (onKey && event->reason() == Qt::ActiveWindowFocusReason)
+        return;
     if (onFocusIn)
         onFocusIn();
 }
@@ -89,9 +106,19 @@ void EditField::focusInEvent(QFocusEvent* event)
 void EditField::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    // A context menu or a popup taking focus is not the end of the input.
-    if (event->reason() != Qt::PopupFocusReason && pending_)
-        Commit();
+    // A context menu or a popup taking focus is not the end of the input,
+    // nor, for a key field, its window going to the background.
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::PopupFocusReason)
+        return;
+    if (!onKey) {
+        if (pending_)
+            Commit();
+        return;
+    }
+    // A key field has nothing pending; leaving it ends its input.
+    if (reason != Qt::ActiveWindowFocusReason && onCommit)
+        onCommit();
 }
 
 void EditField::TypeAsUser(const std::string& text, bool enter)
@@ -206,6 +233,15 @@ bool MEdit::UserType(const std::string& text, bool enter)
     return true;
 }
 
+void MEdit::SetKeyHandler(std::function<void(const QKeyEvent&)> handler)
+{
+    const bool keys = static_cast<bool>(handler);
+    field_->onKey = std::move(handler);
+    field_->setReadOnly(keys);
+    // Keys, not composed text: no input method may catch them first.
+    field_->setAttribute(Qt::WA_InputMethodEnabled, !keys);
+}
+
 bool MEdit::UserFocus()
 {
     return CanUserAct() && field_->ClickAsUser();
@@ -216,10 +252,22 @@ bool MEdit::HasFocus() const
     return field_->hasFocus();
 }
 
+bool MEdit::UserKey(QKeyEvent& event)
+{
+    if (!CanUserAct())
+        return false;
+    QApplication::sendEvent(field_, &event);
+    return true;
+}
+
 bool MEdit::UserLeave()
 {
     if (!CanUserAct())
         return false;
+    if (field_->hasFocus()) {
+        field_->clearFocus();
+        return true;
+    }
     QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(field_, &leave);
     return true;

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class QKeyEvent;
+
 namespace ORMUI {
 
 // The line edit inside a field; it tells its owner about focus, typing and
@@ -23,6 +25,8 @@ public:
     std::function<void()> onFocusIn;
     std::function<void()> onTyped;
     std::function<void()> onCommit;
+    // Set: the field takes keys, not text (see MEdit::SetKeyHandler).
+    std::function<void(const QKeyEvent&)> onKey;
 
     // Gains focus, selects all, types `text` key by key ('\b' is Backspace),
     // presses Enter unless `enter` is false.
@@ -43,6 +47,7 @@ public:
     void Detach();
 
 protected:
+    bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -72,6 +77,11 @@ public:
     void SetReadOnly(bool readOnly);
     void SetBkgImage(const std::string& name) { SetImage(name); }
     void SetTextColor(Argb color) override;
+    // A field that takes keys, not text: every key press and release it gets
+    // while it has the focus goes to `handler`, Tab and Enter included, and
+    // the text stays what the program sets. Its window going to the
+    // background and coming back does not end its input: neither is reported.
+    void SetKeyHandler(std::function<void(const QKeyEvent&)> handler);
 
     // As a user: focus the field, replace its text by typing, press Enter
     // unless `enter` is false.
@@ -81,6 +91,8 @@ public:
     bool HasFocus() const;
     // As a user leaving the field (focus lost).
     bool UserLeave();
+    // As a user pressing or releasing a key in the field.
+    bool UserKey(QKeyEvent& event);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

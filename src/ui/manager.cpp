@@ -1,5 +1,7 @@
 #include "ui/manager.h"
 
+#include "ui/skin.h"
+
 #include <QApplication>
 #include <QFont>
 
@@ -7,8 +9,10 @@ namespace ORMUI {
 
 void Manager::SetFontName(const std::string& name)
 {
+    // Resolved here, once: asking the font database is slow, and every
+    // control's font comes from this family.
     QFont font = QApplication::font();
-    font.setFamily(QString::fromStdString(name));
+    font.setFamily(ResolveFontFamily(QString::fromStdString(name)));
     QApplication::setFont(font);
 }
 

@@ -9,7 +9,7 @@ namespace ORMUI {
 class Manager {
 public:
     // The family every control uses unless it names its own ("Open Sans
-    // Semibold"); a family the machine lacks falls back to DejaVu Sans.
+    // Semibold"); a family the machine lacks becomes DejaVu Sans here.
     static void SetFontName(const std::string& name);
     static std::string FontName();
 };

@@ -3,6 +3,7 @@
 #include "ui/buttons.h"
 #include "ui/edits.h"
 #include "ui/lists.h"
+#include "ui/mouse_ctrl.h"
 #include "ui/pictures.h"
 #include "ui/skin.h"
 #include "ui/sliders.h"
@@ -76,6 +77,7 @@ constexpr ControlType kControlTypes[] = {
     {"MTabCtrl", Make<MTabCtrl>},
     {"CDeviceState", Make<CDeviceState>},
     {"BatteryCtrl", Make<BatteryCtrl>},
+    {"MouseCtrl", Make<MouseCtrl>},
     {"CImageButton", Make<CImageButton>},
     {"MButton", Make<MButton>},
     {"CTextButton", Make<CTextButton>},

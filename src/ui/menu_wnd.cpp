@@ -12,7 +12,7 @@ void ApplyMenuStyle(QMenu& menu, int fontPixels, Argb textColor)
     const int pad = std::max(4, fontPixels / 2);
     menu.setFont(MakeFont({}, fontPixels));
     menu.setStyleSheet(
-        QStringLiteral("QMenu { background: %1; border: 1px solid %2; padding: 2px; }"
+        QStringLiteral("QMenu { background: %1; border: 1px solid %2; padding: 2px; menu-scrollable: 1; }"
                        "QMenu::item { color: %3; padding: %4px %5px; background: transparent; }"
                        "QMenu::item:selected { background: %6; color: #ffffff; }"
                        "QMenu::item:disabled { color: %7; }")

@@ -8,6 +8,7 @@
 #include "ui/mcontrol.h"
 #include "ui/mdialog.h"
 #include "ui/menu_wnd.h"
+#include "ui/mouse_ctrl.h"
 #include "ui/mwindow.h"
 #include "ui/pictures.h"
 #include "ui/skin.h"

@@ -1,8 +1,8 @@
 #include "ui/skin.h"
 
 #include "platform/user_folders.h"
-#include "ui/manager.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPixmapCache>
@@ -131,12 +131,16 @@ void DrawFallbackPanel(QPainter& p, const QRectF& target, bool highlighted, qrea
     p.restore();
 }
 
+QString ResolveFontFamily(const QString& family)
+{
+    return QFontDatabase::hasFamily(family) ? family : QStringLiteral("DejaVu Sans");
+}
+
 QFont MakeFont(const std::string& family, int pixelSize)
 {
-    QString name = family.empty() ? QString::fromStdString(Manager::FontName())
-                                  : QString::fromStdString(family);
-    if (!QFontDatabase::hasFamily(name))
-        name = QStringLiteral("DejaVu Sans");
+    // The application's family was resolved when it was set.
+    const QString name = family.empty() ? QApplication::font().family()
+                                        : ResolveFontFamily(QString::fromStdString(family));
     QFont font(name);
     font.setPixelSize(std::max(pixelSize, 1));
     font.setHintingPreference(QFont::PreferNoHinting);

@@ -61,8 +61,10 @@ void DrawPanel(QPainter& p, const QPixmap& image, int frame, int frames, const Q
 // What stands in for a missing panel image: a rounded graphite box.
 void DrawFallbackPanel(QPainter& p, const QRectF& target, bool highlighted, qreal scale);
 
-// A font of the family (empty: the application's, see Manager) with the
-// given pixel size; a family this machine lacks falls back to DejaVu Sans.
+// A font of the family (empty: the application's, as Manager set it) with
+// the given pixel size; a family this machine lacks falls back to DejaVu Sans.
 QFont MakeFont(const std::string& family, int pixelSize);
+// `family` when this machine has it, otherwise DejaVu Sans.
+QString ResolveFontFamily(const QString& family);
 
 }  // namespace ORMUI

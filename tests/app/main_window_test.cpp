@@ -9,13 +9,19 @@
 #include "pages/main_frame.h"
 #include "pages/message_box.h"
 #include "pages/home_page.h"
+#include "pages/keys_page.h"
+#include "pages/mouse_key_config_dlg.h"
 #include "pages/performance_page.h"
+#include "pages/settings_page.h"
 #include "pages/wait_dlg.h"
+#include "buttons/button_labels.h"
 
 #include "device/device_change.h"
+#include "support/modal_driver.h"
 #include "support/store_probe.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -40,6 +46,13 @@ void ExpectMouseHolds(WindowRig& rig, int profile)
     const VirtualMouseMemory memory = rig.device.Memory();
     const auto& held = memory.profiles[size_t(profile - 1)].config;
     EXPECT_TRUE(std::equal(held.begin(), held.end(), sent->bytes.begin()));
+}
+
+// The function stored for `key_code` in profile 1; 0 for none.
+int StoredKeyType(WindowRig& rig, int key_code)
+{
+    KeyMacroData row;
+    return rig.store.GetKeyAssignment(1, key_code, row) ? row.macro_type : 0;
 }
 
 bool ActionBarShown(WindowRig& rig)
@@ -296,6 +309,134 @@ TEST(MainWindow, ResetProfileRunsOnlyWhenConfirmed)
     EXPECT_EQ(done.Box().title, LanText(112));
     EXPECT_EQ(done.Box().message, LanText(212));
     ExpectMouseHolds(rig, 1);
+}
+
+// The keys page is the page a usable mouse opens on: built with the window's
+// first look of it, filled, its response-time field the one the performance
+// page edits too.
+TEST(MainWindow, OpensAMouseOnAFilledKeysPage)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.window->IsPageBuilt(kKeysPage));
+    EXPECT_TRUE(rig.Control(kKeysPage)->IsVisible());
+    // What the first read found: the eighth button's own device function,
+    // which its list has no entry for.
+    ASSERT_EQ(StoredKeyType(rig, 6), int(ButtonFunction::DeviceFunction55));
+    auto* eighth = rig.window->GetControl<MComboBox>(KeysPage::ListOfLabel(8));
+    EXPECT_EQ(eighth->GetTitle(), LanText(90));
+    EXPECT_EQ(eighth->GetCurSel(), -1);
+    EXPECT_EQ(rig.window->GetControl<MouseCtrl>(KeysPage::kCallouts)->GetItemText(7), LanText(90));
+    EXPECT_FALSE(rig.Control(KeysPage::ListOfLabel(1))->IsEnabled());
+
+    // One response-time field for both pages, on the keys page.
+    auto* response = rig.window->GetControl<MEdit>(PerformancePage::kResponseTime);
+    ASSERT_NE(response, nullptr);
+    EXPECT_EQ(response->parentWidget(), rig.Control(kKeysPage));
+    ASSERT_TRUE(rig.ShowTab(kPerformanceTab));
+    EXPECT_EQ(rig.window->GetControl<MEdit>(PerformancePage::kResponseTime), response);
+    ASSERT_TRUE(rig.ShowTab(1));
+    ASSERT_TRUE(response->UserType("14"));
+    EXPECT_EQ(StoredValue(rig.store, 1, ConfigKey::ButtonRespondTime), 14);
+}
+
+// A profile reset asks first; only its confirming button resets the button
+// assignments with the rest, and the page shows the defaults with its first
+// callout selected. Escape, closing and Cancel keep everything.
+TEST(MainWindow, TheResetQuestionAnsweredEachWay)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    auto* list = rig.window->GetControl<MComboBox>(KeysPage::ListOfLabel(4));
+    ASSERT_TRUE(list->UserSelect(ChoiceOf(int(ButtonFunction::DpiCycle))));
+    ASSERT_EQ(StoredKeyType(rig, 4), int(ButtonFunction::DpiCycle));
+    auto* callouts = rig.window->GetControl<MouseCtrl>(KeysPage::kCallouts);
+    EXPECT_EQ(callouts->GetSelectItem(), 3);
+
+    for (int button : {0, int(CUIMessageBox::kCancelId)}) {
+        SCOPED_TRACE(button);
+        BoxAnswerer no(button);
+        ASSERT_TRUE(rig.Click(kResetProfileButton));
+        ASSERT_TRUE(no.Seen());
+        EXPECT_EQ(StoredKeyType(rig, 4), int(ButtonFunction::DpiCycle));
+        EXPECT_EQ(list->GetTitle(), LanText(152));
+        EXPECT_EQ(callouts->GetSelectItem(), 3);
+    }
+
+    auto yes = std::make_unique<BoxAnswerer>(CUIMessageBox::kOkId);
+    BoxAnswerer done(CUIMessageBox::kOkId);
+    ASSERT_TRUE(rig.Click(kResetProfileButton));
+    ASSERT_TRUE(yes->Seen());
+    EXPECT_EQ(StoredKeyType(rig, 4), 0);
+    EXPECT_EQ(list->GetTitle(), LanText(124));
+    EXPECT_EQ(callouts->GetItemText(3), LanText(124));
+    EXPECT_EQ(callouts->GetSelectItem(), 0);
+    ASSERT_TRUE(WaitFor([&] { return done.Seen(); }));
+    EXPECT_EQ(rig.device.ButtonSlot(1, PositionForKeyCode(4)), (std::array<uint8_t, 4>{0x20, 0x10, 0x00, 0x00}));
+}
+
+// The settings page's left-button lock reaches the keys page: off, the left
+// button's list can be used; on again, it cannot.
+TEST(MainWindow, TheLeftButtonLockOfTheSettingsPageGovernsTheFirstList)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    MControl* first = rig.Control(KeysPage::ListOfLabel(1));
+    EXPECT_FALSE(first->IsEnabled());
+    ASSERT_TRUE(rig.ShowTab(4));
+    {
+        BoxAnswerer yes(CUIMessageBox::kOkId);
+        ASSERT_TRUE(rig.Click(SettingsPage::kLock));
+        EXPECT_TRUE(yes.Seen());
+    }
+    ASSERT_EQ(StoredValue(rig.store, 1, ConfigKey::LeftButtonLock), 0);
+    ASSERT_TRUE(rig.ShowTab(1));
+    EXPECT_TRUE(first->IsEnabled());
+    ASSERT_TRUE(rig.window->GetControl<MComboBox>(KeysPage::ListOfLabel(1))->UserSelect(2));
+    EXPECT_EQ(StoredKeyType(rig, 1), int(ButtonFunction::RightClick));
+
+    ASSERT_TRUE(rig.ShowTab(4));
+    ASSERT_TRUE(rig.Click(SettingsPage::kLock));
+    ASSERT_EQ(StoredValue(rig.store, 1, ConfigKey::LeftButtonLock), 1);
+    EXPECT_FALSE(first->IsEnabled());
+}
+
+// The program types an emoji into the focused window: when that is the
+// assignment dialog, its keys are not the user's.
+TEST(MainWindow, TheDialogIgnoresTheKeyTheProgramTypesWith)
+{
+    struct TypingOutput : TextOutput {
+        void TypeUnit(char16_t) override {}
+        unsigned TypingKeyCode() const override { return 247; }
+    };
+    WindowRig rig;
+    TypingOutput typing;
+    rig.window = std::make_unique<DeviceMainDlg>([&] {
+        DeviceMainParts parts = rig.Parts();
+        parts.text_output = &typing;
+        return parts;
+    }());
+    ASSERT_TRUE(rig.window->CreateMain(true));
+    ASSERT_TRUE(WaitFor([&] { return rig.window->IsPageBuilt(kKeysPage) && rig.window->InitialReadShown(); }));
+    ScopedEnv no_display("DISPLAY", nullptr);
+    std::string shown;
+    qxtest::ModalDriver<MouseKeyConfigDlg> driver([&](MouseKeyConfigDlg& dialog) {
+        auto* field = dialog.GetControl<MEdit>(MouseKeyConfigDlg::kKeyField);
+        dialog.activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
+        ASSERT_TRUE(field->UserFocus());
+        for (unsigned keycode : {54u, 247u}) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_BracketLeft, Qt::NoModifier, keycode, keycode == 54 ? 0x63 : 0x5B,
+                            0);
+            field->UserKey(press);
+        }
+        shown = field->GetEditText();
+        dialog.GetControl(MouseKeyConfigDlg::kClose)->Click();
+    });
+    auto* list = rig.window->GetControl<MComboBox>(KeysPage::ListOfLabel(5));
+    ASSERT_TRUE(list->UserSelect(ChoiceOf(int(ButtonFunction::KeyboardKey))));
+    EXPECT_TRUE(driver.Acted());
+    EXPECT_EQ(shown, "C");
 }
 
 TEST(MainWindow, ClosingAQuestionWindowAnswersNo)

@@ -295,7 +295,13 @@ TEST_F(SettingsWindowTest, ARestoreThatCannotReopenTheDatabaseChangesNothingOnTh
     ASSERT_FALSE(rig.store.IsOpened());
     ASSERT_TRUE(rig.ShowTab(kSettingsTab));
     rig.desktop.held[MouseSetting::PointerSpeed] = 4;
-    const size_t commands = rig.device.CommandCount();
+    // The first read may still be talking to the mouse: wait until it is quiet.
+    size_t commands = rig.device.CommandCount();
+    for (size_t heard = commands + 1; heard != commands;) {
+        heard = commands;
+        WaitFor([] { return false; }, 150);
+        commands = rig.device.CommandCount();
+    }
     const VirtualMouseMemory before = rig.device.Memory();
 
     BoxSequence boxes({CUIMessageBox::kOkId, CUIMessageBox::kOkId});

@@ -10,6 +10,7 @@
 #include "buttons/key_codes.h"
 #include "model_test_support.h"
 #include "support/test_store.h"
+#include "text/text_keys.h"
 
 namespace {
 
@@ -449,7 +450,7 @@ TEST(ButtonFunction, NamesOffersAndCategoryTexts)
         {F::Disabled, "Disabled", true, 162},
         {F::Multimedia, "Multimedia", true, 163},
         {F::SystemShortcut, "SystemShortcut", true, 164},
-        {F::Emoji, "Emoji", false, 0},
+        {F::Emoji, "Emoji", true, kTextEmoji},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

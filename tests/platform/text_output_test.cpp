@@ -22,19 +22,21 @@ TEST(DesktopTextOutput, WithoutADisplayTypesNothingQuietly)
     ScopedEnv display("DISPLAY", nullptr);
     DesktopTextOutput output;
     EXPECT_FALSE(output.IsConnected());
+    EXPECT_EQ(output.TypingKeyCode(), 0u);
     for (const char16_t unit : std::u16string(u"[微笑]\U0001F600"))
         output.TypeUnit(unit);
 }
 
 // The keysym of the next key press the window gets, by the server's mapping
 // of its keycode now (the next character has not been typed yet).
-KeySym NextKeyPress(::Display* display)
+KeySym NextKeyPress(::Display* display, unsigned* keycode)
 {
     for (;;) {
         XEvent event;
         XNextEvent(display, &event);
         if (event.type != KeyPress)
             continue;
+        *keycode = event.xkey.keycode;
         int per_code = 0;
         KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(event.xkey.keycode), 1, &per_code);
         const KeySym sym = map && per_code > 0 ? map[0] : NoSymbol;
@@ -60,6 +62,7 @@ TEST(DesktopTextOutput, EachCharacterArrivesAsItsKeysym)
     ScopedEnv env("DISPLAY", server.name().c_str());
     DesktopTextOutput output;
     ASSERT_TRUE(output.IsConnected());
+    EXPECT_NE(output.TypingKeyCode(), 0u);
     struct Case {
         std::u16string units;
         KeySym keysym;
@@ -77,7 +80,10 @@ TEST(DesktopTextOutput, EachCharacterArrivesAsItsKeysym)
     for (const Case& c : cases) {
         for (const char16_t unit : c.units)
             output.TypeUnit(unit);
-        EXPECT_EQ(NextKeyPress(display), c.keysym) << std::hex << c.keysym;
+        unsigned keycode = 0;
+        EXPECT_EQ(NextKeyPress(display, &keycode), c.keysym) << std::hex << c.keysym;
+        // Every character goes out on the one key the program's windows ignore.
+        EXPECT_EQ(keycode, output.TypingKeyCode());
     }
 }
 

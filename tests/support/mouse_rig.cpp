@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qxtest {
 
 std::vector<DeviceModeEntry> TestModes()
@@ -111,6 +113,17 @@ VirtualMouseMemory TestDevice::Memory()
     VirtualMouseMemory copy;
     mouse->WithMemory([&copy](VirtualMouseMemory& memory) { copy = memory; });
     return copy;
+}
+
+std::array<uint8_t, 4> TestDevice::ButtonSlot(int profile, int position)
+{
+    std::array<uint8_t, 4> code{};
+    if (profile < 1 || profile > kVirtualProfiles || position < 0 || position >= int(kVirtualSlotsSize / 4))
+        return code;
+    const VirtualMouseMemory memory = Memory();
+    const auto& held = memory.profiles[size_t(profile - 1)].slots;
+    std::copy_n(held.begin() + position * 4, 4, code.begin());
+    return code;
 }
 
 WiredReport Command(uint8_t code, uint8_t qualifier, std::vector<uint8_t> data)

@@ -9,6 +9,7 @@
 #include "device/virtual_mouse.h"
 #include "platform/clock.h"
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -61,6 +62,9 @@ public:
     std::vector<Bytes> Commands() const;
     size_t CommandCount() const { return Commands().size(); }
     VirtualMouseMemory Memory();
+    // The code the mouse holds for position 0..8 of `profile`'s (1..5) button
+    // table; zeros outside. (Tests with Qt cannot name the slots themselves.)
+    std::array<uint8_t, 4> ButtonSlot(int profile, int position);
 
     std::shared_ptr<VirtualMouse> mouse;
     std::string path;

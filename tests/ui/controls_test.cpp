@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QApplication>
 #include <QImageReader>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -147,6 +149,66 @@ TEST_F(ControlsTest, TypingInAFieldReportsFocusThenInputDone)
     name->SetEnabled(true);
     name->SetReadOnly(true);
     EXPECT_FALSE(name->UserType("x"));
+}
+
+// A key field: every key goes to its handler with its native codes, the text
+// stays what the program sets, Tab and Enter are keys like the others, and
+// its window going to the background neither ends nor restarts its input.
+TEST_F(ControlsTest, AKeyFieldTakesKeysNotText)
+{
+    auto* field = Make<MEdit>("MEdit", 35);
+    struct Key {
+        QEvent::Type type;
+        int key;
+        quint32 scan;
+        quint32 sym;
+    };
+    std::vector<Key> keys;
+    field->SetKeyHandler([&](const QKeyEvent& event) {
+        keys.push_back({event.type(), event.key(), event.nativeScanCode(), event.nativeVirtualKey()});
+    });
+    field->SetEditText("A");
+    EXPECT_FALSE(field->UserType("xyz"));
+    dialog.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
+    ASSERT_TRUE(field->UserFocus());
+    const Key sent[] = {
+        {QEvent::KeyPress, Qt::Key_C, 54, 0x63},
+        {QEvent::KeyRelease, Qt::Key_C, 54, 0x63},
+        {QEvent::KeyPress, Qt::Key_Tab, 23, 0xFF09},
+        {QEvent::KeyPress, Qt::Key_Return, 36, 0xFF0D},
+        {QEvent::KeyPress, Qt::Key_Escape, 9, 0xFF1B},
+    };
+    for (const Key& k : sent) {
+        QKeyEvent event(k.type, k.key, Qt::NoModifier, k.scan, k.sym, 0, k.key == Qt::Key_C ? "c" : "");
+        ASSERT_TRUE(field->UserKey(event));
+    }
+    ASSERT_EQ(keys.size(), std::size(sent));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(keys[i].type, sent[i].type);
+        EXPECT_EQ(keys[i].key, sent[i].key);
+        EXPECT_EQ(keys[i].scan, sent[i].scan);
+        EXPECT_EQ(keys[i].sym, sent[i].sym);
+    }
+    EXPECT_EQ(field->GetEditText(), "A");
+    // Enter was a key: no input done, only the focus.
+    EXPECT_EQ(EventCodes(), (std::vector<int>{kEventFocus}));
+
+    QWidget* line = field->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    for (QEvent::Type type : {QEvent::FocusOut, QEvent::FocusIn}) {
+        QFocusEvent away(type, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(line, &away);
+    }
+    EXPECT_EQ(EventCodes(), (std::vector<int>{kEventFocus}));
+    ASSERT_TRUE(field->UserLeave());
+    EXPECT_EQ(EventCodes(), (std::vector<int>{kEventFocus, kEventInputDone}));
+
+    // Without a handler it is a text field again.
+    field->SetKeyHandler(nullptr);
+    EXPECT_TRUE(field->UserType("xyz"));
+    EXPECT_EQ(field->GetEditText(), "xyz");
 }
 
 TEST_F(ControlsTest, FieldsKeepOnlyWhatTheirKindAccepts)
@@ -488,6 +550,48 @@ TEST_F(ControlsTest, BusyPictureAnimatesWhileRunning)
 
 // ---- Skin -------------------------------------------------------------------
 
+// ---- MouseCtrl ---------------------------------------------------------------
+
+TEST_F(ControlsTest, CalloutsHoldTheirItemsBoxesAndSelection)
+{
+    auto* callouts = Make<MouseCtrl>("MouseCtrl", 87, {0, 0, 640, 600});
+    callouts->SetOrigin({180, 100});
+    callouts->SetLabelSize(140, 46);
+    EXPECT_EQ(callouts->AddItem(1, "Button 1", MouseCtrl::kLeft, {-24, 0}, {80, 50}), 0);
+    EXPECT_EQ(callouts->AddItem(3, "Button 2", MouseCtrl::kRight, {200, 50}, {304, 10}), 1);
+    // An unknown side is the left one.
+    EXPECT_EQ(callouts->AddItem(9, "Button 3", 7, {-24, 300}, {30, 300}), 2);
+    EXPECT_EQ(callouts->GetItemCount(), 3);
+    EXPECT_EQ(callouts->GetItemID(1), 3);
+    EXPECT_EQ(callouts->GetItemID(3), -1);
+    EXPECT_EQ(callouts->GetItemCaption(0), "Button 1");
+
+    // A left box ends at its first point, a right one begins at its second.
+    EXPECT_EQ(callouts->LabelRect(0), (MRect{16, 77, 156, 123}));
+    EXPECT_EQ(callouts->AnchorPoint(0), (MPoint{260, 150}));
+    EXPECT_EQ(callouts->LabelRect(1), (MRect{484, 87, 624, 133}));
+    EXPECT_EQ(callouts->AnchorPoint(1), (MPoint{380, 150}));
+    EXPECT_EQ(callouts->LabelRect(2).right, 156);
+    EXPECT_EQ(callouts->LabelRect(5), MRect{});
+
+    EXPECT_EQ(callouts->GetSelectItem(), -1);
+    EXPECT_TRUE(callouts->SetSelectItem(1));
+    EXPECT_EQ(callouts->GetSelectItem(), 1);
+    EXPECT_FALSE(callouts->SetSelectItem(3));
+    EXPECT_EQ(callouts->GetSelectItem(), 1);
+    EXPECT_TRUE(callouts->SetItemText(1, "DPI up"));
+    EXPECT_EQ(callouts->GetItemText(1), "DPI up");
+    EXPECT_FALSE(callouts->SetItemText(-1, "x"));
+    EXPECT_TRUE(callouts->SetItemCaption(0, "Botón 1"));
+    EXPECT_EQ(callouts->GetItemCaption(0), "Botón 1");
+
+    // It only shows: a click goes on to what lies below.
+    EXPECT_TRUE(callouts->testAttribute(Qt::WA_TransparentForMouseEvents));
+    callouts->DelAllItems();
+    EXPECT_EQ(callouts->GetItemCount(), 0);
+    EXPECT_EQ(callouts->GetSelectItem(), -1);
+}
+
 TEST(Skin, NamesResolveUnderTheSkinFolder)
 {
     EXPECT_EQ(SkinPath("icon\\tab_home.png"), SkinFolder() / "icon" / "tab_home.png");
@@ -509,7 +613,7 @@ TEST(Skin, EveryImageTheWindowNamesIsThere)
         "icon\\tab_dpi.png", "icon\\tab_home.png", "icon\\tab_key.png", "icon\\tab_macro.png",
         "icon\\tab_set.png", "img_area2.png", "img_area3.png", "img_area_content.png",
         "img_btn_addvalue.png", "img_btn_subtract.png", "img_button.png", "img_combobox.png",
-        "img_dpi_bar.png", "img_edit.png", "img_help.png", "img_key_bkg.png",
+        "img_dpi_bar.png", "img_edit.png", "img_help.png", "img_key_bkg.png", "bk_dialog.png",
         "img_recorditem_down.png", "img_recorditem_up.png", "img_slider_bar.png",
         "img_state.png", "img_switch_btn_off.png", "img_switch_btn_on.png", "loading.gif",
         "logo\\logo.png", "sysbtn_close.png", "sysbtn_maximize.png", "sysbtn_min.png",

@@ -59,7 +59,7 @@ TEST_F(DialogTest, CreatesEveryControlTypeByName)
         {"CDeviceState", Is<CDeviceState>}, {"BatteryCtrl", Is<BatteryCtrl>},
         {"CGifPicture", Is<CGifPicture>},   {"CArea", Is<CArea>},
         {"CRoundArea", Is<CRoundArea>},     {"CHelpButton", Is<CHelpButton>},
-        {"MEdit", Is<MEdit>},
+        {"MEdit", Is<MEdit>},               {"MouseCtrl", Is<MouseCtrl>},
     };
     int id = 100;
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 using namespace qxtest;
@@ -111,12 +112,14 @@ TEST(Screenshot, MissingImagesDrawFallbacksInsteadOfFailing)
         const char* types[] = {"MPicture", "CImageButton", "MButton", "CIconButton",
                                "CRadioButton", "CCheckButton", "CSwitchButton", "MComboBox",
                                "MEdit", "NumberEdit", "MSlider", "CDeviceState", "BatteryCtrl",
-                               "CGifPicture", "CHelpButton"};
+                               "CGifPicture", "CHelpButton", "MouseCtrl"};
         int id = 1;
         for (const char* type : types) {
             MControl* c = self.CreateControl(type, id, {10 + 70 * (id % 6), 10 + 40 * (id / 6),
                                                         70 + 70 * (id % 6), 40 + 40 * (id / 6)});
             c->SetImage("missing\\nothing.png");
+            if (auto* callouts = dynamic_cast<MouseCtrl*>(c))
+                callouts->AddItem(1, "Button 1", MouseCtrl::kRight, {0, 0}, {0, 0});
             ++id;
         }
         self.LoadBKImage("missing_background.png");
@@ -126,6 +129,33 @@ TEST(Screenshot, MissingImagesDrawFallbacksInsteadOfFailing)
     const QImage shot = d.grab().toImage();
     ASSERT_FALSE(shot.isNull());
     EXPECT_GT(Measure(shot).colours, 20);
+}
+
+// The selected callout's box and line take the accent colour; the others stay grey.
+TEST(Screenshot, TheSelectedCalloutIsDrawnInTheAccentColour)
+{
+    RecordingDialog d;
+    d.build = [](RecordingDialog& self) {
+        auto* callouts = self.CreateControl<MouseCtrl>(87, {0, 0, 400, 200});
+        callouts->SetLabelSize(140, 46);
+        callouts->AddItem(1, "Button 1", MouseCtrl::kLeft, {150, 50}, {300, 50});
+        callouts->AddItem(2, "Button 2", MouseCtrl::kLeft, {150, 150}, {300, 150});
+        callouts->SetItemText(0, "Left click");
+        callouts->SetItemText(1, "Right click");
+        callouts->SetSelectItem(1);
+    };
+    ASSERT_TRUE(d.Create(nullptr, "Callouts", kWsPopup | kWsVisible, 0, {0, 0, 400, 200}));
+    const QImage shot = d.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    const qreal r = d.devicePixelRatio();
+    // Halfway along each line, between its box and its point.
+    const QColor plain = shot.pixelColor(int(225 * r), int(50 * r));
+    const QColor selected = shot.pixelColor(int(225 * r), int(150 * r));
+    EXPECT_GT(selected.blue(), 150);
+    EXPECT_GT(selected.green(), 120);
+    EXPECT_LT(selected.red(), 90);
+    EXPECT_LT(plain.blue(), 120);
+    EXPECT_LT(std::abs(plain.red() - plain.blue()), 40);  // grey, not cyan
 }
 
 TEST(Screenshot, MessageBoxShapedDialogDrawsItsPanelAndText)

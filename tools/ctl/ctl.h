@@ -75,3 +75,8 @@ int RunImportMacro(CtlContext& context, const std::vector<std::string>& argument
 // Names for what the tables hold.
 const char* LinkStateName(LinkState state);
 const char* DevModeName(LinkState dev_mode);
+
+// The commands of button_commands.cpp, and the function names assign takes.
+int RunButtons(CtlContext& context, const std::vector<std::string>& arguments);
+int RunAssign(CtlContext& context, const std::vector<std::string>& arguments);
+std::string AssignFunctionsHelp();

@@ -25,6 +25,7 @@ void PrintUsage(std::FILE* to)
                "QX-V9_data_qvd.db) unless --db FOLDER/db/NAME_data_qvd.db names another one;\n"
                "--profile N picks a profile other than the current one.\n",
                to);
+    std::fputs(AssignFunctionsHelp().c_str(), to);
 }
 
 // config.xml's version, the one the window shows.

@@ -1,0 +1,35 @@
+#include "pages/key_capture.h"
+
+#include <QKeyEvent>
+#include <QSocketNotifier>
+
+KeyCapture::KeyCapture(Sink sink, unsigned typing_key_code)
+    : sink_(std::move(sink)), typing_key_code_(typing_key_code)
+{
+    if (!reader_.IsReading())
+        return;
+    notifier_ = std::make_unique<QSocketNotifier>(reader_.FileDescriptor(), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { ReadDesktop(); });
+}
+
+KeyCapture::~KeyCapture() = default;
+
+void KeyCapture::ReadDesktop()
+{
+    reader_.ReadPending(sink_);
+    // A server that went away leaves its connection readable for ever.
+    if (!reader_.IsReading())
+        notifier_->setEnabled(false);
+}
+
+void KeyCapture::OnWindowKey(const QKeyEvent& event)
+{
+    if (typing_key_code_ != 0 && event.nativeScanCode() == typing_key_code_)
+        return;
+    const bool released = event.type() == QEvent::KeyRelease;
+    // A held key repeats its press; the held set reports those as repeats,
+    // but a repeated release would end the hold too early.
+    if (released && event.isAutoRepeat())
+        return;
+    sink_(reader_.FeedKey(event.nativeScanCode(), event.nativeVirtualKey(), released));
+}
