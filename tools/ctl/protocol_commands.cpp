@@ -383,11 +383,18 @@ int RunDumpMacroImage(CtlContext& context, const std::vector<std::string>& argum
     if (!OpenStore(context, options, store, profile))
         return kExitFailure;
     std::vector<MacroData> macros;
-    store.ListMacros(macros);
     std::vector<std::vector<MacroRecord>> steps;
-    for (const MacroData& macro : macros)
-        store.ListMacroRecords(macro.macro_id, steps.emplace_back());
-    const MacroImage image = BuildMacroImage(steps);
+    std::vector<std::string> names;
+    bool read = store.ListMacros(macros) >= 0;
+    for (const MacroData& macro : macros) {
+        names.push_back(macro.name);
+        read = store.ListMacroRecords(macro.macro_id, steps.emplace_back()) >= 0 && read;
+    }
+    if (!read) {
+        std::fprintf(context.err, "qxv9ctl: the macros could not be read from %s\n", store.DatabasePath().c_str());
+        return kExitFailure;
+    }
+    const MacroImage image = BuildMacroImage(steps, names);
     if (image.status != MacroImageStatus::Built) {
         std::fprintf(context.err, "qxv9ctl: the mouse could not take these macros: %s\n", image.problem.c_str());
         return kExitFailure;
