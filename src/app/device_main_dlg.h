@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,23 @@ private:
     void WatchDevices();
     void StartWorker();
 
+    // The database is opened at start-up and again when the mouse arrives
+    // or the user reads, applies or resets; true when it is open.
+    bool EnsureDatabase();
+    void OpenStore();
+    void LoadProfilesFromStore();
+    // What is wrong with the database, naming the file; empty when nothing is.
+    std::string DatabaseMessage() const;
+    void TellDatabaseProblem();
+    void TellChangeNotStored();
+    // Start-up problems, said once the window is up: config.xml, the
+    // language files, the database.
+    void TellStartupProblems();
+    void TellUnusableLanguageFiles();
+    // The window's message line: a file the program cannot use, else the
+    // Bluetooth notice of the look.
+    void ShowWindowMessage();
+
     PageHost Host();
     void RouteFrame();
     intptr_t OnFrameClick(int id);
@@ -147,6 +165,7 @@ private:
     std::unique_ptr<DeviceNotifications> notifications_;
     std::unique_ptr<ORMUI::WaitDlg> wait_;
 
+    std::set<std::filesystem::path> told_language_files_;
     int current_page_ = 1;
     int current_profile_ = 1;
     DeviceLook look_;

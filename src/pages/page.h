@@ -46,6 +46,9 @@ struct PageHost {
     // Every built page filled again from the store, after an edit that other
     // pages show too.
     std::function<void()> refill_pages;
+    // An edit the store did not take: the window says which file and why.
+    // The page shows the stored value again itself.
+    std::function<void()> store_refused;
 };
 
 class Page {

@@ -570,8 +570,10 @@ void PerformancePage::OnDpiReset()
         Stage(kFirstStage + k)->SetEnabled(true);
     // The stored defaults show at once, colours included; a store that does
     // not take them shows what it holds.
-    static_cast<void>(host_.store->ResetDpiStages(host_.current_profile()));
+    const bool stored = host_.store->ResetDpiStages(host_.current_profile());
     Fill();
+    if (!stored && host_.store_refused)
+        host_.store_refused();
 }
 
 void PerformancePage::OnLightMode()
@@ -624,6 +626,8 @@ void PerformancePage::Store(const std::function<void(ConfigValues&)>& change)
 {
     if (!host_.store->UpdateConfig(host_.current_profile(), change)) {
         Fill();
+        if (host_.store_refused)
+            host_.store_refused();
         return;
     }
     if (host_.edited)

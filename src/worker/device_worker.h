@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "worker/task_codes.h"
@@ -61,6 +62,12 @@ private:
     TaskResult ApplyTask();
     TaskResult ResetProfileTask();
     TaskResult FactoryDefaultsTask();
+    // Runs a command sequence holding the mouse's lock across processes;
+    // MouseBusy when another program kept it for the whole wait.
+    TaskResult WithMouse(const std::function<TaskResult()>& sequence);
+    // The result of a sequence that failed: the database's fault when it
+    // cannot be written.
+    TaskResult FailureOf(TaskResult result) const;
     void LoadActiveProfile();
     void Idle();
     void WatchOfflineReceiver();

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -88,7 +90,7 @@ TEST(HideSwitch, IsACaseSensitiveSubstringOfTheCommandLine)
     }
 }
 
-TEST(SingleInstance, TheFirstHoldsTheLockAndHearsLaterStarts)
+TEST(SingleInstance, TheFirstHoldsTheLockAndAnswersLaterStarts)
 {
     qxtest::TempFolder folder;
     SingleInstance first(folder.path());
@@ -96,12 +98,36 @@ TEST(SingleInstance, TheFirstHoldsTheLockAndHearsLaterStarts)
     ASSERT_GE(first.ListenFd(), 0);
     EXPECT_EQ(first.TakeActivations(), 0);
 
+    // The first answers from its event loop, here a thread of its own.
+    std::atomic<int> heard{0};
+    std::atomic<bool> stop{false};
+    std::thread loop([&] {
+        while (!stop) {
+            heard += first.TakeActivations();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
     SingleInstance second(folder.path());
     EXPECT_FALSE(second.IsFirst());
     EXPECT_TRUE(second.ActivateFirst());
     EXPECT_TRUE(second.ActivateFirst());
-    EXPECT_EQ(first.TakeActivations(), 2);
+    stop = true;
+    loop.join();
+    EXPECT_EQ(heard, 2);
     EXPECT_EQ(first.TakeActivations(), 0);
+}
+
+TEST(SingleInstance, AHolderThatDoesNotAnswerIsNotTakenForTheFirst)
+{
+    qxtest::TempFolder folder;
+    // Holds the lock and listens, but its loop never runs.
+    SingleInstance hung(folder.path());
+    ASSERT_TRUE(hung.IsFirst());
+    SingleInstance second(folder.path());
+    ASSERT_FALSE(second.IsFirst());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(second.ActivateFirst(300));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(SingleInstance, AnythingButTheRequestIsIgnored)

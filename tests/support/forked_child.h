@@ -20,6 +20,7 @@ public:
 
     // The exit code (128 + signal when killed), or nothing after `timeout_ms`.
     std::optional<int> Wait(int timeout_ms);
+    pid_t Pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
