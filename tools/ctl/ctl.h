@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 constexpr int kExitOk = 0;
@@ -22,7 +23,14 @@ struct CtlContext {
 
     // A fresh scan of the machine's interfaces.
     void Scan();
+    // False, with a message, when config.xml is missing or damaged: then no
+    // mouse can be recognised, which is not the same as none plugged in.
+    bool DescriptorUsable();
 };
+
+// A strict count for an option: decimal digits only, no sign, no blanks,
+// within int; false otherwise.
+bool ParseCount(std::string_view text, int& value);
 
 struct CtlCommand {
     const char* name;
