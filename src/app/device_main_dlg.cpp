@@ -299,6 +299,7 @@ void DeviceMainDlg::StartWorker()
                                              *parts_.text_output);
     worker_->SetCurrentProfile(current_profile_);
     worker_->SetLightMode(StoredLightMode());
+    worker_->SetMouseWait(parts_.mouse_wait);
     WatchDevices();
     worker_->ScanDevices();
     worker_->QueueTask(kTaskInitialRead);

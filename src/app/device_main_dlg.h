@@ -5,11 +5,13 @@
 
 #include "device/device_descriptor.h"
 #include "pages/page_set.h"
+#include "platform/device_lock.h"
 #include "ui/control_routes.h"
 #include "ui/mdialog.h"
 #include "worker/device_worker.h"
 #include "worker/worker_observer.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -41,6 +43,8 @@ struct DeviceMainParts {
     // Hot-plug through udev and the virtual mouse folder; tests call
     // OnDeviceChange themselves.
     bool watch_devices = true;
+    // How long a task waits while another program holds the mouse.
+    std::chrono::milliseconds mouse_wait = kDeviceLockWait;
     // The window's background, when the program started reading it early.
     std::shared_ptr<ORMUI::FrameBackground> background;
     // Milestones for tooling: "look none" or "look <link state>" after each

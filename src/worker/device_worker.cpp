@@ -202,7 +202,7 @@ TaskResult DeviceWorker::WithMouse(const std::function<TaskResult()>& sequence)
     if (table.current < 0)
         return sequence();
     const DeviceLock lock = DeviceLock::Take(DeviceLockFolder(), table.devices[static_cast<size_t>(table.current)].path,
-                                             kDeviceLockWait, StopToken());
+                                             mouse_wait_.load(), StopToken());
     switch (lock.state()) {
     case DeviceLock::State::Held:
         return sequence();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "worker/thread_basic.h"
 #include "worker/worker_observer.h"
 #include "device/device_descriptor.h"
+#include "platform/device_lock.h"
 #include "protocol/notifications.h"
 
 class HidDeviceManager;
@@ -50,6 +52,8 @@ public:
     int CurrentProfile() const { return profile_; }
     void SetLightMode(int mode) { light_mode_ = mode; }
     int LightMode() const { return light_mode_; }
+    // How long a task waits for another program's command sequence on the mouse.
+    void SetMouseWait(std::chrono::milliseconds wait) { mouse_wait_ = wait; }
     bool IsConnected() const { return connected_; }
     bool InitialReadDone() const { return initial_read_done_; }
 
@@ -86,5 +90,6 @@ private:
     std::atomic<bool> initial_read_done_{false};
     std::atomic<int> profile_{1};
     std::atomic<int> light_mode_{0};
+    std::atomic<std::chrono::milliseconds> mouse_wait_{kDeviceLockWait};
     uint32_t last_receiver_check_ = 0;
 };

@@ -47,7 +47,7 @@ DeviceMainParts WindowRig::Parts()
     parts.clock = &clock;
     parts.text_output = &output;
     parts.config_file = config_file;
-    parts.data_folder = folder.path();
+    parts.data_folder = data_folder;
     parts.watch_devices = false;
     return parts;
 }

@@ -66,6 +66,8 @@ struct WindowRig {
     QuickClock clock;
     NullTextOutput output;
     qxtest::TempFolder folder;
+    // Where the window looks for db/; the rig's folder unless a test moves it.
+    std::filesystem::path data_folder = folder.path();
     SettingsStore store;
     qxtest::TestDevice device;
     std::filesystem::path config_file;
