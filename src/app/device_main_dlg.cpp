@@ -386,7 +386,7 @@ void DeviceMainDlg::ShowCompletion(int kind, TaskResult result)
         return;
     }
     if (result == TaskResult::DatabaseUnusable) {
-        if (parts_.store->IsOpened())
+        if (kind == kCompletionRead && parts_.store->IsOpened())
             ShowMessageBox(FormatText(LanText(kTextReadNotStored), {parts_.store->DatabasePath().string()}), this,
                            LanText(kTextDatabaseTitle), kMessageBoxOk);
         else

@@ -544,7 +544,10 @@ void SettingsStore::EmptyLog()
 bool SettingsStore::ReopenAndClear(const fs::path& folder, std::string_view device_name)
 {
     std::lock_guard guard(lock_);
-    return OpenForDevice(folder, device_name) && ClearAll();
+    if (!OpenForDevice(folder, device_name) || !ClearAll())
+        return false;
+    EmptyLog();
+    return true;
 }
 
 bool SettingsStore::RestoreFactoryDefaults(const fs::path& folder, std::string_view device_name)
@@ -586,10 +589,7 @@ bool SettingsStore::ClearAll()
 {
     std::lock_guard guard(lock_);
     SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
-    if (!transaction.IsActive() || !DeleteAllRows() || !transaction.Commit())
-        return false;
-    EmptyLog();
-    return true;
+    return transaction.IsActive() && DeleteAllRows() && transaction.Commit();
 }
 
 bool SettingsStore::DeleteAllRows()

@@ -85,7 +85,7 @@ public:
     // is opened for reading only. The result is IsOpened(); Problem() says
     // why it failed.
     [[nodiscard]] bool OpenForDevice(const std::filesystem::path& folder, std::string_view device_name);
-    // OpenForDevice, then ClearAll.
+    // OpenForDevice, then ClearAll; the emptied rows leave the log too.
     [[nodiscard]] bool ReopenAndClear(const std::filesystem::path& folder, std::string_view device_name);
     // Restoring factory settings: the database emptied and the five default
     // profiles recreated with profile 1 active, all in one transaction, so
@@ -96,7 +96,7 @@ public:
     // Creates the file at DatabasePath() with its schema; true at once when a
     // connection is open.
     [[nodiscard]] bool CreateDatabase();
-    // Deletes every row of every table (in the log too) and restarts the keys at 1.
+    // Deletes every row of every table and restarts the keys at 1.
     [[nodiscard]] bool ClearAll();
     void Close();
     // Open, with its schema.

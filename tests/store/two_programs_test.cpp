@@ -104,12 +104,15 @@ TEST_F(JournalTest, TheFileKeepsAWriteAheadLogThatAReaderDoesNotBlock)
 TEST_F(JournalTest, AFactoryRestoreLeavesNothingOfTheOldRowsInTheLog)
 {
     const std::string secret = "a macro name nobody may read again";
-    ASSERT_NE(store.AddMacro(secret), 0);
-    ASSERT_TRUE(store.RestoreFactoryDefaults(folder.path(), "QXV9"));
     const fs::path log = File().string() + "-wal";
-    EXPECT_EQ(ReadBytes(log).find(secret), std::string::npos);
-    EXPECT_EQ(Count(File(), "t_macro_data"), 0);
-    EXPECT_EQ(Count(File(), "t_profile_data"), 5);
+    for (auto restore : {+[](SettingsStore& s, const fs::path& f) { return s.RestoreFactoryDefaults(f, "QXV9"); },
+                         +[](SettingsStore& s, const fs::path& f) { return s.ReopenAndClear(f, "QXV9"); }}) {
+        ASSERT_NE(store.AddMacro(secret), 0);
+        ASSERT_NE(ReadBytes(log).find(secret), std::string::npos);
+        ASSERT_TRUE(restore(store, folder.path()));
+        EXPECT_EQ(ReadBytes(log).find(secret), std::string::npos);
+        EXPECT_EQ(Count(File(), "t_macro_data"), 0);
+    }
 }
 
 // A damaged file's log and log index belong to it: the copy moved aside
