@@ -261,6 +261,10 @@ void DeviceMainDlg::ShowWindowMessage()
         message = DatabaseMessage();
     if (message.empty() && look_.connected && look_.link_state == LinkState::Bluetooth)
         message = LanText(kTextBluetoothMessage);
+    // The line sits in the home page's free space; over another page it
+    // would cover its controls, and message boxes say it there.
+    if (current_page_ != kTabHome)
+        message.clear();
     SetMessage(message, kMessageRect, kMessageSize);
 }
 
@@ -495,6 +499,7 @@ intptr_t DeviceMainDlg::OnTabChange(intptr_t index)
     FollowPage(*this, page);
     current_page_ = page;
     pages_.Show(*this, PlaceOfTab(page));
+    ShowWindowMessage();
     return 1;
 }
 
@@ -505,6 +510,7 @@ void DeviceMainDlg::SelectPage(int index)
         return;
     current_page_ = page;
     pages_.Show(*this, PlaceOfTab(page));
+    ShowWindowMessage();
 }
 
 void DeviceMainDlg::OnProfileSelected()

@@ -78,7 +78,13 @@ TEST(WindowFiles, ADatabaseInTheWayIsNamedUntilItCanBeOpened)
             EXPECT_EQ(told.Box().title, LanText(kTextDatabaseTitle));
             EXPECT_THAT(told.Box().message, HasSubstr(DatabaseFileOf(rig)));
             EXPECT_THAT(told.Box().message, HasSubstr(LanText(c.reason)));
+            // The home page's line says it too; over another page it would
+            // cover the controls.
+            EXPECT_EQ(rig.window->GetMessage(), "");
+            ASSERT_TRUE(rig.ShowTab(0));
             EXPECT_EQ(rig.window->GetMessage(), told.Box().message);
+            ASSERT_TRUE(rig.ShowTab(1));
+            EXPECT_EQ(rig.window->GetMessage(), "");
         }
         EXPECT_FALSE(rig.store.IsOpened());
         EXPECT_FALSE(rig.window->InitialReadShown());
@@ -99,6 +105,7 @@ TEST(WindowFiles, ADatabaseInTheWayIsNamedUntilItCanBeOpened)
         ASSERT_TRUE(rig.Click(kReadButton));
         ASSERT_TRUE(WaitFor([&] { return rig.store.IsOpened() && rig.window->Wait() && rig.window->Wait()->IsFinished(); }));
         EXPECT_EQ(Count(DatabaseFileOf(rig), "t_profile_data"), 5);
+        ASSERT_TRUE(rig.ShowTab(0));
         EXPECT_EQ(rig.window->GetMessage(), "");
     }
 }
