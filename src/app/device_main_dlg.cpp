@@ -7,7 +7,9 @@
 #include "pages/main_frame.h"
 #include "pages/message_box.h"
 #include "pages/performance_page.h"
+#include "pages/settings_page.h"
 #include "pages/wait_dlg.h"
+#include "platform/desktop_mouse_settings.h"
 #include "platform/device_notifications.h"
 #include "platform/text.h"
 #include "store/settings_store.h"
@@ -82,7 +84,14 @@ bool HasHideSwitch(const std::vector<std::string>& arguments)
     return line.find("-hide") != std::string::npos;
 }
 
-DeviceMainDlg::DeviceMainDlg(DeviceMainParts parts) : parts_(std::move(parts)) {}
+DeviceMainDlg::DeviceMainDlg(DeviceMainParts parts) : parts_(std::move(parts))
+{
+    desktop_mouse_ = parts_.desktop_mouse;
+    if (!desktop_mouse_) {
+        own_desktop_mouse_ = OpenDesktopMouseSettings();
+        desktop_mouse_ = own_desktop_mouse_.get();
+    }
+}
 
 DeviceMainDlg::~DeviceMainDlg()
 {
@@ -109,6 +118,9 @@ void DeviceMainDlg::InitUI()
     BuildMainFrame(*this, parts_.background);
     pages_.Add(std::make_unique<HomePage>());
     pages_.Add(std::make_unique<PerformancePage>(Host()));
+    auto settings = std::make_unique<SettingsPage>(Host(), SettingsParts());
+    settings_page_ = settings.get();
+    pages_.Add(std::move(settings));
     RouteFrame();
     pages_.Show(*this, kHomePage);
 }
@@ -140,6 +152,21 @@ PageHost DeviceMainDlg::Host()
     host.refill_pages = [this] { pages_.FillAll(); };
     host.store_refused = [this] { TellChangeNotStored(); };
     return host;
+}
+
+SettingsPageParts DeviceMainDlg::SettingsParts()
+{
+    SettingsPageParts parts;
+    parts.desktop_mouse = desktop_mouse_;
+    parts.software_version = [this] {
+        return descriptor_.version.empty() ? std::string(kDefaultVersion) : descriptor_.version;
+    };
+    parts.device_version = [this] { return device_version_; };
+    parts.receiver_version = [this] { return receiver_version_; };
+    parts.apply_language = [this](int code) { SwitchLanguage(code); };
+    parts.restore_factory = [this] { return RestoreFactorySettings(); };
+    parts.open_mouse_panel = [] { return OpenDesktopMouseSettingsPanel(); };
+    return parts;
 }
 
 bool DeviceMainDlg::OnInitDialog()
@@ -244,7 +271,7 @@ void DeviceMainDlg::TellUnusableLanguageFiles()
     for (const std::filesystem::path& file : UnusableLanguageFiles()) {
         if (!told_language_files_.insert(file).second)
             continue;
-        const std::string message = FormatText(LanText(kTextLanguageFileUnusable), {file.string()});
+        const std::string message = FormatText(LanText(kTextLanguageFileFallback), {file.string()});
         std::fprintf(stderr, "qx-v9: %s\n", message.c_str());
         ShowMessageBox(message, this, "QX-V9", kMessageBoxOk);
     }
@@ -281,12 +308,13 @@ void DeviceMainDlg::OpenStore()
     int type = ReadDeviceType();
     if (type == 0)
         type = kServedDeviceType;
+    database_name_ = DeviceNameForType(descriptor_, type);
     SettingsStore& store = *parts_.store;
     store.Close();
     // A database that cannot be opened answers every read with nothing: the
     // pages show their empty look, the worker reads nothing into it, and the
     // window says which file and why.
-    static_cast<void>(store.OpenForDevice(parts_.data_folder, DeviceNameForType(descriptor_, type)));
+    static_cast<void>(store.OpenForDevice(parts_.data_folder, database_name_));
     store.SetDeviceType(type);
 }
 
@@ -549,6 +577,25 @@ void DeviceMainDlg::OnResetProfile()
     RunWithWait(kTaskResetProfile);
 }
 
+bool DeviceMainDlg::RestoreFactorySettings()
+{
+    // The file the window opened: a restore into another file would leave
+    // this one to bring the old settings back at the next start.
+    if (!parts_.store->RestoreFactoryDefaults(parts_.data_folder, database_name_))
+        return false;
+    std::vector<ProfileData> profiles;
+    if (const int active = parts_.store->LoadProfiles(profiles); active > 0)
+        current_profile_ = active;
+    FillProfileList();
+    pages_.FillAll();
+    if (worker_) {
+        worker_->SetCurrentProfile(current_profile_);
+        worker_->ForgetInitialRead();
+    }
+    QueueTask(kTaskFactoryDefaults);
+    return true;
+}
+
 void DeviceMainDlg::OnImportProfile()
 {
     // Profile files are not read yet: the button has nothing to open.
@@ -595,6 +642,20 @@ void DeviceMainDlg::ApplyLanguage()
         if (dialog && dialog != this && dialog->isVisible())
             dialog->ApplyTexts();
     }
+}
+
+void DeviceMainDlg::SwitchLanguage(int code)
+{
+    SetCurrentLanguage(code);
+    ApplyLanguage();
+}
+
+intptr_t DeviceMainDlg::OnNcActivate(bool active)
+{
+    // Another program may have changed the desktop's settings meanwhile.
+    if (active && current_page_ == kTabSettings)
+        settings_page_->ShowDesktopSettings();
+    return MDialog::OnNcActivate(active);
 }
 
 // ---- What the window shows ----------------------------------------------------------
@@ -699,6 +760,9 @@ void DeviceMainDlg::ReloadPages(int profile)
 void DeviceMainDlg::ShowVersionTexts(const std::string& device, const std::string& receiver)
 {
     OnUiThread([this, device, receiver] {
+        // Kept for the settings page, which may be built later.
+        device_version_ = device;
+        receiver_version_ = receiver;
         pages_.ForEachBuilt([&](Page& page) { page.OnVersions(device, receiver); });
     });
 }
@@ -725,14 +789,20 @@ void DeviceMainDlg::ShowLightMode(int mode)
 
 void DeviceMainDlg::RestorePointerDefaults()
 {
-    // The desktop's pointer settings belong to the settings page, which
-    // this window does not have yet; there is nothing to put back.
+    OnUiThread([this] { RestoreDesktopDefaults(); });
 }
 
 void DeviceMainDlg::FactoryRestoreDone()
 {
-    // Only the settings page starts a factory restore, and the macro page's
-    // panels it would hide do not exist yet.
+    // The macro page's editing panels it would hide do not exist yet.
+    OnUiThread([this] { RestoreDesktopDefaults(); });
+}
+
+void DeviceMainDlg::RestoreDesktopDefaults()
+{
+    // A value the desktop refuses is simply shown as the desktop keeps it.
+    static_cast<void>(RestoreDesktopMouseDefaults(*desktop_mouse_));
+    settings_page_->ShowDesktopSettings();
 }
 
 void DeviceMainDlg::TaskFinished(int task_id, int code, TaskResult result)

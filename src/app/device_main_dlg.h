@@ -6,6 +6,7 @@
 #include "device/device_descriptor.h"
 #include "pages/page_set.h"
 #include "platform/device_lock.h"
+#include "pages/settings_page.h"
 #include "ui/control_routes.h"
 #include "ui/mdialog.h"
 #include "worker/device_worker.h"
@@ -21,6 +22,7 @@
 #include <vector>
 
 class Clock;
+class DesktopMouseSettings;
 class DeviceNotifications;
 class HidDeviceManager;
 class SettingsStore;
@@ -38,6 +40,9 @@ struct DeviceMainParts {
     HidDeviceManager* manager = nullptr;
     Clock* clock = nullptr;
     TextOutput* text_output = nullptr;
+    // The desktop's pointer settings; when none is given the window opens
+    // the session's own.
+    DesktopMouseSettings* desktop_mouse = nullptr;
     std::filesystem::path config_file;  // config.xml
     std::filesystem::path data_folder;  // holds db/, where the database lives
     // Hot-plug through udev and the virtual mouse folder; tests call
@@ -81,6 +86,12 @@ public:
     void BringToFront();
     // Every text of the window again, in the current language.
     void ApplyLanguage();
+    // Makes `code` the current language and shows every text in it.
+    void SwitchLanguage(int code);
+    // Restoring factory settings: the database emptied with its defaults
+    // recreated, the pages showing them and the mouse's restore queued. False
+    // when the database could not be reopened: nothing goes to the mouse.
+    bool RestoreFactorySettings();
 
     // What the window shows, for tests and tooling.
     int CurrentPage() const { return current_page_; }
@@ -97,6 +108,7 @@ public:
 protected:
     void InitUI() override;
     bool OnInitDialog() override;
+    intptr_t OnNcActivate(bool active) override;
     intptr_t OnMessage(int id, int event, intptr_t p1, intptr_t p2) override;
     intptr_t OnWindowMessage(unsigned msg, uintptr_t wparam, intptr_t lparam) override;
     void OnClose() override;
@@ -128,6 +140,9 @@ private:
     void ShowWindowMessage();
 
     PageHost Host();
+    SettingsPageParts SettingsParts();
+    // The desktop's pointer defaults back, and the settings page showing them.
+    void RestoreDesktopDefaults();
     void RouteFrame();
     intptr_t OnFrameClick(int id);
     intptr_t OnTabChange(intptr_t index);
@@ -168,11 +183,18 @@ private:
     std::unique_ptr<DeviceWorker> worker_;
     std::unique_ptr<DeviceNotifications> notifications_;
     std::unique_ptr<ORMUI::WaitDlg> wait_;
+    std::unique_ptr<DesktopMouseSettings> own_desktop_mouse_;
+    DesktopMouseSettings* desktop_mouse_ = nullptr;
+    SettingsPage* settings_page_ = nullptr;
 
     std::set<std::filesystem::path> told_language_files_;
     int current_page_ = 1;
     int current_profile_ = 1;
     DeviceLook look_;
+    // The device name of the database file the window opened.
+    std::string database_name_;
+    std::string device_version_ = "0.0.0";
+    std::string receiver_version_ = "0.0.0";
     bool look_shown_ = false;
     bool shown_pending_ = false;
     bool shown_reported_ = false;

@@ -7,6 +7,7 @@
 #include "text/builtin_texts.h"
 #include "platform/text.h"
 #include "platform/user_folders.h"
+#include "text/text_keys.h"
 
 namespace {
 
@@ -48,6 +49,16 @@ void SetCurrentLanguage(int code)
 std::filesystem::path LanguageFilePath(int code)
 {
     return ResourceFolder() / "language" / (std::to_string(code) + ".lan");
+}
+
+bool LanguageFileIsComplete(int code)
+{
+    const IniFile file = IniFile::Load(LanguageFilePath(code));
+    for (int key : kTextKeys) {
+        if (!file.Value("LAN", std::to_string(key)))
+            return false;
+    }
+    return true;
 }
 
 std::string LanText(int id)

@@ -19,6 +19,10 @@ void SetCurrentLanguage(int code);
 // The language file of `code`: <resource folder>/language/<code>.lan.
 std::filesystem::path LanguageFilePath(int code);
 
+// True when the language file of `code` holds a text for every key the
+// program uses: a missing, unreadable, truncated or foreign file does not.
+bool LanguageFileIsComplete(int code);
+
 // The text of `id` in the current language: at most 259 characters (UTF-16
 // units); from the English file when the language's file lacks it, from the
 // built-in English texts when that lacks it too; empty only when none has

@@ -24,7 +24,7 @@ inline constexpr int kTextDatabaseUnreadable = 914;
 // config.xml, a language file: "%s" is the file.
 inline constexpr int kTextDescriptorMissing = 915;
 inline constexpr int kTextDescriptorDamaged = 916;
-inline constexpr int kTextLanguageFileUnusable = 917;
+inline constexpr int kTextLanguageFileFallback = 917;
 // Another program's command sequence held the mouse.
 inline constexpr int kTextMouseBusyTitle = 918;
 inline constexpr int kTextMouseBusy = 919;
@@ -36,6 +36,15 @@ inline constexpr int kTextRuntimeFolderNotOwned = 923;
 inline constexpr int kTextRuntimeFolderOpenToOthers = 924;
 inline constexpr int kTextOtherCopySilent = 925;
 inline constexpr int kTextReadNotStored = 926;
+
+// The settings page's own notices.
+inline constexpr int kTextLanguageFileUnusable = 1110;
+inline constexpr int kTextNoMousePanel = 1111;
+inline constexpr int kTextAutostartUnchanged = 1112;
+inline constexpr int kTextKeptByProgram = 1113;  // "%s" is the setting's caption
+inline constexpr int kTextNoneDesktopWide = 1114;
+inline constexpr int kTextFactoryRestoreFailedTitle = 1115;
+inline constexpr int kTextFactoryRestoreFailed = 1116;
 
 inline constexpr int kTextDefaultMacroName = 351;
 inline constexpr int kTextCopySuffix = 31;
@@ -107,8 +116,12 @@ inline constexpr std::array kTextKeys{
     kTextMacrosTooLarge, kTextDeviceNotAccessible,
     kTextDatabaseTitle, kTextDatabaseUnusable, kTextDatabaseReadOnly, kTextChangeNotStored,
     kTextDatabaseFolderBlocked, kTextDatabaseIsFolder, kTextDatabaseNoAccess, kTextDatabaseBusy,
-    kTextDatabaseUnreadable, kTextDescriptorMissing, kTextDescriptorDamaged, kTextLanguageFileUnusable,
+    kTextDatabaseUnreadable, kTextDescriptorMissing, kTextDescriptorDamaged, kTextLanguageFileFallback,
     kTextMouseBusyTitle, kTextMouseBusy, kTextRuntimeFolderUnsafe, kTextRuntimeFolderCannotMake,
     kTextRuntimeFolderNotAFolder, kTextRuntimeFolderNotOwned, kTextRuntimeFolderOpenToOthers,
     kTextOtherCopySilent, kTextReadNotStored,
+    // settings page: language file, mouse panel, autostart, program-only
+    // settings, factory restore failure
+    kTextLanguageFileUnusable, kTextNoMousePanel, kTextAutostartUnchanged, kTextKeptByProgram,
+    kTextNoneDesktopWide, kTextFactoryRestoreFailedTitle, kTextFactoryRestoreFailed,
 };

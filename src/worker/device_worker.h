@@ -56,6 +56,8 @@ public:
     void SetMouseWait(std::chrono::milliseconds wait) { mouse_wait_ = wait; }
     bool IsConnected() const { return connected_; }
     bool InitialReadDone() const { return initial_read_done_; }
+    // After a factory restore: the next connection reads the mouse again.
+    void ForgetInitialRead() { initial_read_done_ = false; }
 
 private:
     TaskResult RunTask(int code);

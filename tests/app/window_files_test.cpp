@@ -227,7 +227,7 @@ TEST(WindowFiles, ADamagedLanguageFileIsNamedOnceAndEnglishShown)
         ASSERT_TRUE(rig.Start());
         ASSERT_TRUE(WaitFor([&] { return told.Seen(); }));
         EXPECT_THAT(told.Box().message, HasSubstr(languages.Spanish().string()));
-        EXPECT_EQ(told.Box().message, FormatText(LanText(kTextLanguageFileUnusable), {languages.Spanish().string()}));
+        EXPECT_EQ(told.Box().message, FormatText(LanText(kTextLanguageFileFallback), {languages.Spanish().string()}));
     }
     // The window's texts are the English ones, not blank.
     EXPECT_EQ(rig.Control(kFrameDeviceState)->GetTitle(), "Wired");

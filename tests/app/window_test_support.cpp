@@ -46,6 +46,7 @@ DeviceMainParts WindowRig::Parts()
     parts.manager = device.manager.get();
     parts.clock = &clock;
     parts.text_output = &output;
+    parts.desktop_mouse = &desktop;
     parts.config_file = config_file;
     parts.data_folder = data_folder;
     parts.watch_devices = false;

@@ -7,6 +7,7 @@
 #include "support/mouse_rig.h"
 #include "support/test_store.h"
 #include "support/box_answerer.h"
+#include "support/fake_desktop_mouse.h"
 #include "support/qt_app.h"
 
 #include "app/device_main_dlg.h"
@@ -65,6 +66,8 @@ struct WindowRig {
 
     QuickClock clock;
     NullTextOutput output;
+    // The desktop's pointer settings the window changes: never the real ones.
+    FakeDesktopMouse desktop;
     qxtest::TempFolder folder;
     // Where the window looks for db/; the rig's folder unless a test moves it.
     std::filesystem::path data_folder = folder.path();

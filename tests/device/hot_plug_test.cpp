@@ -232,32 +232,15 @@ private:
     std::deque<DeviceChange> changes_;
 };
 
-fs::path TestFolder(const char* name)
-{
-    const fs::path folder = VirtualDeviceFolder().parent_path() / "test" / name;
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    fs::create_directories(folder);
-    return folder;
-}
-
-std::shared_ptr<VirtualMouse> ConfigMouse(VirtualKind kind)
-{
-    uint16_t vid = 0;
-    uint16_t pid = 0;
-    EXPECT_TRUE(IdentityForKind(FilterList(TestModes()), kind, vid, pid));
-    return std::make_shared<VirtualMouse>(kind, vid, pid);
-}
-
 TEST(DeviceNotifications, VirtualMouseStartAndStopReachTheCallback)
 {
-    const fs::path folder = TestFolder("notify");
+    const fs::path folder = SocketTestFolder("notify");
     Events events;
     DeviceNotifications notifications(events.Callback(), folder);
     ASSERT_TRUE(notifications.WatchingVirtualFolder());
 
     const fs::path socket = folder / "cable.sock";
-    auto server = std::make_unique<VirtualMouseServer>(ConfigMouse(VirtualKind::Cable), socket);
+    auto server = std::make_unique<VirtualMouseServer>(MouseOfKind(VirtualKind::Cable), socket);
     ASSERT_TRUE(server->IsPublished());
     std::thread serving([&] { server->Run(); });
     EXPECT_TRUE(events.WaitFor(DeviceChangeKind::Arrival, socket.string()));
@@ -272,9 +255,9 @@ TEST(DeviceNotifications, VirtualMouseStartAndStopReachTheCallback)
 
 TEST(DeviceNotifications, MouseAlreadyThereReportsOnlyItsRemoval)
 {
-    const fs::path folder = TestFolder("existing");
+    const fs::path folder = SocketTestFolder("existing");
     const fs::path socket = folder / "receiver.sock";
-    VirtualMouseServer server(ConfigMouse(VirtualKind::Receiver), socket);
+    VirtualMouseServer server(MouseOfKind(VirtualKind::Receiver), socket);
     std::thread serving([&] { server.Run(); });
 
     Events events;

@@ -30,23 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path TestFolder(const char* name)
-{
-    const fs::path folder = VirtualDeviceFolder().parent_path() / "test" / name;
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    fs::create_directories(folder);
-    return folder;
-}
-
-std::shared_ptr<VirtualMouse> ConfigMouse(VirtualKind kind)
-{
-    uint16_t vid = 0;
-    uint16_t pid = 0;
-    EXPECT_TRUE(IdentityForKind(FilterList(TestModes()), kind, vid, pid));
-    return std::make_shared<VirtualMouse>(kind, vid, pid);
-}
-
 // A socket file with no process behind it, as a killed mouse leaves.
 void MakeStaleSocket(const fs::path& file)
 {
@@ -64,7 +47,7 @@ struct ServedMouse {
     VirtualMouseServer server;
     std::thread thread;
 
-    ServedMouse(VirtualKind kind, const fs::path& socket) : mouse(ConfigMouse(kind)), server(mouse, socket)
+    ServedMouse(VirtualKind kind, const fs::path& socket) : mouse(MouseOfKind(kind)), server(mouse, socket)
     {
         thread = std::thread([this] { server.Run(); });
     }
@@ -89,7 +72,7 @@ struct SocketRig {
 
 TEST(VirtualLink, InterfacesSurviveTheFraming)
 {
-    auto interfaces = ConfigMouse(VirtualKind::Bluetooth)->Interfaces("x");
+    auto interfaces = MouseOfKind(VirtualKind::Bluetooth)->Interfaces("x");
     std::vector<HidInterfaceInfo> decoded;
     ASSERT_TRUE(DecodeInterfaces(EncodeInterfaces(interfaces), "/run/a.sock", decoded));
     ASSERT_EQ(decoded.size(), interfaces.size());
@@ -114,7 +97,7 @@ TEST(VirtualLink, InterfacesSurviveTheFraming)
 
 TEST(SocketBackend, ExchangesWithAServedMouseThroughTheTransport)
 {
-    const fs::path folder = TestFolder("socket");
+    const fs::path folder = SocketTestFolder("socket");
     ServedMouse served(VirtualKind::Cable, folder / "cable.sock");
     ASSERT_TRUE(served.server.IsPublished());
     SocketRig rig(folder);
@@ -142,7 +125,7 @@ TEST(SocketBackend, ExchangesWithAServedMouseThroughTheTransport)
 
 TEST(SocketBackend, StaleSocketIsRemovedAndHiddenFilesIgnored)
 {
-    const fs::path folder = TestFolder("stale");
+    const fs::path folder = SocketTestFolder("stale");
     MakeStaleSocket(folder / "killed.sock");
     MakeStaleSocket(folder / ".binding.sock");
     ServedMouse served(VirtualKind::Receiver, folder / "receiver.sock");
@@ -157,16 +140,16 @@ TEST(SocketBackend, StaleSocketIsRemovedAndHiddenFilesIgnored)
 
 TEST(SocketBackend, SecondMouseOfTheSameNameIsRefused)
 {
-    const fs::path folder = TestFolder("twice");
+    const fs::path folder = SocketTestFolder("twice");
     ServedMouse first(VirtualKind::Cable, folder / "m.sock");
-    VirtualMouseServer second(ConfigMouse(VirtualKind::Cable), folder / "m.sock");
+    VirtualMouseServer second(MouseOfKind(VirtualKind::Cable), folder / "m.sock");
     EXPECT_FALSE(second.IsPublished());
     EXPECT_TRUE(fs::exists(folder / "m.sock"));
 }
 
 TEST(SocketBackend, MouseThatVanishesMidExchange)
 {
-    const fs::path folder = TestFolder("vanish");
+    const fs::path folder = SocketTestFolder("vanish");
     auto served = std::make_unique<ServedMouse>(VirtualKind::Cable, folder / "cable.sock");
     served->mouse->SetFaults({.vanish_after = 1});
     SocketRig rig(folder);

@@ -1,5 +1,6 @@
 #include "support/mouse_rig.h"
 
+#include "platform/device_notifications.h"
 #include "platform/user_folders.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,23 @@ const DeviceModeEntry& ModeOf(const std::vector<DeviceModeEntry>& modes, LinkSta
     ADD_FAILURE() << "no identity of dev_mode " << static_cast<int>(dev_mode);
     static const DeviceModeEntry none;
     return none;
+}
+
+std::shared_ptr<VirtualMouse> MouseOfKind(VirtualKind kind)
+{
+    uint16_t vid = 0;
+    uint16_t pid = 0;
+    EXPECT_TRUE(IdentityForKind(FilterList(TestModes()), kind, vid, pid));
+    return std::make_shared<VirtualMouse>(kind, vid, pid);
+}
+
+std::filesystem::path SocketTestFolder(const char* name)
+{
+    const std::filesystem::path folder = VirtualDeviceFolder().parent_path() / "test" / name;
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    std::filesystem::create_directories(folder);
+    return folder;
 }
 
 VirtualRig::VirtualRig(Clock* with_clock)

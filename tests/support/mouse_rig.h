@@ -9,6 +9,7 @@
 #include "device/virtual_mouse.h"
 #include "platform/clock.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,12 @@ using Bytes = std::vector<uint8_t>;
 std::vector<DeviceModeEntry> TestModes();
 // The identity of `dev_mode` among `modes`; fails the test when there is none.
 const DeviceModeEntry& ModeOf(const std::vector<DeviceModeEntry>& modes, LinkState dev_mode);
+
+// A mouse of `kind` with the identity config.xml gives it.
+std::shared_ptr<VirtualMouse> MouseOfKind(VirtualKind kind);
+// An empty folder of its own beside the virtual mice's folder, for sockets
+// of a test's mice that no other test sees.
+std::filesystem::path SocketTestFolder(const char* name);
 
 // A device manager on an in-process backend, with a ManualClock unless the
 // test brings its own clock.
