@@ -52,6 +52,9 @@ struct PageHost {
     // The key code the program's own typing presses (TextOutput); key capture
     // ignores that key. Unset: none.
     std::function<unsigned()> typing_key_code;
+    // An edit the store did not take: the window says which file and why.
+    // The page shows the stored value again itself.
+    std::function<void()> store_refused;
 };
 
 class Page {
