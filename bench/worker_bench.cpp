@@ -4,12 +4,9 @@
 // a random moment of the poll. Reported: the time from queueing to the first
 // command report the mouse gets, and to the task's completion, against the
 // floor of one worker step plus the apply's own reports at 1 ms each.
-#include "device/device_descriptor.h"
-#include "device/hid_device_manager.h"
-#include "device/virtual_hid_backend.h"
+#include "bench_mouse.h"
 #include "platform/clock.h"
 #include "platform/text_output.h"
-#include "platform/user_folders.h"
 #include "store/settings_store.h"
 #include "worker/device_worker.h"
 #include "worker/task_codes.h"
@@ -96,21 +93,7 @@ double Percentile(std::vector<double> samples, double p)
 
 void BM_ApplyQueuedDuringThePoll(benchmark::State& state)
 {
-    const std::vector<DeviceModeEntry> modes =
-        FilterList(LoadDeviceDescriptor(ResourceFolder() / "config.xml").modes);
-    uint16_t vid = 0;
-    uint16_t pid = 0;
-    IdentityForKind(modes, VirtualKind::Cable, vid, pid);
-    auto mouse = std::make_shared<VirtualMouse>(VirtualKind::Cable, vid, pid);
-    VirtualFaults faults;
-    faults.latency_ms = kLatencyMs;
-    mouse->SetFaults(faults);
-    auto owned_backend = std::make_unique<VirtualHidBackend>(SystemClock());
-    VirtualHidBackend& backend = *owned_backend;
-    const std::string path = backend.Plug(mouse, "bench");
-    HidDeviceManager manager(std::move(owned_backend), SystemClock());
-    manager.SetCurrentDeviceType(kServedDeviceType);
-
+    BenchMouse mouse(kLatencyMs);
     BenchFolder folder;
     std::error_code ec;
     std::filesystem::create_directories(folder.path() / "db", ec);
@@ -122,7 +105,7 @@ void BM_ApplyQueuedDuringThePoll(benchmark::State& state)
     }
     FinishCounter finished;
     NoTyping typing;
-    DeviceWorker worker(SystemClock(), manager, store, modes, finished, typing);
+    DeviceWorker worker(SystemClock(), *mouse.manager, store, BenchModes(), finished, typing);
     worker.ScanDevices();
     worker.Start(kWorkerIntervalMs);
     finished.WaitFor(worker.QueueTask(kTaskInitialRead));
@@ -135,14 +118,14 @@ void BM_ApplyQueuedDuringThePoll(benchmark::State& state)
     for (auto _ : state) {
         // Past the pause after the last task: the worker is polling again.
         std::this_thread::sleep_for(std::chrono::milliseconds(kAfterTaskMs + 50 + moment(random)));
-        const size_t before = backend.Requests(path).size();
+        const size_t before = mouse.Written();
         const uint32_t queued = SystemClock().NowMs();
         const auto [ended, result] = finished.WaitFor(worker.QueueTask(kTaskApply));
         if (result != TaskResult::Succeeded) {
             state.SkipWithError("the apply failed");
             break;
         }
-        const std::vector<VirtualRequest> requests = backend.Requests(path);
+        const std::vector<VirtualRequest> requests = mouse.backend->Requests(mouse.path);
         if (requests.size() <= before) {
             state.SkipWithError("the apply sent nothing");
             break;
