@@ -31,10 +31,13 @@ struct SeenDialog {
 };
 
 // Answers the next file dialog that opens: chooses `path`, or cancels when
-// it is empty.
+// it is empty. The choice is made again until the dialog closes (its file
+// list is filled on another thread, and an accept before that can be
+// ignored); a dialog still open after five seconds is cancelled, so that a
+// test fails rather than hangs.
 class DialogHand : public QObject {
 public:
-    explicit DialogHand(fs::path path) : path_(std::move(path)), timer_(startTimer(10)) {}
+    explicit DialogHand(fs::path path) : path_(std::move(path)), timer_(startTimer(kTickMs)) {}
     ~DialogHand() override { killTimer(timer_); }
     const SeenDialog& Seen() const { return seen_; }
 
@@ -42,18 +45,19 @@ protected:
     void timerEvent(QTimerEvent*) override
     {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (seen_.seen || !dialog)
+        if (!dialog)
             return;
-        seen_ = {true,
-                 dialog->acceptMode(),
-                 dialog->fileMode(),
-                 dialog->nameFilters(),
-                 dialog->windowTitle(),
-                 dialog->directory().absolutePath(),
-                 dialog->isModal(),
-                 !dialog->testOption(QFileDialog::DontConfirmOverwrite),
-                 dialog->parentWidget()};
-        if (path_.empty()) {
+        if (!seen_.seen)
+            seen_ = {true,
+                     dialog->acceptMode(),
+                     dialog->fileMode(),
+                     dialog->nameFilters(),
+                     dialog->windowTitle(),
+                     dialog->directory().absolutePath(),
+                     dialog->isModal(),
+                     !dialog->testOption(QFileDialog::DontConfirmOverwrite),
+                     dialog->parentWidget()};
+        if (path_.empty() || ++tries_ * kTickMs > kPatienceMs) {
             dialog->reject();
             return;
         }
@@ -63,8 +67,12 @@ protected:
     }
 
 private:
+    static constexpr int kTickMs = 10;
+    static constexpr int kPatienceMs = 5000;
+
     fs::path path_;
     int timer_;
+    int tries_ = 0;
     SeenDialog seen_;
 };
 
