@@ -1,0 +1,114 @@
+#include "app/tray_icon.h"
+
+#include "ui/skin.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace {
+
+QVariant EntryData(TrayAction action, int value)
+{
+    return QVariant(static_cast<int>(action) * 100 + value);
+}
+
+}  // namespace
+
+TrayIcon::TrayIcon(TrayCalls calls, bool on_desktop) : calls_(std::move(calls))
+{
+    profiles_menu_ = new QMenu(&menu_);
+    stages_menu_ = new QMenu(&menu_);
+    if (!on_desktop)
+        return;
+    icon_ = std::make_unique<QSystemTrayIcon>();
+    icon_->setContextMenu(&menu_);
+    QObject::connect(icon_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && calls_.toggle_window)
+            calls_.toggle_window();
+    });
+}
+
+TrayIcon::~TrayIcon() = default;
+
+void TrayIcon::Show(const TrayState& state)
+{
+    TrayMenu model = BuildTrayMenu(state);
+    tooltip_ = TrayTooltip(state);
+    const std::string file = TrayIconFile(state);
+    if (!shown_ || model != model_) {
+        model_ = std::move(model);
+        BuildMenu();
+    }
+    if (icon_) {
+        if (file != icon_file_)
+            icon_->setIcon(QIcon(QString::fromStdString(ORMUI::SkinPath(file).string())));
+        icon_->setToolTip(QString::fromStdString(tooltip_));
+        if (!shown_)
+            icon_->show();
+    }
+    icon_file_ = file;
+    shown_ = true;
+}
+
+void TrayIcon::ShowMessage(const std::string& title, const std::string& text)
+{
+    if (icon_)
+        icon_->showMessage(QString::fromStdString(title), QString::fromStdString(text));
+}
+
+void TrayIcon::BuildMenu()
+{
+    menu_.clear();
+    profiles_menu_->clear();
+    stages_menu_->clear();
+    AddEntry(menu_, model_.show);
+    menu_.addSeparator();
+    profiles_menu_->setTitle(QString::fromStdString(model_.profiles_title));
+    for (const TrayEntry& entry : model_.profiles)
+        AddEntry(*profiles_menu_, entry);
+    menu_.addMenu(profiles_menu_);
+    stages_menu_->setTitle(QString::fromStdString(model_.stages_title));
+    for (const TrayEntry& entry : model_.stages)
+        AddEntry(*stages_menu_, entry);
+    stages_menu_->setEnabled(!model_.stages.empty());
+    menu_.addMenu(stages_menu_);
+    menu_.addSeparator();
+    AddEntry(menu_, model_.quit);
+}
+
+QAction* TrayIcon::AddEntry(QMenu& menu, const TrayEntry& entry)
+{
+    QAction* action = menu.addAction(QString::fromStdString(entry.text));
+    action->setData(EntryData(entry.action, entry.value));
+    action->setEnabled(entry.enabled);
+    if (entry.action == TrayAction::Profile || entry.action == TrayAction::Stage) {
+        action->setCheckable(true);
+        action->setChecked(entry.checked);
+    }
+    const TrayAction what = entry.action;
+    const int value = entry.value;
+    const bool checked = entry.checked;
+    // Run after the menu has closed and its handler returned: a choice may
+    // open a modal wait or rebuild this very menu. The mark stays where the
+    // window's state puts it, whether or not the choice succeeds.
+    QObject::connect(action, &QAction::triggered, &menu_, [this, action, what, value, checked] {
+        action->setChecked(checked);
+        QTimer::singleShot(0, &menu_, [this, what, value] {
+            if (calls_.choose)
+                calls_.choose(what, value);
+        });
+    });
+    return action;
+}
+
+QAction* TrayIcon::FindAction(TrayAction action, int value) const
+{
+    const QVariant wanted = EntryData(action, value);
+    for (QAction* candidate : menu_.findChildren<QAction*>()) {
+        if (candidate->data() == wanted)
+            return candidate;
+    }
+    return nullptr;
+}
