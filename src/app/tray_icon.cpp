@@ -1,13 +1,17 @@
 #include "app/tray_icon.h"
 
+#include "ui/menu_wnd.h"
 #include "ui/skin.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QIcon>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
 namespace {
+
+constexpr int kMenuFontPixels = 13;
 
 QVariant EntryData(TrayAction action, int value)
 {
@@ -20,6 +24,8 @@ TrayIcon::TrayIcon(TrayCalls calls, bool on_desktop) : calls_(std::move(calls))
 {
     profiles_menu_ = new QMenu(&menu_);
     stages_menu_ = new QMenu(&menu_);
+    for (QMenu* menu : {&menu_, profiles_menu_, stages_menu_})
+        ORMUI::ApplyMenuStyle(*menu, kMenuFontPixels, ORMUI::kColorText);
     if (!on_desktop)
         return;
     icon_ = std::make_unique<QSystemTrayIcon>();
@@ -37,7 +43,8 @@ void TrayIcon::Show(const TrayState& state)
     TrayMenu model = BuildTrayMenu(state);
     tooltip_ = TrayTooltip(state);
     const std::string file = TrayIconFile(state);
-    if (!shown_ || model != model_) {
+    if (!shown_ || menu_stale_ || model != model_) {
+        menu_stale_ = false;
         model_ = std::move(model);
         BuildMenu();
     }
@@ -84,17 +91,21 @@ QAction* TrayIcon::AddEntry(QMenu& menu, const TrayEntry& entry)
     action->setData(EntryData(entry.action, entry.value));
     action->setEnabled(entry.enabled);
     if (entry.action == TrayAction::Profile || entry.action == TrayAction::Stage) {
+        // One choice of each: shown as radio marks.
+        auto* group = menu.findChild<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!group)
+            group = new QActionGroup(&menu);
         action->setCheckable(true);
         action->setChecked(entry.checked);
+        group->addAction(action);
     }
     const TrayAction what = entry.action;
     const int value = entry.value;
-    const bool checked = entry.checked;
     // Run after the menu has closed and its handler returned: a choice may
-    // open a modal wait or rebuild this very menu. The mark stays where the
-    // window's state puts it, whether or not the choice succeeds.
-    QObject::connect(action, &QAction::triggered, &menu_, [this, action, what, value, checked] {
-        action->setChecked(checked);
+    // open a modal wait or rebuild this very menu. The marks are set anew
+    // from the window's state, whether or not the choice succeeds.
+    QObject::connect(action, &QAction::triggered, &menu_, [this, what, value] {
+        menu_stale_ = true;
         QTimer::singleShot(0, &menu_, [this, what, value] {
             if (calls_.choose)
                 calls_.choose(what, value);

@@ -54,4 +54,5 @@ private:
     std::string tooltip_;
     std::string icon_file_;
     bool shown_ = false;
+    bool menu_stale_ = false;
 };
