@@ -388,7 +388,8 @@ void DeviceMainDlg::ShutDown()
     if (shut_down_)
         return;
     shut_down_ = true;
-    tray_.reset();
+    if (tray_)
+        tray_->Remove();
     notifications_.reset();
     if (worker_)
         worker_->Stop();

@@ -125,7 +125,7 @@ public:
     bool IsPageBuilt(int place_id) const { return pages_.IsBuilt(place_id); }
     const DeviceDescriptor& Descriptor() const { return descriptor_; }
     // The tray icon's model and menu, also where the desktop has no tray;
-    // null once shut down.
+    // taken out of the tray at shut-down.
     TrayIcon* Tray() const { return tray_.get(); }
 
 protected:

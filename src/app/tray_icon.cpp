@@ -40,6 +40,8 @@ TrayIcon::~TrayIcon() = default;
 
 void TrayIcon::Show(const TrayState& state)
 {
+    if (removed_)
+        return;
     TrayMenu model = BuildTrayMenu(state);
     tooltip_ = TrayTooltip(state);
     const std::string file = TrayIconFile(state);
@@ -57,6 +59,14 @@ void TrayIcon::Show(const TrayState& state)
     }
     icon_file_ = file;
     shown_ = true;
+}
+
+void TrayIcon::Remove()
+{
+    removed_ = true;
+    menu_.close();
+    if (icon_)
+        icon_->hide();
 }
 
 void TrayIcon::ShowMessage(const std::string& title, const std::string& text)
@@ -107,7 +117,7 @@ QAction* TrayIcon::AddEntry(QMenu& menu, const TrayEntry& entry)
     QObject::connect(action, &QAction::triggered, &menu_, [this, what, value] {
         menu_stale_ = true;
         QTimer::singleShot(0, &menu_, [this, what, value] {
-            if (calls_.choose)
+            if (!removed_ && calls_.choose)
                 calls_.choose(what, value);
         });
     });

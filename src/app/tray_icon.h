@@ -31,6 +31,10 @@ public:
     TrayIcon& operator=(const TrayIcon&) = delete;
 
     void Show(const TrayState& state);
+    // Takes the icon out of the tray for good, at the program's end. The
+    // object stays: a choice being handled may still be on the stack.
+    void Remove();
+    bool Removed() const { return removed_; }
     // A notice from the tray itself, where the desktop has no notice service.
     void ShowMessage(const std::string& title, const std::string& text);
 
@@ -55,4 +59,5 @@ private:
     std::string icon_file_;
     bool shown_ = false;
     bool menu_stale_ = false;
+    bool removed_ = false;
 };

@@ -397,7 +397,7 @@ TEST(WindowTray, ClosingKeepsTheProgramInTheTrayOnlyAfterAnAutostartWithATray)
             // Quit ends it.
             Entry(rig, TrayAction::Quit)->trigger();
             ASSERT_TRUE(WaitFor([&] { return rig.window->IsShutDown(); }));
-            EXPECT_EQ(rig.window->Tray(), nullptr);
+            EXPECT_TRUE(rig.window->Tray()->Removed());
         }
     }
 }
