@@ -15,6 +15,7 @@
 #include "support/private_bus.h"
 #include "support/store_probe.h"
 #include "text/lan_text.h"
+#include "store/sqlite_db.h"
 #include "text/text_keys.h"
 
 #include <QAction>
@@ -242,6 +243,41 @@ TEST(WindowTray, AProfileChosenInTheMenuIsAppliedAsTheListAndApplyWould)
     ASSERT_TRUE(WaitFor([&] { return answer.Seen(); }, 30000));
     EXPECT_EQ(answer.Box().title, LanText(kTextApplyFailedTitle));
     EXPECT_EQ(answer.Box().message, LanText(kTextApplyFailed));
+}
+
+// A choice the database does not take sends nothing, says why as the window's
+// own controls do, and leaves the menu's marks where they were.
+TEST(WindowTray, AChoiceTheDatabaseRefusesSendsNothing)
+{
+    struct Case {
+        TrayAction action;
+        int value;
+    };
+    for (const Case c : {Case{TrayAction::Stage, 0}, Case{TrayAction::Profile, 5}}) {
+        SCOPED_TRACE(int(c.action));
+        WindowRig rig;
+        ASSERT_TRUE(rig.Start());
+        const std::string before = Tooltip(rig);
+        VirtualMouseMemory held;
+        rig.device.mouse->WithMemory([&](VirtualMouseMemory& m) { held = m; });
+        ASSERT_EQ(SettingsStoreProbe::Database(rig.store).Execute("PRAGMA query_only = ON"), kSQLiteOk);
+        BoxAnswerer told(CUIMessageBox::kOkId);
+        Entry(rig, c.action, c.value)->trigger();
+        ASSERT_TRUE(WaitFor([&] { return told.Seen(); }));
+        EXPECT_EQ(told.Box().message,
+                  FormatText(LanText(kTextChangeNotStored), {rig.store.DatabasePath().string()}));
+        EXPECT_EQ(Tooltip(rig), before);
+        EXPECT_FALSE(Entry(rig, c.action, c.value)->isChecked());
+        EXPECT_EQ(rig.window->CurrentProfile(), 1);
+        EXPECT_TRUE(Entry(rig, TrayAction::Profile, 1)->isChecked());
+        // Nothing was sent meanwhile.
+        WaitFor([] { return false; }, 200);
+        rig.device.mouse->WithMemory([&](VirtualMouseMemory& m) {
+            EXPECT_EQ(m.dpi_stage, held.dpi_stage);
+            EXPECT_EQ(m.active_profile, held.active_profile);
+            EXPECT_EQ(m.macro_downloads, held.macro_downloads);
+        });
+    }
 }
 
 // ---- Notices ---------------------------------------------------------------------------
