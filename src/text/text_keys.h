@@ -95,7 +95,9 @@ inline constexpr int kTextTrayKept = 1143;
 inline constexpr int kTextDefaultMacroName = 351;
 inline constexpr int kTextCopySuffix = 31;
 
-inline constexpr std::array kTextKeys{
+// Made with to_array: a deduced std::array of this many keys trips clang's
+// limit on fold expressions.
+inline constexpr auto kTextKeys = std::to_array<int>({
     // window frame: close, minimise, maximise tooltips
     5, 6, 7,
     // message box buttons: OK (one button), OK and Cancel (two)
@@ -183,4 +185,4 @@ inline constexpr std::array kTextKeys{
     kTextBatteryLowTitle, kTextBatteryLowBody, kTextBatteryEmptyTitle, kTextBatteryEmptyBody,
     kTextBatteryChargedTitle, kTextBatteryChargedBody, kTextTrayShowWindow, kTextTrayQuit, kTextTrayProfileMenu,
     kTextTrayStageMenu, kTextTrayProfile, kTextTrayStage, kTextTrayKeptTitle, kTextTrayKept,
-};
+});
