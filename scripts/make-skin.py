@@ -9,6 +9,7 @@ never runs this; run it again after changing a drawing:
 
     scripts/make-skin.py            (needs rsvg-convert from librsvg2-bin)
     scripts/make-skin.py icons      only the desktop icon
+    scripts/make-skin.py tray       only the tray icons
 
 The icon is written as its scalable SVG (installed as is) and as PNGs of the
 usual hicolor sizes, each drawn from the SVG at that size.
@@ -601,6 +602,50 @@ def icons():
         print("wrote", os.path.relpath(path, ROOT))
 
 
+# Tray icon: the battery in five steps, with a charging mark, on the app
+# icon's dark tile; grey while no mouse is reachable. Square, as trays crop.
+TRAY_STEPS = 5
+
+
+def tray_icon(step, charging=False, offline=False, unknown=False):
+    s = 32
+    ink = DIM if offline else TEXT
+    defs = (
+        linear("tile", [(0, "#2c313b", 1), (1, "#121418", 1)])
+        + linear("fill", [(0, ACCENT, 1), (1, ACCENT_DEEP, 1)])
+    )
+    body = (
+        f'<rect x="1" y="1" width="30" height="30" rx="7" fill="url(#tile)" stroke="{BORDER}" '
+        'stroke-width="1"/>'
+        f'<rect x="4" y="10" width="21" height="12" rx="2.5" fill="none" stroke="{ink}" '
+        'stroke-width="1.6"/>'
+        f'<rect x="26" y="13.5" width="2.5" height="5" rx="1" fill="{ink}"/>'
+    )
+    if offline:
+        body += f'<path d="M7 25 L22 7" stroke="{DIM}" stroke-width="1.8" stroke-linecap="round"/>'
+    elif unknown:
+        body += (f'<text x="14.5" y="20" font-family="{FONT}" font-size="10" font-weight="bold" '
+                 f'text-anchor="middle" fill="{TEXT}">?</text>')
+    else:
+        width = 2 + 15 * step / (TRAY_STEPS - 1)
+        fill = RED if step == 0 else "url(#fill)"
+        body += f'<rect x="6" y="12" width="{width:.1f}" height="8" rx="1.2" fill="{fill}"/>'
+    if charging:
+        body += (
+            '<path d="M16.5 5.5 L10.5 17 H14.5 L13 26.5 L20 14.5 H15.8 Z" fill="#ffffff" '
+            f'stroke="{WINDOW}" stroke-width="1.2" stroke-linejoin="round"/>'
+        )
+    return svg(s, s, body, defs)
+
+
+def tray_icons():
+    for step in range(TRAY_STEPS):
+        render(f"tray/tray_battery_{step}.png", tray_icon(step))
+        render(f"tray/tray_charging_{step}.png", tray_icon(step, charging=True))
+    render("tray/tray_unknown.png", tray_icon(0, unknown=True))
+    render("tray/tray_offline.png", tray_icon(0, offline=True))
+
+
 # ---------------------------------------------------------------------------
 # loading.gif: an arc with a fading tail, drawn pixel by pixel on the wait
 # dialog's grey (the GIF's transparent colour), encoded with LZW.
@@ -714,6 +759,9 @@ def main():
     if sys.argv[1:] == ["icons"]:
         icons()
         return 0
+    if sys.argv[1:] == ["tray"]:
+        tray_icons()
+        return 0
     os.makedirs(OUT, exist_ok=True)
     background()
     prompt()
@@ -730,6 +778,7 @@ def main():
     logo()
     mouse()
     loading_gif()
+    tray_icons()
     icons()
     return 0
 

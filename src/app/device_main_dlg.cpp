@@ -1,5 +1,6 @@
 #include "app/device_main_dlg.h"
 
+#include "app/desktop_notices.h"
 #include "device/device_change.h"
 #include "device/hid_device_manager.h"
 #include "device/socket_hid_backend.h"
@@ -24,10 +25,13 @@
 #include "worker/task_codes.h"
 
 #include <QApplication>
+#include <QSystemTrayIcon>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 using namespace ORMUI;
 
@@ -96,6 +100,11 @@ DeviceMainDlg::DeviceMainDlg(DeviceMainParts parts) : parts_(std::move(parts))
         own_desktop_mouse_ = OpenDesktopMouseSettings();
         desktop_mouse_ = own_desktop_mouse_.get();
     }
+    notices_ = parts_.notices;
+    if (!notices_) {
+        own_notices_ = std::make_unique<DbusDesktopNotices>();
+        notices_ = own_notices_.get();
+    }
 }
 
 DeviceMainDlg::~DeviceMainDlg()
@@ -153,7 +162,10 @@ PageHost DeviceMainDlg::Host()
     host.post_message = [this](unsigned msg, uintptr_t wparam, intptr_t lparam) {
         PostMessage(msg, wparam, lparam);
     };
-    host.edited = [this] { SetUnapplied(true); };
+    host.edited = [this] {
+        SetUnapplied(true);
+        RefreshTray();
+    };
     host.refill_pages = [this] { pages_.FillAll(); };
     host.file_dialogs = &Dialogs();
     host.typing_key_code = [this] { return parts_.text_output ? parts_.text_output->TypingKeyCode() : 0u; };
@@ -182,6 +194,13 @@ bool DeviceMainDlg::OnInitDialog()
     SetIcon("logo\\logo.png");
     // Typing in this window is never composed text.
     setAttribute(Qt::WA_InputMethodEnabled, false);
+
+    // Only a desktop can hold a tray icon; elsewhere the menu is kept alone.
+    const QString platform = QGuiApplication::platformName();
+    TrayCalls tray_calls;
+    tray_calls.toggle_window = [this] { ToggleWindow(); };
+    tray_calls.choose = [this](TrayAction action, int value) { OnTrayChoice(action, value); };
+    tray_ = std::make_unique<TrayIcon>(std::move(tray_calls), platform != "offscreen" && platform != "minimal");
 
     LoadDescriptor();
     OpenDatabase();
@@ -369,6 +388,8 @@ void DeviceMainDlg::ShutDown()
     if (shut_down_)
         return;
     shut_down_ = true;
+    if (tray_)
+        tray_->Remove();
     notifications_.reset();
     if (worker_)
         worker_->Stop();
@@ -381,7 +402,23 @@ void DeviceMainDlg::ShutDown()
 
 void DeviceMainDlg::OnClose()
 {
-    ShutDown();
+    CloseWindow();
+}
+
+void DeviceMainDlg::CloseWindow()
+{
+    if (!parts_.started_hidden || !TrayAvailable()) {
+        ShutDown();
+        return;
+    }
+    ShowWindow(false);
+    if (told_kept_in_tray_)
+        return;
+    told_kept_in_tray_ = true;
+    const std::string title = LanText(kTextTrayKeptTitle);
+    const std::string text = LanText(kTextTrayKept);
+    if (!notices_->Notify(title, text) && tray_)
+        tray_->ShowMessage(title, text);
 }
 
 // ---- Tasks and hot-plug -------------------------------------------------------------
@@ -488,7 +525,7 @@ intptr_t DeviceMainDlg::OnFrameClick(int id)
 {
     switch (id) {
     case kFrameClose:
-        ShutDown();
+        CloseWindow();
         break;
     case kFrameMinimize:
         OnMinimize();
@@ -697,6 +734,7 @@ void DeviceMainDlg::FillProfileList()
     for (const ProfileData& profile : profiles)
         list->AddItem(LanText(ParseDecimal(profile.name)), profile.profile);
     list->SelectData(current_profile_);
+    RefreshTray();
 }
 
 void DeviceMainDlg::ShowLook(const DeviceLook& look)
@@ -718,6 +756,9 @@ void DeviceMainDlg::ShowLook(const DeviceLook& look)
         SelectPage(kKeysTabIndex);
     if (newly_inaccessible)
         std::fprintf(stderr, "%s\n", LanText(kTextDeviceNotAccessible).c_str());
+    if (!look.connected || look.link_state == LinkState::None)
+        battery_notices_.Forget();
+    RefreshTray();
     Report(look.connected ? "look " + std::to_string(static_cast<int>(look.link_state)) : "look none");
 }
 
@@ -830,15 +871,15 @@ void DeviceMainDlg::ShowVersionTexts(const std::string& device, const std::strin
 
 void DeviceMainDlg::ShowBattery(int level, int state)
 {
-    OnUiThread([this, level, state] {
-        ShowFrameBattery(*this, level, state);
-        pages_.ForEachBuilt([=](Page& page) { page.OnBattery(level, state); });
-    });
+    OnUiThread([this, level, state] { ShowBatteryNow(level, state); });
 }
 
 void DeviceMainDlg::ShowDpiStage(int stage_index)
 {
-    OnUiThread([this, stage_index] { pages_.ForEachBuilt([=](Page& page) { page.OnDpiStage(stage_index); }); });
+    OnUiThread([this, stage_index] {
+        pages_.ForEachBuilt([=](Page& page) { page.OnDpiStage(stage_index); });
+        RefreshTray();
+    });
 }
 
 void DeviceMainDlg::ShowReportRate(int rate_code)
@@ -888,5 +929,106 @@ void DeviceMainDlg::TaskFinished(int task_id, int code, TaskResult result)
             PostMessage(kWmTaskFinished, uintptr_t(result), kCompletionRead);
         if (result == TaskResult::DatabaseUnusable)
             ShowWindowMessage();
+        RefreshTray();
     });
+}
+
+void DeviceMainDlg::ShowBatteryNow(int level, int state)
+{
+    battery_level_ = level;
+    battery_state_ = state;
+    ShowFrameBattery(*this, level, state);
+    pages_.ForEachBuilt([=](Page& page) { page.OnBattery(level, state); });
+    if (const std::optional<BatteryNotice> notice = battery_notices_.Next(level, state))
+        notices_->Notify(BatteryNoticeTitle(*notice), BatteryNoticeBody(*notice));
+    RefreshTray();
+}
+
+// ---- The tray icon ------------------------------------------------------------------
+
+TrayState DeviceMainDlg::CurrentTrayState()
+{
+    TrayState state;
+    state.look = look_;
+    state.battery_level = battery_level_;
+    state.battery_state = battery_state_;
+    state.profile = current_profile_;
+    std::vector<ProfileData> profiles;
+    parts_.store->LoadProfiles(profiles);
+    for (const ProfileData& profile : profiles)
+        state.profiles.push_back({profile.profile, LanText(ParseDecimal(profile.name))});
+    ConfigValues values;
+    if (parts_.store->ReadConfig(current_profile_, values)) {
+        const int count = std::clamp(values.dpi_count, 1, kDpiStages);
+        state.stage_dpi.assign(values.dpi.begin(), values.dpi.begin() + count);
+        state.stage_index = values.dpi_index;
+    }
+    return state;
+}
+
+void DeviceMainDlg::RefreshTray()
+{
+    if (tray_ && !shut_down_)
+        tray_->Show(CurrentTrayState());
+}
+
+void DeviceMainDlg::OnTrayChoice(TrayAction action, int value)
+{
+    if (shut_down_)
+        return;
+    switch (action) {
+    case TrayAction::ShowWindow:
+        BringToFront();
+        break;
+    case TrayAction::Profile:
+        ChooseProfileFromTray(value);
+        break;
+    case TrayAction::Stage:
+        ChooseStageFromTray(value);
+        break;
+    case TrayAction::Quit:
+        ShutDown();
+        break;
+    }
+}
+
+void DeviceMainDlg::ChooseProfileFromTray(int profile)
+{
+    // The profile list's choice and the apply button, as the user would.
+    if (!IsProfile(profile) || !GetControl<MComboBox>(kProfileList)->SelectData(profile))
+        return;
+    OnProfileSelected();
+    if (current_profile_ == profile)
+        OnFrameClick(kApplyButton);
+}
+
+void DeviceMainDlg::ChooseStageFromTray(int stage_index)
+{
+    if (stage_index < 0 || stage_index >= kDpiStages)
+        return;
+    if (!parts_.store->UpdateConfig(current_profile_, [stage_index](ConfigValues& v) { v.dpi_index = stage_index; })) {
+        RefreshTray();
+        TellChangeNotStored();
+        return;
+    }
+    pages_.ForEachBuilt([=](Page& page) { page.OnDpiStage(stage_index); });
+    // The stage alone goes at once, as the mouse's own DPI button would set it.
+    QueueTask(kTaskDpiStage);
+    RefreshTray();
+}
+
+void DeviceMainDlg::ToggleWindow()
+{
+    if (isVisible() && !isMinimized()) {
+        ShowWindow(false);
+        return;
+    }
+    BringToFront();
+}
+
+bool DeviceMainDlg::TrayAvailable() const
+{
+    if (parts_.tray_available)
+        return parts_.tray_available();
+    return QSystemTrayIcon::isSystemTrayAvailable();
 }

@@ -3,11 +3,14 @@
 // window's side of start-up and shut-down.
 #pragma once
 
+#include "app/tray_icon.h"
 #include "device/device_descriptor.h"
 #include "pages/page_set.h"
 #include "platform/device_lock.h"
 #include "pages/settings_page.h"
 #include "platform/system_battery.h"
+#include "protocol/battery_notices.h"
+#include "protocol/device_commands.h"
 #include "ui/control_routes.h"
 #include "ui/mdialog.h"
 #include "worker/device_worker.h"
@@ -24,6 +27,7 @@
 
 class Clock;
 class DesktopMouseSettings;
+class DesktopNotices;
 class DeviceNotifications;
 class HidDeviceManager;
 class SettingsStore;
@@ -59,6 +63,13 @@ struct DeviceMainParts {
     // Asks the user for files and folders; Qt's dialogs when null. Tests
     // hand in their answers.
     ORMUI::FileDialogs* file_dialogs = nullptr;
+    // Started hidden with -hide (autostart): closing the window then keeps
+    // the program in the tray, where there is one.
+    bool started_hidden = false;
+    // Battery notices go here; the session's notification service when null.
+    DesktopNotices* notices = nullptr;
+    // Whether the desktop has a tray right now; Qt's answer when null.
+    std::function<bool()> tray_available;
     // Milestones for tooling: "look none" or "look <link state>" after each
     // scan, "shown", "read", "ready" (both), "activated".
     std::function<void(std::string_view)> report;
@@ -113,6 +124,9 @@ public:
     bool Handles(int id) const;
     bool IsPageBuilt(int place_id) const { return pages_.IsBuilt(place_id); }
     const DeviceDescriptor& Descriptor() const { return descriptor_; }
+    // The tray icon's model and menu, also where the desktop has no tray;
+    // taken out of the tray at shut-down.
+    TrayIcon* Tray() const { return tray_.get(); }
 
 protected:
     void InitUI() override;
@@ -168,6 +182,19 @@ private:
 
     void FillProfileList();
     void ShowLook(const DeviceLook& look);
+    void ShowBatteryNow(int level, int state);
+
+    // The tray icon and what it offers.
+    void RefreshTray();
+    TrayState CurrentTrayState();
+    void OnTrayChoice(TrayAction action, int value);
+    void ChooseProfileFromTray(int profile);
+    void ChooseStageFromTray(int stage_index);
+    void ToggleWindow();
+    bool TrayAvailable() const;
+    // The close button and the desktop's close: into the tray after an
+    // autostart where there is one, else the end of the program.
+    void CloseWindow();
     void SetUnapplied(bool unapplied);
     // What a finished task means for the changes the mouse has not received.
     void FollowUnapplied(int code, TaskResult result);
@@ -200,6 +227,10 @@ private:
     std::unique_ptr<DesktopMouseSettings> own_desktop_mouse_;
     DesktopMouseSettings* desktop_mouse_ = nullptr;
     SettingsPage* settings_page_ = nullptr;
+    std::unique_ptr<TrayIcon> tray_;
+    std::unique_ptr<DesktopNotices> own_notices_;
+    DesktopNotices* notices_ = nullptr;
+    BatteryNoticeRule battery_notices_;
 
     std::set<std::filesystem::path> told_language_files_;
     int current_page_ = 1;
@@ -209,7 +240,10 @@ private:
     std::string database_name_;
     std::string device_version_ = "0.0.0";
     std::string receiver_version_ = "0.0.0";
+    int battery_level_ = 0;
+    int battery_state_ = kChargeUnknown;
     bool look_shown_ = false;
+    bool told_kept_in_tray_ = false;
     bool unapplied_ = false;
     bool shown_pending_ = false;
     bool shown_reported_ = false;

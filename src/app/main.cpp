@@ -203,6 +203,7 @@ int main(int argc, char** argv)
     parts.config_file = ResourceFolder() / "config.xml";
     parts.data_folder = data_folder;
     parts.background = background;
+    parts.started_hidden = !show;
     DeviceMainDlg* window = nullptr;
     parts.report = [&window, report, screenshots](std::string_view event) {
         if (report) {

@@ -75,11 +75,29 @@ inline constexpr int kTextKeptByProgram = 1113;  // "%s" is the setting's captio
 inline constexpr int kTextNoneDesktopWide = 1114;
 inline constexpr int kTextFactoryRestoreFailedTitle = 1115;
 inline constexpr int kTextFactoryRestoreFailed = 1116;
+// Battery notices; "%s" is the level in percent.
+inline constexpr int kTextBatteryLowTitle = 1130;
+inline constexpr int kTextBatteryLowBody = 1131;
+inline constexpr int kTextBatteryEmptyTitle = 1132;
+inline constexpr int kTextBatteryEmptyBody = 1133;
+inline constexpr int kTextBatteryChargedTitle = 1134;
+inline constexpr int kTextBatteryChargedBody = 1135;
+// The tray icon's menu and tooltip, and the notice of a window closed to it.
+inline constexpr int kTextTrayShowWindow = 1136;
+inline constexpr int kTextTrayQuit = 1137;
+inline constexpr int kTextTrayProfileMenu = 1138;
+inline constexpr int kTextTrayStageMenu = 1139;
+inline constexpr int kTextTrayProfile = 1140;  // "%s" is the profile's name
+inline constexpr int kTextTrayStage = 1141;    // "%s": the stage's number, then its DPI
+inline constexpr int kTextTrayKeptTitle = 1142;
+inline constexpr int kTextTrayKept = 1143;
 
 inline constexpr int kTextDefaultMacroName = 351;
 inline constexpr int kTextCopySuffix = 31;
 
-inline constexpr std::array kTextKeys{
+// Made with to_array: a deduced std::array of this many keys trips clang's
+// limit on fold expressions.
+inline constexpr auto kTextKeys = std::to_array<int>({
     // window frame: close, minimise, maximise tooltips
     5, 6, 7,
     // message box buttons: OK (one button), OK and Cancel (two)
@@ -163,4 +181,8 @@ inline constexpr std::array kTextKeys{
     // settings, factory restore failure
     kTextLanguageFileUnusable, kTextNoMousePanel, kTextAutostartUnchanged, kTextKeptByProgram,
     kTextNoneDesktopWide, kTextFactoryRestoreFailedTitle, kTextFactoryRestoreFailed,
-};
+    // battery notices, tray icon
+    kTextBatteryLowTitle, kTextBatteryLowBody, kTextBatteryEmptyTitle, kTextBatteryEmptyBody,
+    kTextBatteryChargedTitle, kTextBatteryChargedBody, kTextTrayShowWindow, kTextTrayQuit, kTextTrayProfileMenu,
+    kTextTrayStageMenu, kTextTrayProfile, kTextTrayStage, kTextTrayKeptTitle, kTextTrayKept,
+});

@@ -52,6 +52,9 @@ DeviceMainParts WindowRig::Parts()
     parts.watch_devices = false;
     parts.battery_sources = battery_sources;
     parts.file_dialogs = &dialogs;
+    parts.notices = notices;
+    parts.started_hidden = started_hidden;
+    parts.tray_available = tray_available;
     return parts;
 }
 

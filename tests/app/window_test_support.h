@@ -11,6 +11,7 @@
 #include "support/fake_desktop_mouse.h"
 #include "support/qt_app.h"
 
+#include "app/desktop_notices.h"
 #include "app/device_main_dlg.h"
 #include "platform/clock.h"
 #include "platform/text_output.h"
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qxtest {
 
@@ -40,6 +42,21 @@ private:
 class NullTextOutput : public TextOutput {
 public:
     void TypeUnit(char16_t) override {}
+};
+
+// The desktop notices a window sent, kept instead of shown on the session.
+class NoticeLog : public DesktopNotices {
+public:
+    struct Notice {
+        std::string title;
+        std::string body;
+    };
+    bool Notify(const std::string& title, const std::string& body) override
+    {
+        sent.push_back({title, body});
+        return true;
+    }
+    std::vector<Notice> sent;
 };
 
 // A window on its own store and virtual mouse; the mouse is plugged in
@@ -71,6 +88,11 @@ struct WindowRig {
     FileDialogAnswers dialogs;
     // The desktop's pointer settings the window changes: never the real ones.
     FakeDesktopMouse desktop;
+    // Where the window's notices go: the log unless a test names a service.
+    NoticeLog notice_log;
+    DesktopNotices* notices = &notice_log;
+    bool started_hidden = false;
+    std::function<bool()> tray_available;
     qxtest::TempFolder folder;
     // The machine's own batteries are never read: the system's folder is
     // one of the test's, empty until it adds entries, and UPower is not asked.

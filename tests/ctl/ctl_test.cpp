@@ -177,6 +177,43 @@ TEST_F(CtlTest, OnlyReadMakesADatabase)
     mouse.Signal(SIGTERM);
 }
 
+// The battery notices the window gives, on standard output: each crossing
+// once, nothing while charging, and a charge seen to its end.
+TEST_F(CtlTest, MonitorSaysTheBatteryNoticesOncePerCrossing)
+{
+    ChildProcess mouse;
+    ASSERT_TRUE(StartMouse(mouse));
+    const fs::path db = MakeDb("watch");
+    const std::vector<std::pair<int, int>> kReadings = {{14, 0}, {13, 0}, {30, 1}, {100, 1}, {4, 0}};
+    ChildProcess monitor;
+    ASSERT_TRUE(monitor.Start((ExecutableFolder() / "qxv9ctl").string(),
+                              {"monitor", "--db", db.string(), "--exit-after", std::to_string(kReadings.size())},
+                              Env()));
+    const std::optional<std::string> first = monitor.ReadLine(kPatienceMs);
+    ASSERT_TRUE(first);
+    EXPECT_THAT(*first, HasSubstr("watching"));
+    for (const auto& [level, state] : kReadings) {
+        const ProgramRun sent = Ctl({"virtual", "battery", std::to_string(level), std::to_string(state)});
+        ASSERT_EQ(sent.code, 0) << sent.output;
+    }
+    std::vector<std::string> notices;
+    int readings = 0;
+    while (const std::optional<std::string> line = monitor.ReadLine(kPatienceMs)) {
+        readings += line->starts_with("battery ");
+        if (line->starts_with("notice: "))
+            notices.push_back(*line);
+    }
+    EXPECT_EQ(monitor.Wait(kPatienceMs), 0);
+    EXPECT_EQ(readings, int(kReadings.size()));
+    const std::vector<std::string> expected = {
+        "notice: Battery low: The mouse's battery is at 14%. Connect the cable to charge it.",
+        "notice: Charging complete: The mouse's battery is full (100%). You can unplug the cable.",
+        "notice: Battery almost empty: The mouse's battery is at 4% and will run out soon. Connect the cable now.",
+    };
+    EXPECT_EQ(notices, expected);
+    mouse.Signal(SIGTERM);
+}
+
 TEST_F(CtlTest, FilesThatCannotBeUsedAreNamedWithTheReason)
 {
     const fs::path in_the_way = Db("folder");

@@ -24,6 +24,7 @@
 #include "platform/system_battery.h"
 #include "support/child_process.h"
 #include "support/fake_power_supply.h"
+#include "support/private_bus.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -143,42 +144,6 @@ TEST(HidAddress, TheKernelsUniqueNameOfTheNodesDevice)
 }
 
 // ---- UPower -------------------------------------------------------------------------
-
-// The program of that name on the PATH; empty when there is none.
-std::string OnPath(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= folders.size()) {
-        const size_t end = std::min(folders.find(':', start), folders.size());
-        const fs::path candidate = fs::path(folders.substr(start, end - start)) / name;
-        if (end > start && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate.string();
-        start = end + 1;
-    }
-    return {};
-}
-
-// A D-Bus daemon of the test's own, listening in a temporary folder.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        const std::string program = OnPath("dbus-daemon");
-        const std::string listen = "unix:path=" + (folder_.path() / "bus").string();
-        if (program.empty()
-            || !daemon_.Start(program, {"--session", "--nofork", "--print-address=1", "--address=" + listen}))
-            return;
-        address_ = daemon_.ReadLine(5000).value_or("");
-    }
-    const std::string& Address() const { return address_; }
-
-private:
-    TempFolder folder_;
-    ChildProcess daemon_;
-    std::string address_;
-};
 
 struct FakeDevice {
     std::string path;

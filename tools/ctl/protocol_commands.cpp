@@ -11,11 +11,14 @@
 #include "platform/device_notifications.h"
 #include "platform/text.h"
 #include "platform/user_folders.h"
+#include "protocol/battery_notices.h"
 #include "protocol/config_block.h"
 #include "protocol/device_commands.h"
 #include "protocol/macro_image.h"
 #include "protocol/notifications.h"
 #include "store/settings_store.h"
+#include "text/lan_text.h"
+#include "text/user_settings.h"
 
 #include <atomic>
 #include <chrono>
@@ -383,6 +386,10 @@ int RunMonitor(CtlContext& context, const std::vector<std::string>& arguments)
             std::this_thread::sleep_for(std::chrono::milliseconds(kMonitorStepMs));
         stop.request_stop();
     });
+    // The battery notices the window gives, in the user's language.
+    const int language = UserInterfaceLanguage();
+    SetCurrentLanguage(language ? language : 1033);
+    BatteryNoticeRule notices;
     NotificationPoller poller(context.manager.GetClock());
     int seen = 0;
     while (!g_stop && (options.exit_after == 0 || seen < options.exit_after)) {
@@ -419,6 +426,9 @@ int RunMonitor(CtlContext& context, const std::vector<std::string>& arguments)
             break;
         case Kind::Battery:
             std::fprintf(context.out, "battery %d%% (state %d)\n", outcome.battery_level, outcome.battery_state);
+            if (const auto notice = notices.Next(outcome.battery_level, outcome.battery_state))
+                std::fprintf(context.out, "notice: %s: %s\n", BatteryNoticeTitle(*notice).c_str(),
+                             BatteryNoticeBody(*notice).c_str());
             break;
         case Kind::Emoji:
             std::fprintf(context.out, "emoji button %d: %s\n", outcome.emoji, EmojiCode(outcome.emoji).c_str());
