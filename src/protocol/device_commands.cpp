@@ -377,8 +377,11 @@ bool WriteLightMode(CommandContext& context, int mode)
 {
     if (!CheckProfile(context, context.profile))
         return false;
+    const std::optional<uint8_t> wire = WireLightMode(mode);
+    if (!wire)
+        return Fail(context, "WriteLightMode refused: " + WireRefusal(ConfigKey::LightMode, mode));
     WiredReport report = CommandRequest(kCmdWriteLightMode, context.profile - kFirstProfile);
-    report[kValueByte] = WireLightMode(mode);
+    report[kValueByte] = *wire;
     return Exchange(context, report);
 }
 

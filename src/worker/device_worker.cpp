@@ -262,7 +262,9 @@ TaskResult DeviceWorker::ApplyTask()
 int DeviceWorker::StoredLightMode()
 {
     ConfigValues values;
-    return store_.ReadConfig(profile_, values) ? WireLightMode(values.light_mode) : light_mode_.load();
+    if (!store_.ReadConfig(profile_, values) || !WireLightMode(values.light_mode))
+        return light_mode_.load();
+    return values.light_mode;
 }
 
 TaskResult DeviceWorker::ResetProfileTask()

@@ -117,7 +117,7 @@ TEST_F(CommandTest, WriteConfigCarriesTheProfileTwiceAndTheBlock)
 
 TEST_F(CommandTest, RefusedValuesSendNothing)
 {
-    EXPECT_TRUE(t.store.SetConfigValue(1, KeyName(ConfigKey::ReportRate), "9"));
+    EXPECT_TRUE(t.store.SetConfigValue(1, KeyName(ConfigKey::ReportRate), "300"));
     CommandContext context = Context(1);
     EXPECT_FALSE(WriteConfig(context));
     EXPECT_NE(context.error.find(KeyName(ConfigKey::ReportRate)), std::string::npos);

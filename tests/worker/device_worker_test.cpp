@@ -251,10 +251,10 @@ TEST_F(IdleTest, EachKindChangesTheStoreAndThePage)
     EXPECT_EQ(rig.observer.Stages(), std::vector<int>{3});
     EXPECT_EQ(rig.observer.Rates(), (std::vector<int>{1, 3}));
 
-    Notify(0x11, 9, 0);
-    EXPECT_EQ(StoredValue(rig.t.store, 1, ConfigKey::LightMode), 6);
-    EXPECT_EQ(rig.observer.Lights(), std::vector<int>{6});
-    EXPECT_EQ(rig.worker.LightMode(), 6);
+    Notify(0x11, 9, 0);  // a mode the program does not list is kept as the mouse sent it
+    EXPECT_EQ(StoredValue(rig.t.store, 1, ConfigKey::LightMode), 9);
+    EXPECT_EQ(rig.observer.Lights(), std::vector<int>{9});
+    EXPECT_EQ(rig.worker.LightMode(), 9);
 
     Notify(0xD0, 150, 1);
     EXPECT_EQ(rig.observer.Batteries().back(), std::make_pair(100, 1));
