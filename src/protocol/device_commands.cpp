@@ -406,8 +406,12 @@ bool ReadAll(CommandContext& context, DeviceReading& reading)
     DeviceReading read;
     std::array<std::array<FunctionCode, kButtonPositions>, kProfileCount> slots{};
     ConfigBlock block;
-    if (!ReadBattery(context, read.battery))
-        return false;
+    // The battery is information, not configuration: a mouse that does not
+    // answer for it is still read, and its level shown as unknown.
+    CommandContext battery_context{context.manager, context.store, context.profile, context.stop, {}};
+    read.battery_read = ReadBattery(battery_context, read.battery);
+    if (!read.battery_read)
+        read.battery = BatteryReading{};
     for (int profile = kFirstProfile; profile < kFirstProfile + kProfileCount; ++profile) {
         if (!ReadButtonSlots(context, profile, slots[static_cast<size_t>(profile - kFirstProfile)]))
             return false;
@@ -418,13 +422,16 @@ bool ReadAll(CommandContext& context, DeviceReading& reading)
     if (read.config == ConfigContent::Unconfigured && !WriteConfig(context))
         return false;
 
+    // Everything read is stored as one: any failure leaves the store as it was.
     SettingsStore& store = context.store;
     SettingsStore::Transaction transaction(store);
     std::vector<MacroData> macros;
-    store.ListMacros(macros);
+    if (!transaction.IsOpen() || store.ListMacros(macros) < 0)
+        return Fail(context, "the values read from the mouse could not be stored");
     for (int profile = kFirstProfile; profile < kFirstProfile + kProfileCount; ++profile) {
         std::vector<KeyMacroData> rows;
-        store.ListKeyAssignments(profile, rows);
+        if (store.ListKeyAssignments(profile, rows) < 0)
+            return Fail(context, "the buttons read from the mouse could not be stored");
         const auto& codes = slots[static_cast<size_t>(profile - kFirstProfile)];
         for (int position = 0; position < kButtonPositions; ++position) {
             // A code that stands for nothing leaves the button's row as it is.
@@ -434,8 +441,12 @@ bool ReadAll(CommandContext& context, DeviceReading& reading)
             const auto stored = std::find_if(rows.begin(), rows.end(), [&](const KeyMacroData& row) {
                 return row.key_code == data->key_code && SameAssignment(row, *data);
             });
-            if (stored == rows.end())
-                store.SaveKeyAssignment(*data);
+            if (stored != rows.end())
+                continue;
+            // The default function has no row: nothing to read back.
+            const bool has_row = data->macro_value != 0 || data->macro_value2 != 0;
+            if (store.SaveKeyAssignment(*data) == 0 && has_row)
+                return Fail(context, "the buttons read from the mouse could not be stored");
         }
     }
     if (read.config == ConfigContent::Values

@@ -84,13 +84,16 @@ enum class SequenceResult {
 
 struct DeviceReading {
     BatteryReading battery;
+    bool battery_read = false;  // false: the mouse did not answer; shown as unknown
     ConfigContent config = ConfigContent::Nothing;
 };
 
 // Battery, the button slots of all five profiles and the configuration of
-// the current profile. Everything is read first and stored in one go: when
-// any command fails nothing is stored. A mouse without a configuration gets
-// the stored one at once.
+// the current profile. Everything is read first and stored in one
+// transaction: when a slot or configuration command fails, or the store
+// cannot keep a row, nothing is stored. A battery command that fails only
+// leaves the battery unknown. A mouse without a configuration gets the
+// stored one at once.
 [[nodiscard]] bool ReadAll(CommandContext& context, DeviceReading& reading);
 
 // Macros, the button slots of all five profiles, the configuration, the DPI
