@@ -46,6 +46,7 @@ constexpr int kTextResetDone = 212;
 constexpr int kCompletionApply = 1;
 constexpr int kCompletionReset = 2;
 constexpr int kCompletionRead = 3;
+constexpr int kCompletionRestore = 4;
 
 constexpr int kMessageSize = 16;
 
@@ -436,6 +437,17 @@ void DeviceMainDlg::ShowCompletion(int kind, TaskResult result)
     }
     if (kind == kCompletionRead)
         return;
+    if (kind == kCompletionRestore) {
+        ShowMessageBox(LanText(kTextFactoryRestoreNotSent), this, LanText(kTextFactoryRestoreFailedTitle),
+                       kMessageBoxOk);
+        return;
+    }
+    if (kind == kCompletionApply && result == TaskResult::PartlyApplied) {
+        // The next apply sends the macros and the buttons together again.
+        if (AskQuestion(LanText(kTextAppliedPartly), this, LanText(kTextApplyFailedTitle)))
+            RunWithWait(kTaskApply);
+        return;
+    }
     int title = kTextApplyFailedTitle;
     int text = kind == kCompletionApply ? kTextApplyFailed : kTextResetFailed;
     if (result == TaskResult::Succeeded) {
@@ -738,6 +750,8 @@ void DeviceMainDlg::FollowUnapplied(int code, TaskResult result)
         // Sent, or read back over the store: the two agree.
         if (result == TaskResult::Succeeded)
             SetUnapplied(false);
+        else if (result == TaskResult::PartlyApplied)
+            SetUnapplied(true);
         break;
     case kTaskResetProfile:
     case kTaskFactoryDefaults:
@@ -886,6 +900,10 @@ void DeviceMainDlg::TaskFinished(int task_id, int code, TaskResult result)
         // A read the user asked for says why it did not happen.
         if (code == kTaskReadDevice && (result == TaskResult::MouseBusy || result == TaskResult::DatabaseUnusable))
             PostMessage(kWmTaskFinished, uintptr_t(result), kCompletionRead);
+        // The store already holds the factory settings: a mouse that did not
+        // take them must be said, as a failed apply is.
+        if (code == kTaskFactoryDefaults && result != TaskResult::Succeeded)
+            PostMessage(kWmTaskFinished, uintptr_t(result), kCompletionRestore);
         if (result == TaskResult::DatabaseUnusable)
             ShowWindowMessage();
     });

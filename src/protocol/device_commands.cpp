@@ -75,6 +75,7 @@ bool Exchange(CommandContext& context, WiredReport& report)
         return Fail(context, std::string(name) + " was not sent: stopping");
     if (!SendWiredCommand(context.manager, report, context.stop))
         return Fail(context, std::string(name) + " got no answer from the mouse");
+    ++context.accepted;
     return true;
 }
 
@@ -86,6 +87,15 @@ uint8_t AnswerByte(const WiredReport& answer, int report_byte)
 SequenceResult ToResult(bool ok)
 {
     return ok ? SequenceResult::Done : SequenceResult::Failed;
+}
+
+// The result of a sequence that begins with the macro image: a failure after
+// the mouse took any of it leaves the image and the button slots apart.
+SequenceResult AfterImage(const CommandContext& context, int accepted_before, bool ok)
+{
+    if (ok)
+        return SequenceResult::Done;
+    return context.accepted > accepted_before ? SequenceResult::PartlyApplied : SequenceResult::Failed;
 }
 
 bool SameAssignment(const KeyMacroData& a, const KeyMacroData& b)
@@ -463,8 +473,10 @@ SequenceResult ApplyAll(CommandContext& context)
     Outgoing out;
     if (const SequenceResult read = ReadOutgoing(context, true, out); read != SequenceResult::Done)
         return read;
-    return ToResult(SendMacroImage(context, out.image) && SendSlotsAndConfig(context, out)
-                    && SendDpiStage(context, out.stage, out.dpi) && SendReportRate(context, out.rate));
+    const int before = context.accepted;
+    return AfterImage(context, before,
+                      SendMacroImage(context, out.image) && SendSlotsAndConfig(context, out)
+                          && SendDpiStage(context, out.stage, out.dpi) && SendReportRate(context, out.rate));
 }
 
 SequenceResult ApplyProfileReset(CommandContext& context)
@@ -488,6 +500,12 @@ SequenceResult RestoreDefaults(CommandContext& context, LinkState link, BatteryR
     Outgoing out;
     if (const SequenceResult read = ReadOutgoing(context, true, out); read != SequenceResult::Done)
         return read;
-    return ToResult(SendMacroImage(context, out.image) && SendSlotsAndConfig(context, out)
-                    && ReadBattery(context, battery));
+    const int before = context.accepted;
+    if (!SendMacroImage(context, out.image) || !SendSlotsAndConfig(context, out))
+        return AfterImage(context, before, false);
+    // The battery is information: the restore itself is done.
+    CommandContext battery_context{context.manager, context.store, context.profile, context.stop, {}};
+    if (!ReadBattery(battery_context, battery))
+        battery = BatteryReading{};
+    return SequenceResult::Done;
 }

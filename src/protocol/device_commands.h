@@ -37,6 +37,7 @@ struct CommandContext {
     int profile = kFirstProfile;
     std::stop_token stop;
     std::string error;  // why the first failed command failed, for the command line
+    int accepted = 0;   // commands the mouse accepted so far
 };
 
 // A request with its marks, qualifier, length and profile index; data zero.
@@ -75,6 +76,8 @@ enum class SequenceResult {
     Done,
     Failed,          // a command failed or a stored value was refused
     MacrosTooLarge,  // the macros do not fit the mouse's memory; nothing was sent
+    PartlyApplied,   // the macro image reached the mouse, then a command failed:
+                     // its buttons may name macros of the new image; send all again
 };
 
 // Builds the macro image from the store and sends it in chunks, then
@@ -99,7 +102,8 @@ struct DeviceReading {
 // Macros, the button slots of all five profiles, the configuration, the DPI
 // stage and the report rate. Everything is read from the store at one moment
 // and checked first: a value that would be refused sends nothing. Stops at
-// the first command that fails.
+// the first command that fails; PartlyApplied once the mouse took any of
+// the macro image.
 [[nodiscard]] SequenceResult ApplyAll(CommandContext& context);
 
 // ApplyAll without the macros: what a profile reset sends.
@@ -107,5 +111,6 @@ struct DeviceReading {
 
 // After the store has been returned to its defaults: the report rate the link
 // carries (1000 Hz on a cable, 250 Hz otherwise) is stored, then macros,
-// button slots and configuration are sent and the battery is read.
+// button slots and configuration are sent and the battery is read. A failure
+// once the mouse took any of the macro image is PartlyApplied.
 [[nodiscard]] SequenceResult RestoreDefaults(CommandContext& context, LinkState link, BatteryReading& battery);

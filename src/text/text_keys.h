@@ -75,6 +75,10 @@ inline constexpr int kTextKeptByProgram = 1113;  // "%s" is the setting's captio
 inline constexpr int kTextNoneDesktopWide = 1114;
 inline constexpr int kTextFactoryRestoreFailedTitle = 1115;
 inline constexpr int kTextFactoryRestoreFailed = 1116;
+// An apply the mouse took only in part, asking to apply again; a factory
+// restore the mouse did not take.
+inline constexpr int kTextAppliedPartly = 1150;
+inline constexpr int kTextFactoryRestoreNotSent = 1151;
 
 inline constexpr int kTextDefaultMacroName = 351;
 inline constexpr int kTextCopySuffix = 31;
@@ -163,4 +167,6 @@ inline constexpr std::array kTextKeys{
     // settings, factory restore failure
     kTextLanguageFileUnusable, kTextNoMousePanel, kTextAutostartUnchanged, kTextKeptByProgram,
     kTextNoneDesktopWide, kTextFactoryRestoreFailedTitle, kTextFactoryRestoreFailed,
+    // a mouse updated only in part
+    kTextAppliedPartly, kTextFactoryRestoreNotSent,
 };

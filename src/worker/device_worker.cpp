@@ -33,6 +33,8 @@ TaskResult ToTaskResult(SequenceResult result)
         return TaskResult::Succeeded;
     case SequenceResult::MacrosTooLarge:
         return TaskResult::MacrosTooLarge;
+    case SequenceResult::PartlyApplied:
+        return TaskResult::PartlyApplied;
     default:
         return TaskResult::Failed;
     }
@@ -134,7 +136,7 @@ TaskResult DeviceWorker::RunTask(int code)
             DeviceReading reading;
             if (!ReadAll(context, reading))
                 return FailureOf(TaskResult::Failed);
-            observer_.ShowBattery(reading.battery.level, reading.battery.state);
+            ShowReadBattery(reading);
             return TaskResult::Succeeded;
         });
         observer_.ReloadPages(profile_);
@@ -177,7 +179,7 @@ TaskResult DeviceWorker::ReadDevice(bool with_firmware)
         DeviceReading reading;
         if (!ReadAll(context, reading))
             return FailureOf(TaskResult::Failed);
-        observer_.ShowBattery(reading.battery.level, reading.battery.state);
+        ShowReadBattery(reading);
         observer_.ReloadPages(profile_);
 
         std::string device;
@@ -301,12 +303,42 @@ TaskResult DeviceWorker::FactoryDefaultsTask()
         return ToTaskResult(RestoreDefaults(context, manager_.GetLinkState(), battery));
     });
     observer_.ReloadPages(profile_);
-    if (result == TaskResult::Succeeded)
+    if (result == TaskResult::Succeeded) {
+        battery_unknown_ = battery.state == kChargeUnknown;
         observer_.ShowBattery(battery.level, battery.state);
+    }
     light_mode_ = StoredLightMode();
     observer_.ShowLightMode(light_mode_);
     observer_.FactoryRestoreDone();
     return result;
+}
+
+void DeviceWorker::ShowReadBattery(const DeviceReading& reading)
+{
+    battery_unknown_ = !reading.battery_read;
+    battery_retried_ = false;
+    observer_.ShowBattery(reading.battery.level, reading.battery.state);
+}
+
+void DeviceWorker::RetryBattery()
+{
+    // The first poll after the read asks again; a mouse that still does
+    // not answer is asked only now and then, so tasks do not wait on it.
+    const uint32_t now = GetClock().NowMs();
+    if (!battery_unknown_ || manager_.GetLinkState() == LinkState::Bluetooth
+        || (battery_retried_ && now - last_battery_retry_ < kBatteryRetryMs))
+        return;
+    battery_retried_ = true;
+    last_battery_retry_ = now;
+    static_cast<void>(WithMouse([this] {
+        CommandContext context = Context();
+        BatteryReading battery;
+        if (!ReadBattery(context, battery))
+            return TaskResult::Failed;
+        battery_unknown_ = false;
+        observer_.ShowBattery(battery.level, battery.state);
+        return TaskResult::Succeeded;
+    }));
 }
 
 void DeviceWorker::Idle()
@@ -314,6 +346,7 @@ void DeviceWorker::Idle()
     if (!connected_)
         return;
     WatchLink();
+    RetryBattery();
     const PollOutcome outcome = poller_.Poll(manager_, store_, profile_, StopToken());
     using Kind = PollOutcome::Kind;
     switch (outcome.kind) {
