@@ -515,6 +515,29 @@ void StoreMacroButton(WorkerRig& rig)
     ASSERT_GT(rig.t.store.SaveKeyAssignment(*play), 0);
 }
 
+// One macro of the given steps in the store.
+void StoreMacro(WorkerRig& rig, const std::vector<std::pair<int, int>>& steps)
+{
+    const int macro = rig.t.store.AddMacro("long");
+    ASSERT_GT(macro, 0);
+    std::vector<MacroRecord> records;
+    for (const auto& [type, value] : steps) {
+        MacroRecord step;
+        step.macro_id = macro;
+        step.type = type;
+        step.value = value;
+        records.push_back(step);
+    }
+    ASSERT_TRUE(rig.t.store.ReplaceMacroRecords(macro, records));
+}
+
+// The first event of the first macro in the mouse's memory.
+std::vector<uint8_t> FirstMacroEvent(WorkerRig& rig)
+{
+    const auto memory = rig.device.Memory().macro_memory;
+    return {memory.begin() + 64, memory.begin() + 68};
+}
+
 bool SlotPlaysMacro(WorkerRig& rig)
 {
     return rig.device.ButtonSlot(1, 0)[0] == 0x70;
@@ -548,6 +571,20 @@ const FaultRow kFaultRows[] = {
      [](WorkerRig& rig, const qxtest::Rows& before) {
          EXPECT_EQ(rig.device.CommandCount(), 0u);
          ExpectStoreUnchanged(rig, before);
+     }},
+    // Values the program itself allows: the image holds as much as it can.
+    {"five pauses of 15 000 ms wait 65 535 ms", kTaskApply, -1, TaskResult::Succeeded,
+     [](WorkerRig& rig) {
+         StoreMacro(rig, {{2, 0x41}, {1, 15000}, {1, 15000}, {1, 15000}, {1, 15000}, {1, 15000}, {3, 0x41}});
+     },
+     [](WorkerRig& rig, const qxtest::Rows& before) {
+         EXPECT_EQ(FirstMacroEvent(rig), (std::vector<uint8_t>{0xFF, 0xFF, 0x42, 0x04}));
+         ExpectStoreUnchanged(rig, before);
+     }},
+    {"a stored pointer move of 100 goes 15", kTaskApply, -1, TaskResult::Succeeded,
+     [](WorkerRig& rig) { StoreMacro(rig, {{12, 100}}); },
+     [](WorkerRig& rig, const qxtest::Rows&) {
+         EXPECT_EQ(FirstMacroEvent(rig), (std::vector<uint8_t>{0x00, 0x00, 0xC6, 0xF0}));
      }},
     // Information is not configuration.
     {"a battery that does not answer leaves the read whole", kTaskReadDevice, kCmdReadBattery,
