@@ -47,6 +47,9 @@ constexpr int kCompletionApply = 1;
 constexpr int kCompletionReset = 2;
 constexpr int kCompletionRead = 3;
 constexpr int kCompletionRestore = 4;
+// How long closing the window waits for the worker's step to end: the window
+// is gone within two seconds of the user's request whatever the mouse does.
+constexpr std::chrono::milliseconds kWorkerStopWait{1500};
 
 constexpr int kMessageSize = 16;
 
@@ -102,7 +105,10 @@ DeviceMainDlg::DeviceMainDlg(DeviceMainParts parts) : parts_(std::move(parts))
 DeviceMainDlg::~DeviceMainDlg()
 {
     ShutDown();
+    // Joins a worker that outlived the window, then closes what it used.
     worker_.reset();
+    if (parts_.store)
+        parts_.store->Close();
     wait_.reset();
 }
 
@@ -371,11 +377,14 @@ void DeviceMainDlg::ShutDown()
         return;
     shut_down_ = true;
     notifications_.reset();
-    if (worker_)
-        worker_->Stop();
+    // A write the kernel holds on a wedged mouse does not see the stop: the
+    // window goes anyway, and the worker finishes its step on its own. The
+    // database is closed only once the worker has stopped, here or when the
+    // window object is destroyed.
+    const bool stopped = !worker_ || worker_->StopWithin(kWorkerStopWait);
     if (wait_)
         wait_->TaskFinished(wait_->TaskId());
-    if (parts_.store)
+    if (stopped && parts_.store)
         parts_.store->Close();
     DestroyWindow();
 }
