@@ -246,7 +246,8 @@ bool ProfileFileAllows(ConfigKey key, int value, std::string& why)
     const std::string name = info.name;
     switch (info.rule) {
     case ValueRule::Range: {
-        if (info.wire == WireRule::NotSent)
+        // A code the program does not list comes only from the mouse.
+        if (info.wire == WireRule::NotSent || info.wire == WireRule::Code)
             return false;
         const int min = std::min(info.min, info.wire_min);
         const int max = std::max(info.max, info.wire_max);
