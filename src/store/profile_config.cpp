@@ -46,13 +46,13 @@ using W = WireRule;
 // open these databases unchanged.
 constexpr std::array<ConfigKeyInfo, kConfigKeyCount> kKeys{{
     Key(K::Version, "version", "1.0.1", V::Text, 0, 0, W::NotSent, 0, 0),
-    Key(K::LightMode, "light_mode", "1", V::Range, 0, kMaxLightMode, W::Code, 0, kByteMax),
-    Key(K::SleepLight, "sleep_light", "20", V::Choices, 0, 0, W::Code, 0, kByteMax, kSleepChoices),
-    Key(K::ReportRate, "report_rate", "2", V::Range, kRate125, kRate1000, W::Code, 0, kByteMax),
+    Key(K::LightMode, "light_mode", "1", V::Range, 0, kMaxLightMode, W::Code, 0, kMaxLightMode),
+    Key(K::SleepLight, "sleep_light", "20", V::Choices, 0, 0, W::Code, 1, 60, kSleepChoices),
+    Key(K::ReportRate, "report_rate", "2", V::Range, kRate125, kRate1000, W::Code, kRate125, kRate1000),
     Key(K::ButtonRespondTime, "button_respondtime", "8", V::Range, 0, kMaxRespondTime, W::Clamp, 0,
         kMaxRespondTime),
     Key(K::SensorFlag, "sensor_flag", "53", V::Bits, 0, kSensorBits, W::KnownBits, 0, kSensorBits),
-    Key(K::LiftoffHeight, "liftoff_height", "1", V::Range, 1, 2, W::Code, 0, kByteMax),
+    Key(K::LiftoffHeight, "liftoff_height", "1", V::Range, 1, 2, W::Code, 1, 2),
     Key(K::ScrollFlag, "scroll_flag", "0", V::Range, 0, 1, W::Code, 0, kByteMax),
     Key(K::EsportsFlag, "e-sports_flag", "1", V::Range, 1, 2, W::Code, 0, kByteMax),
     Key(K::LeftButtonLock, "leftbtn_lock", "1", V::Range, 0, 1, W::NotSent, 0, 0),
@@ -192,7 +192,8 @@ bool IsListedValue(ConfigKey key, int value)
 std::optional<int> WireValue(ConfigKey key, int value)
 {
     const ConfigKeyInfo& info = KeyInfo(key);
-    const bool fits = InRange(value, info.wire_min, info.wire_max);
+    const bool fits = info.wire == WireRule::Code ? InRange(value, 0, kByteMax)
+                                                  : InRange(value, info.wire_min, info.wire_max);
     switch (info.wire) {
     case WireRule::NotSent:
         return std::nullopt;

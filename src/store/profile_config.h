@@ -65,7 +65,9 @@ enum class WireRule {
     Clamp,        // sent clamped into the wire range
     Code,         // one of a list of codes: sent as stored when it fits
                   // the byte (the mouse may hold codes the program does
-                  // not list); refused otherwise
+                  // not list), refused otherwise; wire_min..wire_max are
+                  // the codes the mouse is known to report, which a
+                  // profile file also takes
     Refuse,       // the configuration is not sent at all
     DeviceKeeps,  // sent as zero: the mouse keeps its own value
     KnownBits,    // only the bits of wire_max are sent

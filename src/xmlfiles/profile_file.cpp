@@ -246,8 +246,7 @@ bool ProfileFileAllows(ConfigKey key, int value, std::string& why)
     const std::string name = info.name;
     switch (info.rule) {
     case ValueRule::Range: {
-        // A code the program does not list comes only from the mouse.
-        if (info.wire == WireRule::NotSent || info.wire == WireRule::Code)
+        if (info.wire == WireRule::NotSent)
             return false;
         const int min = std::min(info.min, info.wire_min);
         const int max = std::max(info.max, info.wire_max);
