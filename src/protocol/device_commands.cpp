@@ -98,6 +98,17 @@ SequenceResult AfterImage(const CommandContext& context, int accepted_before, bo
     return context.accepted > accepted_before ? SequenceResult::PartlyApplied : SequenceResult::Failed;
 }
 
+// The battery is information, not configuration: a mouse that does not
+// answer for it fails nothing around it, and its level is unknown.
+bool ReadBatteryIfAnswered(CommandContext& context, BatteryReading& battery)
+{
+    CommandContext own{context.manager, context.store, context.profile, context.stop, {}};
+    if (ReadBattery(own, battery))
+        return true;
+    battery = BatteryReading{};
+    return false;
+}
+
 bool SameAssignment(const KeyMacroData& a, const KeyMacroData& b)
 {
     return a.fn_layer == b.fn_layer && a.layout_value == b.layout_value && a.layout_desc == b.layout_desc
@@ -416,12 +427,7 @@ bool ReadAll(CommandContext& context, DeviceReading& reading)
     DeviceReading read;
     std::array<std::array<FunctionCode, kButtonPositions>, kProfileCount> slots{};
     ConfigBlock block;
-    // The battery is information, not configuration: a mouse that does not
-    // answer for it is still read, and its level shown as unknown.
-    CommandContext battery_context{context.manager, context.store, context.profile, context.stop, {}};
-    read.battery_read = ReadBattery(battery_context, read.battery);
-    if (!read.battery_read)
-        read.battery = BatteryReading{};
+    read.battery_read = ReadBatteryIfAnswered(context, read.battery);
     for (int profile = kFirstProfile; profile < kFirstProfile + kProfileCount; ++profile) {
         if (!ReadButtonSlots(context, profile, slots[static_cast<size_t>(profile - kFirstProfile)]))
             return false;
@@ -503,9 +509,6 @@ SequenceResult RestoreDefaults(CommandContext& context, LinkState link, BatteryR
     const int before = context.accepted;
     if (!SendMacroImage(context, out.image) || !SendSlotsAndConfig(context, out))
         return AfterImage(context, before, false);
-    // The battery is information: the restore itself is done.
-    CommandContext battery_context{context.manager, context.store, context.profile, context.stop, {}};
-    if (!ReadBattery(battery_context, battery))
-        battery = BatteryReading{};
+    ReadBatteryIfAnswered(context, battery);
     return SequenceResult::Done;
 }
