@@ -50,6 +50,10 @@ constexpr int kTextResetDone = 212;
 constexpr int kCompletionApply = 1;
 constexpr int kCompletionReset = 2;
 constexpr int kCompletionRead = 3;
+constexpr int kCompletionRestore = 4;
+// How long closing the window waits for the worker's step to end: the window
+// is gone within two seconds of the user's request whatever the mouse does.
+constexpr std::chrono::milliseconds kWorkerStopWait{1500};
 
 constexpr int kMessageSize = 16;
 
@@ -110,7 +114,10 @@ DeviceMainDlg::DeviceMainDlg(DeviceMainParts parts) : parts_(std::move(parts))
 DeviceMainDlg::~DeviceMainDlg()
 {
     ShutDown();
+    // Joins a worker that outlived the window, then closes what it used.
     worker_.reset();
+    if (parts_.store)
+        parts_.store->Close();
     wait_.reset();
 }
 
@@ -391,11 +398,14 @@ void DeviceMainDlg::ShutDown()
     if (tray_)
         tray_->Remove();
     notifications_.reset();
-    if (worker_)
-        worker_->Stop();
+    // A write the kernel holds on a wedged mouse does not see the stop: the
+    // window goes anyway, and the worker finishes its step on its own. The
+    // database is closed only once the worker has stopped, here or when the
+    // window object is destroyed.
+    const bool stopped = !worker_ || worker_->StopWithin(kWorkerStopWait);
     if (wait_)
         wait_->TaskFinished(wait_->TaskId());
-    if (parts_.store)
+    if (stopped && parts_.store)
         parts_.store->Close();
     DestroyWindow();
 }
@@ -473,6 +483,17 @@ void DeviceMainDlg::ShowCompletion(int kind, TaskResult result)
     }
     if (kind == kCompletionRead)
         return;
+    if (kind == kCompletionRestore) {
+        ShowMessageBox(LanText(kTextFactoryRestoreNotSent), this, LanText(kTextFactoryRestoreFailedTitle),
+                       kMessageBoxOk);
+        return;
+    }
+    if (kind == kCompletionApply && result == TaskResult::PartlyApplied) {
+        // The next apply sends the macros and the buttons together again.
+        if (AskQuestion(LanText(kTextAppliedPartly), this, LanText(kTextApplyFailedTitle)))
+            RunWithWait(kTaskApply);
+        return;
+    }
     int title = kTextApplyFailedTitle;
     int text = kind == kCompletionApply ? kTextApplyFailed : kTextResetFailed;
     if (result == TaskResult::Succeeded) {
@@ -779,6 +800,8 @@ void DeviceMainDlg::FollowUnapplied(int code, TaskResult result)
         // Sent, or read back over the store: the two agree.
         if (result == TaskResult::Succeeded)
             SetUnapplied(false);
+        else if (result == TaskResult::PartlyApplied)
+            SetUnapplied(true);
         break;
     case kTaskResetProfile:
     case kTaskFactoryDefaults:
@@ -927,6 +950,10 @@ void DeviceMainDlg::TaskFinished(int task_id, int code, TaskResult result)
         // A read the user asked for says why it did not happen.
         if (code == kTaskReadDevice && (result == TaskResult::MouseBusy || result == TaskResult::DatabaseUnusable))
             PostMessage(kWmTaskFinished, uintptr_t(result), kCompletionRead);
+        // The store already holds the factory settings: a mouse that did not
+        // take them must be said, as a failed apply is.
+        if (code == kTaskFactoryDefaults && result != TaskResult::Succeeded)
+            PostMessage(kWmTaskFinished, uintptr_t(result), kCompletionRestore);
         if (result == TaskResult::DatabaseUnusable)
             ShowWindowMessage();
         RefreshTray();

@@ -75,7 +75,7 @@ std::string VirtualMouseCommandHelp()
 {
     return "dpi                  press the DPI button: next stage\n"
            "dpi N                stage N (1..6)\n"
-           "rate N               report rate 1 125 Hz, 2 250 Hz, 3 500 Hz, 4 1000 Hz\n"
+           "rate N               report rate 1 125 Hz, 2 250 Hz, 3 500 Hz, 4 1000 Hz (any byte)\n"
            "light N              lighting mode 0..6\n"
            "battery LEVEL [STATE]  battery level 0..255, charge state 0..255\n"
            "emoji N              press a button carrying emoji N (1..109)\n"
@@ -131,8 +131,9 @@ VirtualControlResult RunVirtualMouseCommand(VirtualMouse& mouse, std::string_vie
         return {true, "stage " + std::to_string(a) + "\n", {StageReport(mouse)}};
     }
     if (command == "rate" && count == 2) {
-        if (!Number(words[1], 1, 4, a))
-            return Refuse("rate takes 1..4");
+        // A real mouse may hold a code the program does not list.
+        if (!Number(words[1], 0, 255, a))
+            return Refuse("rate takes 0..255");
         mouse.WithMemory([a](VirtualMouseMemory& memory) {
             memory.report_rate = static_cast<uint8_t>(a);
             ConfigByte(memory.profiles[memory.active_profile], kRateByte) = memory.report_rate;

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace ORMUI;
 
@@ -47,7 +49,6 @@ constexpr int kTextMinutes = 611;
 constexpr int kTextHour = 613;
 constexpr int kTextFirstLightMode = 531;
 constexpr int kLightModes = 7;
-constexpr int kLastLightMode = kLightModes - 1;
 
 // Titles and tooltips that only follow the language.
 struct TextRef {
@@ -115,6 +116,26 @@ int CommitDpi(int value)
 MRect Box(int x, int y, int w, int h)
 {
     return {x, y, x + w, y + h};
+}
+
+// Selects `value` in a list; a value the list does not offer (the mouse may
+// hold one) gets an entry of its own at the end, shown as it is, so the
+// list never shows a neighbouring choice the mouse would not get.
+void ShowListValue(MComboBox& list, int listed_count, int value, const std::string& text)
+{
+    if (list.GetCount() > listed_count) {
+        // The entry of an earlier value goes: the list is rebuilt without it.
+        std::vector<std::pair<std::string, intptr_t>> keep;
+        for (int i = 0; i < listed_count; ++i)
+            keep.emplace_back(list.GetItemText(i), list.GetItemData(i));
+        list.DelAllItems();
+        for (const auto& [item, data] : keep)
+            list.AddItem(item, data);
+    }
+    if (list.SelectData(value))
+        return;
+    list.AddItem(text, value);
+    list.SelectData(value);
 }
 
 }  // namespace
@@ -330,8 +351,8 @@ void PerformancePage::ApplyTexts()
     for (int m = 0; m < kLightModes; ++m)
         light->SetItemText(m, LanText(kTextFirstLightMode + m));
     auto* sleep = dlg_->GetControl<MComboBox>(kSleepTime);
-    for (size_t k = 0; k < kSleepMinutes.size(); ++k)
-        sleep->SetItemText(int(k), SleepText(kSleepMinutes[k]));
+    for (int k = 0; k < sleep->GetCount(); ++k)
+        sleep->SetItemText(k, SleepText(int(sleep->GetItemData(k))));
     ShowReadout();
 }
 
@@ -344,7 +365,8 @@ void PerformancePage::Fill()
         return;
     ShowLightModeChoice(v.light_mode);
     response_time::Show(*dlg_, v);
-    Check(v.esports_flag == 2 ? kEsportsOn : kEsportsOff);
+    // A code no button stands for checks none of them.
+    ShowChoice({{kEsportsOn, 2}, {kEsportsOff, 1}}, v.esports_flag);
 
     ShowRate(v.report_rate);
 
@@ -359,12 +381,16 @@ void PerformancePage::Fill()
     dlg_->GetControl<ButtonBase>(kSensorB)->SetCheck(v.sensor_flag & kSensorOptionBits[1]);
     dlg_->GetControl<ButtonBase>(kSensorC)->SetCheck(v.sensor_flag & kSensorOptionBits[2]);
 
-    Check(v.liftoff_height == 2 ? kLiftOff2 : kLiftOff1);
-    Check(v.scroll_flag == 0 ? kWheel0 : kWheel1);
+    ShowChoice({{kLiftOff1, 1}, {kLiftOff2, 2}}, v.liftoff_height);
+    ShowChoice({{kWheel0, 0}, {kWheel1, 1}}, v.scroll_flag);
+    ShowListValue(*dlg_->GetControl<MComboBox>(kSleepTime), int(kSleepMinutes.size()), v.sleep_light,
+                  SleepText(v.sleep_light));
+}
 
-    auto* sleep = dlg_->GetControl<MComboBox>(kSleepTime);
-    if (!sleep->SelectData(v.sleep_light))
-        sleep->SetCurSel(-1);
+void PerformancePage::ShowChoice(std::initializer_list<std::pair<int, int>> buttons, int value)
+{
+    for (const auto& [id, code] : buttons)
+        dlg_->GetControl<ButtonBase>(id)->SetCheck(code == value);
 }
 
 void PerformancePage::OnDpiStage(int stage_index)
@@ -395,9 +421,9 @@ void PerformancePage::OnLightMode(int mode)
 
 void PerformancePage::ShowLightModeChoice(int mode)
 {
-    light_mode_ = std::clamp(mode, 0, kLastLightMode);
+    light_mode_ = mode;
     if (dlg_)
-        dlg_->GetControl<MComboBox>(kLightMode)->SelectData(light_mode_);
+        ShowListValue(*dlg_->GetControl<MComboBox>(kLightMode), kLightModes, mode, std::to_string(mode));
 }
 
 void PerformancePage::Check(int id)
@@ -435,8 +461,8 @@ void PerformancePage::ShowReadout()
 void PerformancePage::ShowRate(int code)
 {
     LayoutRates(host_.link(), code);
-    // A code apply would refuse checks no rate: the page shows no rate the
-    // mouse would not get.
+    // A code no rate button stands for (the mouse may hold one) checks
+    // none: the page shows no rate the mouse would not get.
     for (int k = 0; k < kShownRates; ++k)
         dlg_->GetControl<ButtonBase>(kFirstRate + k)->SetCheck(code == kRate125 + k);
 }
@@ -597,7 +623,8 @@ void PerformancePage::OnLightMode()
     const intptr_t data = dlg_->GetControl<MComboBox>(kLightMode)->GetCurData();
     if (data < 0)
         return;
-    light_mode_ = std::min(int(data), kLastLightMode);
+    // The mouse's own code, when picked again, goes back as it came.
+    light_mode_ = int(data);
     host_.set_light_mode(light_mode_);
     // Sent at once: nothing waits for apply.
     Store([this](ConfigValues& v) { v.light_mode = light_mode_; }, Sending::AtOnce);

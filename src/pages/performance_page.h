@@ -3,6 +3,9 @@
 // Edits go to the store at once; only the lighting mode goes to the mouse at once.
 #pragma once
 
+#include <initializer_list>
+#include <utility>
+
 #include "pages/page.h"
 #include "store/profile_config.h"
 
@@ -84,6 +87,8 @@ private:
     void SetSlider(int dpi);
     void ShowReadout();
     void Check(int id);
+    // Checks the button of `value` among (id, code) pairs; none for another value.
+    void ShowChoice(std::initializer_list<std::pair<int, int>> buttons, int value);
     bool IsChecked(int id) const;
     // The rate buttons for the link and the stored code, that code checked.
     void ShowRate(int code);

@@ -32,8 +32,6 @@ std::optional<int> Wire(ConfigKey key, int value, std::string* why)
     return wire;
 }
 
-
-
 }  // namespace
 
 ConfigContent ClassifyConfigBlock(const ConfigBlock& block)
@@ -76,7 +74,8 @@ std::optional<ConfigBlock> EncodeConfigBlock(const ConfigValues& v, int profile,
     // Every key the wire may refuse, checked before anything is built.
     for (int key = 0; key < kConfigKeyCount; ++key) {
         const ConfigKey k = static_cast<ConfigKey>(key);
-        if (KeyInfo(k).wire == WireRule::Refuse && !Wire(k, v.Get(k), why))
+        const WireRule rule = KeyInfo(k).wire;
+        if ((rule == WireRule::Refuse || rule == WireRule::Code) && !Wire(k, v.Get(k), why))
             return std::nullopt;
     }
     auto wire = [&v](ConfigKey key) { return *WireValue(key, v.Get(key)); };
@@ -142,7 +141,8 @@ std::optional<uint8_t> WireReportRate(int code)
     return wire ? std::optional<uint8_t>(static_cast<uint8_t>(*wire)) : std::nullopt;
 }
 
-uint8_t WireLightMode(int mode)
+std::optional<uint8_t> WireLightMode(int mode)
 {
-    return static_cast<uint8_t>(*WireValue(ConfigKey::LightMode, mode));
+    const std::optional<int> wire = WireValue(ConfigKey::LightMode, mode);
+    return wire ? std::optional<uint8_t>(static_cast<uint8_t>(*wire)) : std::nullopt;
 }

@@ -34,10 +34,11 @@ ConfigContent ClassifyConfigBlock(const ConfigBlock& block);
 void DecodeConfigBlock(const ConfigBlock& block, ConfigValues& values);
 
 // The block WriteConfig sends for profile `profile`. Nothing is ever wrapped
-// into a different value: a light mode, stage or response time outside its
+// into a different value: a code (light mode, report rate, lift-off, sleep,
+// wheel, e-sports) is sent as stored, a stage or response time outside its
 // range is clamped to it, a DPI value outside 50..26000 is sent as zero (the
-// mouse keeps its own), and any other value that the field cannot hold makes
-// the whole block refused (nullopt, with the reason in `why`).
+// mouse keeps its own), and any value that its field cannot hold makes the
+// whole block refused (nullopt, with the reason in `why`).
 std::optional<ConfigBlock> EncodeConfigBlock(const ConfigValues& values, int profile, std::string* why = nullptr);
 
 // Sensor options: store bits 4, 8, 16 <-> device bits 0x10, 0x01, 0x20.
@@ -46,8 +47,8 @@ int SensorBitsFromDevice(uint8_t bits);
 
 // Single values on the wire, by the same rules: the stage index 0..5 (clamped),
 // the DPI of a single stage write (clamped to what the wire carries), the
-// report-rate code 1..4 and the light mode 0..6 (clamped).
+// report-rate code and the light mode as stored when they fit their byte.
 int WireStageIndex(int dpi_index);
 int WireStageDpi(int dpi);
 std::optional<uint8_t> WireReportRate(int code);
-uint8_t WireLightMode(int mode);
+std::optional<uint8_t> WireLightMode(int mode);

@@ -75,6 +75,7 @@ bool Exchange(CommandContext& context, WiredReport& report)
         return Fail(context, std::string(name) + " was not sent: stopping");
     if (!SendWiredCommand(context.manager, report, context.stop))
         return Fail(context, std::string(name) + " got no answer from the mouse");
+    ++context.accepted;
     return true;
 }
 
@@ -86,6 +87,26 @@ uint8_t AnswerByte(const WiredReport& answer, int report_byte)
 SequenceResult ToResult(bool ok)
 {
     return ok ? SequenceResult::Done : SequenceResult::Failed;
+}
+
+// The result of a sequence that begins with the macro image: a failure after
+// the mouse took any of it leaves the image and the button slots apart.
+SequenceResult AfterImage(const CommandContext& context, int accepted_before, bool ok)
+{
+    if (ok)
+        return SequenceResult::Done;
+    return context.accepted > accepted_before ? SequenceResult::PartlyApplied : SequenceResult::Failed;
+}
+
+// The battery is information, not configuration: a mouse that does not
+// answer for it fails nothing around it, and its level is unknown.
+bool ReadBatteryIfAnswered(CommandContext& context, BatteryReading& battery)
+{
+    CommandContext own{context.manager, context.store, context.profile, context.stop, {}};
+    if (ReadBattery(own, battery))
+        return true;
+    battery = BatteryReading{};
+    return false;
 }
 
 bool SameAssignment(const KeyMacroData& a, const KeyMacroData& b)
@@ -377,8 +398,11 @@ bool WriteLightMode(CommandContext& context, int mode)
 {
     if (!CheckProfile(context, context.profile))
         return false;
+    const std::optional<uint8_t> wire = WireLightMode(mode);
+    if (!wire)
+        return Fail(context, "WriteLightMode refused: " + WireRefusal(ConfigKey::LightMode, mode));
     WiredReport report = CommandRequest(kCmdWriteLightMode, context.profile - kFirstProfile);
-    report[kValueByte] = WireLightMode(mode);
+    report[kValueByte] = *wire;
     return Exchange(context, report);
 }
 
@@ -403,8 +427,7 @@ bool ReadAll(CommandContext& context, DeviceReading& reading)
     DeviceReading read;
     std::array<std::array<FunctionCode, kButtonPositions>, kProfileCount> slots{};
     ConfigBlock block;
-    if (!ReadBattery(context, read.battery))
-        return false;
+    read.battery_read = ReadBatteryIfAnswered(context, read.battery);
     for (int profile = kFirstProfile; profile < kFirstProfile + kProfileCount; ++profile) {
         if (!ReadButtonSlots(context, profile, slots[static_cast<size_t>(profile - kFirstProfile)]))
             return false;
@@ -415,13 +438,16 @@ bool ReadAll(CommandContext& context, DeviceReading& reading)
     if (read.config == ConfigContent::Unconfigured && !WriteConfig(context))
         return false;
 
+    // Everything read is stored as one: any failure leaves the store as it was.
     SettingsStore& store = context.store;
     SettingsStore::Transaction transaction(store);
     std::vector<MacroData> macros;
-    store.ListMacros(macros);
+    if (!transaction.IsOpen() || store.ListMacros(macros) < 0)
+        return Fail(context, "the values read from the mouse could not be stored");
     for (int profile = kFirstProfile; profile < kFirstProfile + kProfileCount; ++profile) {
         std::vector<KeyMacroData> rows;
-        store.ListKeyAssignments(profile, rows);
+        if (store.ListKeyAssignments(profile, rows) < 0)
+            return Fail(context, "the buttons read from the mouse could not be stored");
         const auto& codes = slots[static_cast<size_t>(profile - kFirstProfile)];
         for (int position = 0; position < kButtonPositions; ++position) {
             // A code that stands for nothing leaves the button's row as it is.
@@ -431,8 +457,12 @@ bool ReadAll(CommandContext& context, DeviceReading& reading)
             const auto stored = std::find_if(rows.begin(), rows.end(), [&](const KeyMacroData& row) {
                 return row.key_code == data->key_code && SameAssignment(row, *data);
             });
-            if (stored == rows.end())
-                store.SaveKeyAssignment(*data);
+            if (stored != rows.end())
+                continue;
+            // The default function has no row: nothing to read back.
+            const bool has_row = data->macro_value != 0 || data->macro_value2 != 0;
+            if (store.SaveKeyAssignment(*data) == 0 && has_row)
+                return Fail(context, "the buttons read from the mouse could not be stored");
         }
     }
     if (read.config == ConfigContent::Values
@@ -449,8 +479,10 @@ SequenceResult ApplyAll(CommandContext& context)
     Outgoing out;
     if (const SequenceResult read = ReadOutgoing(context, true, out); read != SequenceResult::Done)
         return read;
-    return ToResult(SendMacroImage(context, out.image) && SendSlotsAndConfig(context, out)
-                    && SendDpiStage(context, out.stage, out.dpi) && SendReportRate(context, out.rate));
+    const int before = context.accepted;
+    return AfterImage(context, before,
+                      SendMacroImage(context, out.image) && SendSlotsAndConfig(context, out)
+                          && SendDpiStage(context, out.stage, out.dpi) && SendReportRate(context, out.rate));
 }
 
 SequenceResult ApplyProfileReset(CommandContext& context)
@@ -474,6 +506,9 @@ SequenceResult RestoreDefaults(CommandContext& context, LinkState link, BatteryR
     Outgoing out;
     if (const SequenceResult read = ReadOutgoing(context, true, out); read != SequenceResult::Done)
         return read;
-    return ToResult(SendMacroImage(context, out.image) && SendSlotsAndConfig(context, out)
-                    && ReadBattery(context, battery));
+    const int before = context.accepted;
+    if (!SendMacroImage(context, out.image) || !SendSlotsAndConfig(context, out))
+        return AfterImage(context, before, false);
+    ReadBatteryIfAnswered(context, battery);
+    return SequenceResult::Done;
 }

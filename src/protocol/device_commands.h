@@ -37,6 +37,7 @@ struct CommandContext {
     int profile = kFirstProfile;
     std::stop_token stop;
     std::string error;  // why the first failed command failed, for the command line
+    int accepted = 0;   // commands the mouse accepted so far
 };
 
 // A request with its marks, qualifier, length and profile index; data zero.
@@ -75,6 +76,8 @@ enum class SequenceResult {
     Done,
     Failed,          // a command failed or a stored value was refused
     MacrosTooLarge,  // the macros do not fit the mouse's memory; nothing was sent
+    PartlyApplied,   // the macro image reached the mouse, then a command failed:
+                     // its buttons may name macros of the new image; send all again
 };
 
 // Builds the macro image from the store and sends it in chunks, then
@@ -84,19 +87,23 @@ enum class SequenceResult {
 
 struct DeviceReading {
     BatteryReading battery;
+    bool battery_read = false;  // false: the mouse did not answer; shown as unknown
     ConfigContent config = ConfigContent::Nothing;
 };
 
 // Battery, the button slots of all five profiles and the configuration of
-// the current profile. Everything is read first and stored in one go: when
-// any command fails nothing is stored. A mouse without a configuration gets
-// the stored one at once.
+// the current profile. Everything is read first and stored in one
+// transaction: when a slot or configuration command fails, or the store
+// cannot keep a row, nothing is stored. A battery command that fails only
+// leaves the battery unknown. A mouse without a configuration gets the
+// stored one at once.
 [[nodiscard]] bool ReadAll(CommandContext& context, DeviceReading& reading);
 
 // Macros, the button slots of all five profiles, the configuration, the DPI
 // stage and the report rate. Everything is read from the store at one moment
 // and checked first: a value that would be refused sends nothing. Stops at
-// the first command that fails.
+// the first command that fails; PartlyApplied once the mouse took any of
+// the macro image.
 [[nodiscard]] SequenceResult ApplyAll(CommandContext& context);
 
 // ApplyAll without the macros: what a profile reset sends.
@@ -104,5 +111,6 @@ struct DeviceReading {
 
 // After the store has been returned to its defaults: the report rate the link
 // carries (1000 Hz on a cable, 250 Hz otherwise) is stored, then macros,
-// button slots and configuration are sent and the battery is read.
+// button slots and configuration are sent and the battery is read. A failure
+// once the mouse took any of the macro image is PartlyApplied.
 [[nodiscard]] SequenceResult RestoreDefaults(CommandContext& context, LinkState link, BatteryReading& battery);

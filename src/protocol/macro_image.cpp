@@ -1,7 +1,6 @@
 #include "protocol/macro_image.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "buttons/key_codes.h"
 #include "macros/macro_model.h"
@@ -16,9 +15,9 @@ constexpr uint8_t kKindMove = 0x06;
 constexpr uint8_t kWheelUp = 0x01;
 constexpr uint8_t kWheelDown = 0xFF;
 constexpr int kDefaultDelay = 10;
-constexpr int kMaxDelay = std::numeric_limits<uint16_t>::max();
+constexpr int kMaxDelay = kMaxMacroDelay;
 // A pointer move keeps its directions in the top bits of the delay.
-constexpr int kMaxMoveDelay = 0x3FFF;
+constexpr int kMaxMoveDelay = kMaxMacroMoveDelay;
 
 using T = MacroEventType;
 
@@ -38,23 +37,12 @@ bool IsMove(const MacroEvent& event)
     return (event[2] & 0x0F) == kKindMove;
 }
 
-// ORs a delay into an event's delay bytes, as the mouse reads them; false
-// when it does not fit beside the event's own bits.
-bool AddDelay(MacroEvent& event, long long delay)
-{
-    if (delay > (IsMove(event) ? kMaxMoveDelay : kMaxDelay))
-        return false;
-    event[0] |= static_cast<uint8_t>(delay & 0xFF);
-    event[1] |= static_cast<uint8_t>(delay >> 8);
-    return true;
-}
-
 // The limit a step's value must keep to, for a refusal.
 std::string StepLimit(const MacroRecord& step)
 {
     switch (static_cast<T>(step.type)) {
     case T::MoveBy:
-        return "a pointer move of at most " + std::to_string(kMaxMoveDistance) + " each way";
+        return "a pointer move of 16 bits";
     case T::MoveUp:
     case T::MoveDown:
     case T::MoveLeft:
@@ -72,11 +60,64 @@ std::string MacroName(const std::vector<std::string>& names, size_t n)
     return "macro " + std::to_string(n + 1);
 }
 
-std::string LongPause(const std::string& where, long long delay, const MacroEvent& after)
+int MaxDelayAfter(const MacroEvent& event)
 {
-    return where + ": a pause of " + std::to_string(delay) + " ms, longer than the "
-        + std::to_string(IsMove(after) ? kMaxMoveDelay : kMaxDelay) + " ms the mouse can wait after "
-        + (IsMove(after) ? "a pointer move" : "an event");
+    return IsMove(event) ? kMaxMoveDelay : kMaxDelay;
+}
+
+// ORs a delay into an event's delay bytes, as the mouse reads them. A run of
+// pauses longer than the field holds waits as long as it can: the editor
+// allows runs that add up past it, and one long run must not refuse every
+// macro. True when the delay had to be shortened.
+bool AddDelay(MacroEvent& event, long long delay)
+{
+    const long long held = std::clamp<long long>(delay, 0, MaxDelayAfter(event));
+    event[0] |= static_cast<uint8_t>(held & 0xFF);
+    event[1] |= static_cast<uint8_t>(held >> 8);
+    return held != delay;
+}
+
+// One macro's events by the image's rules; the shortened pause runs go to
+// `shortened`. False with the reason when a step's value cannot be sent.
+bool BuildMacroEvents(const std::vector<MacroRecord>& steps, std::vector<MacroEvent>& events,
+                      std::vector<ShortenedPauseRun>& shortened, std::string& problem)
+{
+    long long pending = 0;  // pauses since the event written last
+    size_t first_pause = 0;
+    auto wait = [&](long long delay, size_t end) {
+        if (AddDelay(events.back(), delay))
+            shortened.push_back({first_pause, end - 1, MaxDelayAfter(events.back())});
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const MacroRecord& step = steps[i];
+        if (step.type == static_cast<int>(T::Pause)) {
+            // A pause before the macro's first event has nothing to wait after.
+            if (events.empty())
+                continue;
+            if (pending == 0)
+                first_pause = i;
+            pending += step.value;
+            continue;
+        }
+        if (!events.empty())
+            wait(pending > 0 ? pending : kDefaultDelay, i);
+        MacroEvent event;
+        if (!EncodeMacroStep(step, event)) {
+            problem = "step " + std::to_string(i + 1) + ": value " + std::to_string(step.value) + " is not "
+                + StepLimit(step);
+            return false;
+        }
+        events.push_back(event);
+        pending = 0;
+    }
+    if (events.empty()) {
+        events.push_back({0x00, 0x00, kMacroLastEvent, 0x00});
+        return true;
+    }
+    events.back()[2] |= kMacroLastEvent;
+    if (pending > 0)
+        wait(pending, steps.size());
+    return true;
 }
 
 }  // namespace
@@ -120,10 +161,14 @@ bool EncodeMacroStep(const MacroRecord& step, MacroEvent& event)
         SetKind(event, kKindMove, true, static_cast<uint8_t>(value));
         return value >= 0 && value <= 0xFF;
     case T::MoveBy: {
+        // A distance beyond what the event holds (an older database, a
+        // hand edit) goes as far as it can, as the editor limits it.
         const PointerMove move = DecodePointerMove(value);
-        SetKind(event, kKindMove, true, static_cast<uint8_t>((move.x & 0x0F) << 4 | (move.y & 0x0F)));
+        const int x = ClampMoveDistance(move.x);
+        const int y = ClampMoveDistance(move.y);
+        SetKind(event, kKindMove, true, static_cast<uint8_t>(x << 4 | y));
         event[1] = static_cast<uint8_t>((move.left ? kMoveLeft : 0) | (move.up ? kMoveUp : 0));
-        return value >= 0 && value <= 0xFFFF && move.x <= kMaxMoveDistance && move.y <= kMaxMoveDistance;
+        return value >= 0 && value <= 0xFFFF;
     }
     default:
         return true;
@@ -153,32 +198,10 @@ MacroImage BuildMacroImage(const std::vector<std::vector<MacroRecord>>& macros, 
         bytes[2 * n + 1] = static_cast<uint8_t>(offset >> 8);
 
         std::vector<MacroEvent> events;
-        long long pending = 0;  // pauses since the event written last
-        for (size_t i = 0; i < macros[n].size(); ++i) {
-            const MacroRecord& step = macros[n][i];
-            if (step.type == static_cast<int>(T::Pause)) {
-                // A pause before the macro's first event has nothing to wait after.
-                if (!events.empty())
-                    pending += step.value;
-                continue;
-            }
-            if (!events.empty() && !AddDelay(events.back(), pending > 0 ? pending : kDefaultDelay))
-                return fail(MacroImageStatus::TooLarge, LongPause(where, pending, events.back()));
-            MacroEvent event;
-            if (!EncodeMacroStep(step, event))
-                return fail(MacroImageStatus::BadValue, where + ", step " + std::to_string(i + 1) + ": value "
-                                                            + std::to_string(step.value) + " is not "
-                                                            + StepLimit(step));
-            events.push_back(event);
-            pending = 0;
-        }
-        if (events.empty()) {
-            events.push_back({0x00, 0x00, kMacroLastEvent, 0x00});
-        } else {
-            events.back()[2] |= kMacroLastEvent;
-            if (pending > 0 && !AddDelay(events.back(), pending))
-                return fail(MacroImageStatus::TooLarge, LongPause(where, pending, events.back()));
-        }
+        std::vector<ShortenedPauseRun> shortened;
+        std::string problem;
+        if (!BuildMacroEvents(macros[n], events, shortened, problem))
+            return fail(MacroImageStatus::BadValue, where + ", " + problem);
         if (const size_t size = bytes.size() + events.size() * kMacroEventSize; size > kMacroImageMax)
             return fail(MacroImageStatus::TooLarge, where + " does not fit: the macros up to it take "
                                                         + std::to_string(size) + " bytes of the mouse's "
@@ -206,4 +229,13 @@ std::array<uint8_t, kMacroChunkSize> MacroChunk(std::span<const uint8_t> image, 
     const size_t length = MacroChunkLength(image.size(), index);
     std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(index * kMacroChunkSize), length, chunk.begin());
     return chunk;
+}
+
+std::vector<ShortenedPauseRun> ShortenedPauses(const std::vector<MacroRecord>& steps)
+{
+    std::vector<MacroEvent> events;
+    std::vector<ShortenedPauseRun> shortened;
+    std::string problem;
+    BuildMacroEvents(steps, events, shortened, problem);
+    return shortened;
 }

@@ -34,9 +34,28 @@ bool EncodeMacroStep(const MacroRecord& step, MacroEvent& event);
 enum class MacroImageStatus {
     Built,
     TooManyMacros,  // more than the 32 entries of the offset table
-    TooLarge,       // the events would pass 4224 bytes, or a delay 16 bits
+    TooLarge,       // the events would pass 4224 bytes
     BadValue,       // a step whose value does not fit its event
 };
+
+// The largest wait an event holds: 65535 ms, or 16383 ms after a pointer
+// move, whose delay bytes also carry its directions.
+constexpr int kMaxMacroDelay = 0xFFFF;
+constexpr int kMaxMacroMoveDelay = 0x3FFF;
+
+// A run of pause steps (first..last, indexes into a macro's steps) whose sum
+// the event before it cannot hold: the mouse waits `sent_ms` instead.
+struct ShortenedPauseRun {
+    size_t first = 0;
+    size_t last = 0;
+    int sent_ms = 0;
+
+    bool operator==(const ShortenedPauseRun&) const = default;
+};
+
+// The pause runs of one macro that its image shortens; the store keeps what
+// the user entered, the event list says it was shortened.
+std::vector<ShortenedPauseRun> ShortenedPauses(const std::vector<MacroRecord>& steps);
 
 struct MacroImage {
     MacroImageStatus status = MacroImageStatus::Built;
@@ -45,9 +64,10 @@ struct MacroImage {
 };
 
 // The image of `macros` (each one's steps in order). Every event but a
-// macro's last waits for the sum of the pause steps after it, or 10 ms when
-// none follows; the last carries the sum of the trailing pauses and the
-// last-event bit. Pauses before a macro's first event are dropped, and a
+// macro's last waits for the sum of the pause steps after it (at most what
+// its delay holds), or 10 ms when none follows; the last carries the sum of
+// the trailing pauses and the last-event bit. A pointer move's distances
+// are limited to 15. Pauses before a macro's first event are dropped, and a
 // macro without events is the single event 00 00 80 00, so building one
 // macro never changes another's events. A refusal names the macro by its
 // entry in `names` (by its number when there is none).

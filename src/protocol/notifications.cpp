@@ -70,9 +70,8 @@ PollOutcome NotificationPoller::Apply(const Notification& report, SettingsStore&
         return outcome;
     case kNotifyStageAndRate: {
         const int stage = std::clamp<int>(report.first, 1, kDpiStages);
-        // The window shows any code it does not know as 1000 Hz; the store
-        // keeps what the window shows, so the next apply sends a valid code.
-        const int rate = WireReportRate(report.second) ? report.second : kRate1000;
+        // Stored as the mouse sent it: the next apply gives it back unchanged.
+        const int rate = report.second;
         bool stage_changed = false;
         outcome.stored = store.UpdateConfig(profile, [&](ConfigValues& values) {
             stage_changed = report.first != last_stage_ || stage - 1 != values.dpi_index;
@@ -92,7 +91,7 @@ PollOutcome NotificationPoller::Apply(const Notification& report, SettingsStore&
         return outcome;
     }
     case kNotifyLightMode: {
-        const int mode = WireLightMode(report.first);
+        const int mode = report.first;
         outcome.stored = store.UpdateConfig(profile, [mode](ConfigValues& values) { values.light_mode = mode; });
         if (!outcome.stored)
             return outcome;

@@ -14,6 +14,7 @@ constexpr int kMinWireDpi = 50;
 constexpr int kMaxWireDpi = 26000;
 constexpr int kMaxColour = 0xFFFFFF;
 constexpr int kSensorBits = 4 | 8 | 16;
+constexpr int kByteMax = 0xFF;
 
 constexpr std::span<const int> kNoChoices;
 constexpr std::span<const int> kSleepChoices{kSleepMinutes};
@@ -45,15 +46,15 @@ using W = WireRule;
 // open these databases unchanged.
 constexpr std::array<ConfigKeyInfo, kConfigKeyCount> kKeys{{
     Key(K::Version, "version", "1.0.1", V::Text, 0, 0, W::NotSent, 0, 0),
-    Key(K::LightMode, "light_mode", "1", V::Range, 0, kMaxLightMode, W::Clamp, 0, kMaxLightMode),
-    Key(K::SleepLight, "sleep_light", "20", V::Choices, 0, 0, W::Refuse, 1, 60, kSleepChoices),
-    Key(K::ReportRate, "report_rate", "2", V::Range, kRate125, kRate1000, W::Refuse, kRate125, kRate1000),
+    Key(K::LightMode, "light_mode", "1", V::Range, 0, kMaxLightMode, W::Code, 0, kMaxLightMode),
+    Key(K::SleepLight, "sleep_light", "20", V::Choices, 0, 0, W::Code, 1, 60, kSleepChoices),
+    Key(K::ReportRate, "report_rate", "2", V::Range, kRate125, kRate1000, W::Code, kRate125, kRate1000),
     Key(K::ButtonRespondTime, "button_respondtime", "8", V::Range, 0, kMaxRespondTime, W::Clamp, 0,
         kMaxRespondTime),
     Key(K::SensorFlag, "sensor_flag", "53", V::Bits, 0, kSensorBits, W::KnownBits, 0, kSensorBits),
-    Key(K::LiftoffHeight, "liftoff_height", "1", V::Range, 1, 2, W::Refuse, 1, 2),
-    Key(K::ScrollFlag, "scroll_flag", "0", V::Range, 0, 1, W::Refuse, 0, 0xFF),
-    Key(K::EsportsFlag, "e-sports_flag", "1", V::Range, 1, 2, W::Refuse, 0, 0xFF),
+    Key(K::LiftoffHeight, "liftoff_height", "1", V::Range, 1, 2, W::Code, 1, 2),
+    Key(K::ScrollFlag, "scroll_flag", "0", V::Range, 0, 1, W::Code, 0, kByteMax),
+    Key(K::EsportsFlag, "e-sports_flag", "1", V::Range, 1, 2, W::Code, 0, kByteMax),
     Key(K::LeftButtonLock, "leftbtn_lock", "1", V::Range, 0, 1, W::NotSent, 0, 0),
     Key(K::DpiFlag, "dpi_flag", "5", V::Range, 1, kDpiStages, W::NotSent, 0, 0),
     Key(K::DpiIndex, "dpi_index", "2", V::Range, 0, kDpiStages - 1, W::Clamp, 0, kDpiStages - 1),
@@ -182,16 +183,23 @@ bool CheckConfigValue(ConfigKey key, int value, std::string& why)
     return false;
 }
 
+bool IsListedValue(ConfigKey key, int value)
+{
+    std::string why;
+    return CheckConfigValue(key, value, why);
+}
+
 std::optional<int> WireValue(ConfigKey key, int value)
 {
     const ConfigKeyInfo& info = KeyInfo(key);
-    const bool fits = info.rule == ValueRule::Choices ? IsChoice(info, value)
-                                                      : InRange(value, info.wire_min, info.wire_max);
+    const bool fits = info.wire == WireRule::Code ? InRange(value, 0, kByteMax)
+                                                  : InRange(value, info.wire_min, info.wire_max);
     switch (info.wire) {
     case WireRule::NotSent:
         return std::nullopt;
     case WireRule::Clamp:
         return std::clamp(value, info.wire_min, info.wire_max);
+    case WireRule::Code:
     case WireRule::Refuse:
         return fits ? std::optional<int>(value) : std::nullopt;
     case WireRule::DeviceKeeps:
@@ -205,10 +213,10 @@ std::optional<int> WireValue(ConfigKey key, int value)
 std::string WireRefusal(ConfigKey key, int value)
 {
     const ConfigKeyInfo& info = KeyInfo(key);
-    const std::string allowed = info.rule == ValueRule::Choices
-        ? ChoicesText(info)
-        : std::to_string(info.wire_min) + ".." + std::to_string(info.wire_max);
-    return std::string(info.name) + " " + std::to_string(value) + " is not " + allowed;
+    const std::string what = std::string(info.name) + " " + std::to_string(value);
+    if (info.wire == WireRule::Code)
+        return what + " does not fit one byte";
+    return what + " is not " + std::to_string(info.wire_min) + ".." + std::to_string(info.wire_max);
 }
 
 int DefaultReportRate(LinkState link)

@@ -63,6 +63,11 @@ enum class ValueRule {
 enum class WireRule {
     NotSent,      // kept by the program only
     Clamp,        // sent clamped into the wire range
+    Code,         // one of a list of codes: sent as stored when it fits
+                  // the byte (the mouse may hold codes the program does
+                  // not list), refused otherwise; wire_min..wire_max are
+                  // the codes the mouse is known to report, which a
+                  // profile file also takes
     Refuse,       // the configuration is not sent at all
     DeviceKeeps,  // sent as zero: the mouse keeps its own value
     KnownBits,    // only the bits of wire_max are sent
@@ -93,12 +98,16 @@ bool CheckConfigValue(ConfigKey key, int value, std::string& why);
 // What the wire carries for the value: nullopt when the key is not sent or
 // the value makes the configuration refused.
 std::optional<int> WireValue(ConfigKey key, int value);
-// Why the wire refuses the value: "report_rate 9 is not 1..4".
+// Why the wire refuses the value: "report_rate 300 does not fit one byte".
 std::string WireRefusal(ConfigKey key, int value);
 
 // The report rate a profile gets by default and on a reset: 1000 Hz on a
 // cable, 250 Hz on every other link.
 int DefaultReportRate(LinkState link);
+
+// A code the pages list for the key (the values a user may give it); false
+// for a code only the mouse (or a hand-edited database) can bring.
+bool IsListedValue(ConfigKey key, int value);
 
 // The sleep times the lighting offers, in minutes.
 inline constexpr std::array kSleepMinutes{1, 3, 5, 10, 20, 30, 60};

@@ -154,7 +154,10 @@ SQLiteAutoTransaction::SQLiteAutoTransaction(SQLiteDB* db, Mode mode) : db_(db)
     if (!db_ || !db_->IsOpen())
         return;
     if (db_->InTransaction()) {
-        active_ = true;
+        // A savepoint, so that a step that fails half-way inside the outer
+        // transaction takes back its own changes before the caller decides.
+        nested_ = db_->Execute("SAVEPOINT qx_nested") == SQLITE_OK;
+        active_ = nested_;
         return;
     }
     owner_ = db_->Execute(mode == Mode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN") == SQLITE_OK;
@@ -171,8 +174,12 @@ bool SQLiteAutoTransaction::Commit()
     if (!active_)
         return false;
     active_ = false;
+    if (nested_) {
+        nested_ = false;
+        return db_->Execute("RELEASE qx_nested") == SQLITE_OK && db_->InTransaction();
+    }
     if (!owner_)
-        return db_->InTransaction();
+        return false;
     if (db_->Execute("END") == SQLITE_OK) {
         owner_ = false;
         return true;
@@ -183,6 +190,11 @@ bool SQLiteAutoTransaction::Commit()
 
 void SQLiteAutoTransaction::RollBack()
 {
+    if (nested_ && db_->InTransaction()) {
+        db_->Execute("ROLLBACK TO qx_nested");
+        db_->Execute("RELEASE qx_nested");
+    }
+    nested_ = false;
     // Some errors (a full disk, an I/O error) have rolled back already.
     if (owner_ && db_->InTransaction())
         db_->Execute("ROLLBACK");

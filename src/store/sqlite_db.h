@@ -94,8 +94,9 @@ private:
 
 // One transaction: BEGIN on construction, END on Commit, ROLLBACK on
 // destruction when not committed, so that what it wraps is all or nothing.
-// Made while the connection is already inside a transaction it joins it: it
-// begins and ends nothing, and the outer transaction decides.
+// Made while the connection is already inside a transaction it joins it with
+// a savepoint: not committed, it takes back its own changes; committed, the
+// outer transaction decides.
 class SQLiteAutoTransaction {
 public:
     // Deferred takes the write lock at the first write; Immediate at once,
@@ -117,5 +118,6 @@ private:
 
     SQLiteDB* db_ = nullptr;
     bool owner_ = false;
+    bool nested_ = false;
     bool active_ = false;
 };

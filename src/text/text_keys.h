@@ -91,6 +91,10 @@ inline constexpr int kTextTrayProfile = 1140;  // "%s" is the profile's name
 inline constexpr int kTextTrayStage = 1141;    // "%s": the stage's number, then its DPI
 inline constexpr int kTextTrayKeptTitle = 1142;
 inline constexpr int kTextTrayKept = 1143;
+// An apply the mouse took only in part, asking to apply again; a factory
+// restore the mouse did not take.
+inline constexpr int kTextAppliedPartly = 1150;
+inline constexpr int kTextFactoryRestoreNotSent = 1151;
 
 inline constexpr int kTextDefaultMacroName = 351;
 inline constexpr int kTextCopySuffix = 31;
@@ -185,4 +189,6 @@ inline constexpr auto kTextKeys = std::to_array<int>({
     kTextBatteryLowTitle, kTextBatteryLowBody, kTextBatteryEmptyTitle, kTextBatteryEmptyBody,
     kTextBatteryChargedTitle, kTextBatteryChargedBody, kTextTrayShowWindow, kTextTrayQuit, kTextTrayProfileMenu,
     kTextTrayStageMenu, kTextTrayProfile, kTextTrayStage, kTextTrayKeptTitle, kTextTrayKept,
+    // a mouse updated only in part
+    kTextAppliedPartly, kTextFactoryRestoreNotSent,
 });

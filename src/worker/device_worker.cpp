@@ -33,6 +33,8 @@ TaskResult ToTaskResult(SequenceResult result)
         return TaskResult::Succeeded;
     case SequenceResult::MacrosTooLarge:
         return TaskResult::MacrosTooLarge;
+    case SequenceResult::PartlyApplied:
+        return TaskResult::PartlyApplied;
     default:
         return TaskResult::Failed;
     }
@@ -139,7 +141,7 @@ TaskResult DeviceWorker::RunTask(int code)
             DeviceReading reading;
             if (!ReadAll(context, reading))
                 return FailureOf(TaskResult::Failed);
-            observer_.ShowBattery(reading.battery.level, reading.battery.state);
+            ShowReadBattery(reading);
             return TaskResult::Succeeded;
         });
         observer_.ReloadPages(profile_);
@@ -182,7 +184,7 @@ TaskResult DeviceWorker::ReadDevice(bool with_firmware)
         DeviceReading reading;
         if (!ReadAll(context, reading))
             return FailureOf(TaskResult::Failed);
-        observer_.ShowBattery(reading.battery.level, reading.battery.state);
+        ShowReadBattery(reading);
         observer_.ReloadPages(profile_);
 
         std::string device;
@@ -267,7 +269,9 @@ TaskResult DeviceWorker::ApplyTask()
 int DeviceWorker::StoredLightMode()
 {
     ConfigValues values;
-    return store_.ReadConfig(profile_, values) ? WireLightMode(values.light_mode) : light_mode_.load();
+    if (!store_.ReadConfig(profile_, values) || !WireLightMode(values.light_mode))
+        return light_mode_.load();
+    return values.light_mode;
 }
 
 TaskResult DeviceWorker::ResetProfileTask()
@@ -304,12 +308,42 @@ TaskResult DeviceWorker::FactoryDefaultsTask()
         return ToTaskResult(RestoreDefaults(context, manager_.GetLinkState(), battery));
     });
     observer_.ReloadPages(profile_);
-    if (result == TaskResult::Succeeded)
+    if (result == TaskResult::Succeeded) {
+        battery_unknown_ = battery.state == kChargeUnknown;
         observer_.ShowBattery(battery.level, battery.state);
+    }
     light_mode_ = StoredLightMode();
     observer_.ShowLightMode(light_mode_);
     observer_.FactoryRestoreDone();
     return result;
+}
+
+void DeviceWorker::ShowReadBattery(const DeviceReading& reading)
+{
+    battery_unknown_ = !reading.battery_read;
+    battery_retried_ = false;
+    observer_.ShowBattery(reading.battery.level, reading.battery.state);
+}
+
+void DeviceWorker::RetryBattery()
+{
+    // The first poll after the read asks again; a mouse that still does
+    // not answer is asked only now and then, so tasks do not wait on it.
+    const uint32_t now = GetClock().NowMs();
+    if (!battery_unknown_ || manager_.GetLinkState() == LinkState::Bluetooth
+        || (battery_retried_ && now - last_battery_retry_ < kBatteryRetryMs))
+        return;
+    battery_retried_ = true;
+    last_battery_retry_ = now;
+    static_cast<void>(WithMouse([this] {
+        CommandContext context = Context();
+        BatteryReading battery;
+        if (!ReadBattery(context, battery))
+            return TaskResult::Failed;
+        battery_unknown_ = false;
+        observer_.ShowBattery(battery.level, battery.state);
+        return TaskResult::Succeeded;
+    }));
 }
 
 bool DeviceWorker::Idle()
@@ -317,6 +351,7 @@ bool DeviceWorker::Idle()
     if (!connected_)
         return false;
     WatchLink();
+    RetryBattery();
     // A task the watch queued itself runs with the next step, as before.
     const bool queued_by_watch = !queue_.IsEmpty();
     const PollOutcome outcome =

@@ -24,6 +24,7 @@ struct DeviceTableSnapshot;
 class SettingsStore;
 class TextOutput;
 struct CommandContext;
+struct DeviceReading;
 
 constexpr uint32_t kWorkerIntervalMs = 30;
 constexpr uint32_t kArrivalSettleMs = 1000;
@@ -32,6 +33,8 @@ constexpr uint32_t kAfterTaskMs = 100;
 // how often the system's battery reading of a Bluetooth mouse is taken.
 constexpr uint32_t kReceiverCheckMs = 2000;
 constexpr uint32_t kSystemBatteryCheckMs = 10000;
+// How often a mouse that did not answer for its battery is asked again.
+constexpr uint32_t kBatteryRetryMs = 10000;
 
 class DeviceWorker : public CThreadBasic {
 public:
@@ -82,6 +85,10 @@ private:
     // cannot be written.
     TaskResult FailureOf(TaskResult result) const;
     void LoadActiveProfile();
+    // A battery the read could not get is shown as unknown and asked for
+    // again while idle.
+    void ShowReadBattery(const DeviceReading& reading);
+    void RetryBattery();
     // The idle poll; true when a task was queued while it waited, which then
     // cut the wait short.
     bool Idle();
@@ -108,6 +115,9 @@ private:
     std::atomic<int> light_mode_{0};
     SystemBatterySources battery_sources_;
     std::atomic<std::chrono::milliseconds> mouse_wait_{kDeviceLockWait};
+    bool battery_unknown_ = false;  // worker thread only, as the two below
+    bool battery_retried_ = false;
+    uint32_t last_battery_retry_ = 0;
     uint32_t last_receiver_check_ = 0;
     uint32_t last_battery_check_ = 0;
 };

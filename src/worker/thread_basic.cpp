@@ -16,6 +16,10 @@ void CThreadBasic::Start(uint32_t interval_ms, bool loop)
     start_tick_ = clock_.NowMs();
     stop_source_ = std::stop_source();
     stop_ = stop_source_.get_token();
+    {
+        std::lock_guard lock(ended_mutex_);
+        ended_ = false;
+    }
     running_ = true;
     thread_ = std::thread([this] { Run(); });
 }
@@ -27,6 +31,20 @@ void CThreadBasic::Stop()
     stop_source_.request_stop();
     thread_.join();
     running_ = false;
+}
+
+bool CThreadBasic::StopWithin(std::chrono::milliseconds limit)
+{
+    if (!thread_.joinable())
+        return true;
+    stop_source_.request_stop();
+    std::unique_lock lock(ended_mutex_);
+    if (!ended_changed_.wait_for(lock, limit, [this] { return ended_; }))
+        return false;
+    lock.unlock();
+    thread_.join();
+    running_ = false;
+    return true;
 }
 
 bool CThreadBasic::Pause(uint32_t ms)
@@ -45,4 +63,7 @@ void CThreadBasic::Run()
         }
     }
     running_ = false;
+    std::lock_guard lock(ended_mutex_);
+    ended_ = true;
+    ended_changed_.notify_all();
 }

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
 #include <stop_token>
 #include <thread>
@@ -25,6 +28,10 @@ public:
     // Asks the thread to end and joins it; the current Step() ends early at
     // its next wait. Safe to call twice, and from any thread but the worker.
     void Stop();
+    // Asks the thread to end and joins it if it ends within `limit`. A Step
+    // blocked where no stop reaches (a write the kernel holds) is left to
+    // finish: false, and a later Stop() joins it.
+    bool StopWithin(std::chrono::milliseconds limit);
     bool IsRunning() const { return running_.load(); }
     // The tick at which the thread was started.
     uint32_t StartTick() const { return start_tick_.load(); }
@@ -45,6 +52,9 @@ private:
     std::atomic<uint32_t> start_tick_{0};
     bool loop_ = false;
     uint32_t interval_ms_ = 1;
+    std::mutex ended_mutex_;
+    std::condition_variable ended_changed_;
+    bool ended_ = false;  // the thread left Run(); guarded by ended_mutex_
     std::stop_source stop_source_;
     std::stop_token stop_;
     std::thread thread_;

@@ -23,7 +23,9 @@ struct DeviceLook {
 // wait; nothing was sent.
 // DatabaseUnusable: the database is not open, or could not keep what the
 // mouse sent; the window names the file and why.
-enum class TaskResult { Succeeded, Failed, Dropped, MacrosTooLarge, MouseBusy, DatabaseUnusable };
+// PartlyApplied: the mouse took the new macros, then a command failed: its
+// buttons may play the wrong macro until everything is sent again.
+enum class TaskResult { Succeeded, Failed, Dropped, MacrosTooLarge, MouseBusy, DatabaseUnusable, PartlyApplied };
 
 class WorkerObserver {
 public:

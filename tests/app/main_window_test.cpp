@@ -27,7 +27,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <span>
+#include <thread>
 
 using namespace ORMUI;
 using namespace qxtest;
@@ -179,6 +183,32 @@ TEST(MainWindow, FailedApplyClosesTheWaitAndSaysItFailed)
     ASSERT_TRUE(WaitFor([&] { return answer.Seen(); }, 10000));
     EXPECT_EQ(answer.Box().title, LanText(kTextApplyFailedTitle));
     EXPECT_EQ(answer.Box().message, LanText(kTextApplyFailed));
+}
+
+TEST(MainWindow, AWriteTheKernelHoldsDoesNotKeepTheWindowOpen)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    // The lighting write blocks where no stop reaches it, as a write to a
+    // wedged device does in the kernel.
+    std::atomic<bool> writing{false};
+    rig.device.mouse->SetReportLog([&writing](bool received, std::span<const uint8_t> report) {
+        if (!received || report.size() < 3 || report[2] != 0x21)
+            return;
+        writing = true;
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+    });
+    rig.window->QueueTask(kTaskLighting);
+    ASSERT_TRUE(WaitFor([&] { return writing.load(); }, 10000));
+
+    const auto asked = std::chrono::steady_clock::now();
+    rig.window->ShutDown();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+    EXPECT_FALSE(rig.window->isVisible());
+    EXPECT_TRUE(rig.store.IsOpened()) << "the worker still runs: the database stays open for it";
+
+    rig.window.reset();  // waits for the worker's write to end
+    EXPECT_FALSE(rig.store.IsOpened());
 }
 
 TEST(MainWindow, ApplyDroppedBecauseTheMouseWentAwayEndsTheWaitSilently)

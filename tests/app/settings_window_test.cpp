@@ -321,6 +321,46 @@ TEST_F(SettingsWindowTest, ARestoreThatCannotReopenTheDatabaseChangesNothingOnTh
     EXPECT_EQ(rig.desktop.held[MouseSetting::PointerSpeed], 4);
 }
 
+TEST_F(SettingsWindowTest, ARestoreTheMouseDidNotTakeIsSaidAndLeftUnapplied)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.ShowTab(kSettingsTab));
+    VirtualFaults faults;
+    faults.no_answer = true;
+    faults.only_code = 0x09;  // the button slots
+    rig.device.mouse->SetFaults(faults);
+
+    BoxSequence boxes({CUIMessageBox::kOkId, CUIMessageBox::kOkId});
+    ASSERT_TRUE(rig.Click(S::kFactoryRestore));
+    ASSERT_TRUE(WaitFor([&] { return boxes.Done(); }, 15000));
+    EXPECT_EQ(boxes.Seen()[1].title, LanText(kTextFactoryRestoreFailedTitle));
+    EXPECT_EQ(boxes.Seen()[1].message, LanText(kTextFactoryRestoreNotSent));
+    EXPECT_TRUE(rig.window->HasUnappliedChanges());
+}
+
+// Not the settings page's, but told with the same boxes: an apply the mouse
+// took only in part asks to apply again, and the second apply sends the
+// macros and the buttons together.
+TEST_F(SettingsWindowTest, AnApplyTheMouseTookInPartOffersToApplyAgain)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    const int downloads = rig.device.Memory().macro_downloads;
+    VirtualFaults faults;
+    faults.wrong_mark = 3;  // every try of the first button-slot command
+    faults.only_code = 0x09;
+    rig.device.mouse->SetFaults(faults);
+
+    BoxSequence boxes({CUIMessageBox::kOkId, CUIMessageBox::kOkId});
+    ASSERT_TRUE(rig.Click(kApplyButton));
+    ASSERT_TRUE(WaitFor([&] { return boxes.Done(); }, 15000));
+    EXPECT_EQ(boxes.Seen()[0].message, LanText(kTextAppliedPartly));
+    EXPECT_EQ(boxes.Seen()[1].message, LanText(210));  // applied
+    EXPECT_EQ(rig.device.Memory().macro_downloads, downloads + 2);
+    EXPECT_FALSE(rig.window->HasUnappliedChanges());
+}
+
 TEST_F(SettingsWindowTest, EscapeOnTheRestoreQuestionIsNo)
 {
     WindowRig rig;

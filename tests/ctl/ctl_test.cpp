@@ -255,14 +255,17 @@ TEST_F(CtlTest, AMacroRefusalNamesTheMacroAndTheLimit)
     ASSERT_TRUE(StartMouse(mouse));
     const fs::path db = MakeDb("macros", [](SettingsStore& store) {
         AddMacro(store, "Fine", {Step(MacroEventType::KeyDown, 0x41), Step(MacroEventType::KeyUp, 0x41)});
+        // A pause run the mouse cannot hold is shortened, not refused; a
+        // button number beyond a byte cannot be sent at all.
         AddMacro(store, "Long pause",
                  {Step(MacroEventType::KeyDown, 0x41), Step(MacroEventType::Pause, 70000), Step(MacroEventType::KeyUp, 0x41)});
+        AddMacro(store, "Big button", {Step(MacroEventType::MouseDown, 0x101)});
     });
     for (const char* command : {"apply", "dump-macro-image"}) {
         SCOPED_TRACE(command);
         const ProgramRun run = Ctl({command, "--db", db.string()});
         EXPECT_EQ(run.code, 1);
-        EXPECT_THAT(run.output, HasSubstr("macro \"Long pause\": a pause of 70000 ms, longer than the 65535 ms"));
+        EXPECT_THAT(run.output, HasSubstr("macro \"Big button\", step 1: value 257 is not a button number of 0 to 255"));
     }
     EXPECT_THAT(Ctl({"virtual", "show"}).output, HasSubstr(", 0 macro downloads"));
     mouse.Signal(SIGTERM);

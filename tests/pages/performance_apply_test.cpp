@@ -341,11 +341,12 @@ TEST_F(PerformanceApplyTest, TheMousesDpiButtonMovesTheActiveStage)
 TEST_F(PerformanceApplyTest, TheMousesLightingReportSelectsWithoutSending)
 {
     const size_t before = device.CommandCount();
+    // A mode the program does not list is kept and shown as the mouse sent it.
     PushNotification(kNotifyLightMode, 9, 0);
-    EXPECT_EQ(Get<MComboBox>(P::kLightMode)->GetCurData(), 6);
-    EXPECT_EQ(Stored(ConfigKey::LightMode), "6");
-    EXPECT_EQ(Page().LightMode(), 6);
-    EXPECT_EQ(worker.LightMode(), 6);
+    EXPECT_EQ(Get<MComboBox>(P::kLightMode)->GetCurData(), 9);
+    EXPECT_EQ(Stored(ConfigKey::LightMode), "9");
+    EXPECT_EQ(Page().LightMode(), 9);
+    EXPECT_EQ(worker.LightMode(), 9);
     EXPECT_TRUE(tasks.empty());
     EXPECT_EQ(device.CommandCount(), before);
 }
@@ -366,6 +367,32 @@ TEST_F(PerformanceApplyTest, AReadFromTheMouseRefillsThePage)
     EXPECT_EQ(Slider(), 80);
     EXPECT_TRUE(Checked(131));
     EXPECT_TRUE(Checked(146));
+}
+
+// Codes the mouse holds that the page lists no choice for: read, shown as
+// none of the choices, and sent back unchanged by the next apply.
+TEST_F(PerformanceApplyTest, CodesTheMouseHoldsAreReadShownAndAppliedBack)
+{
+    device.mouse->WithMemory([](VirtualMouseMemory& memory) {
+        auto& profile = memory.profiles[kProfile - 1];
+        ConfigByte(profile, 11) = 5;   // report rate
+        ConfigByte(profile, 50) = 3;   // lift-off
+        ConfigByte(profile, 53) = 2;   // sleep
+    });
+    ASSERT_EQ(RunTask(kTaskReadDevice), TaskResult::Succeeded);
+    EXPECT_EQ(Stored(ConfigKey::ReportRate), "5");
+    for (int id = 114; id <= 117; ++id)
+        EXPECT_FALSE(Checked(id)) << id;
+    EXPECT_FALSE(Checked(130));
+    EXPECT_FALSE(Checked(131));
+    EXPECT_EQ(Get<MComboBox>(P::kSleepTime)->GetCurData(), 2);
+
+    ASSERT_EQ(RunTask(kTaskApply), TaskResult::Succeeded);
+    const auto memory = device.Memory();
+    EXPECT_EQ(ConfigByte(memory.profiles[kProfile - 1], 11), 5);
+    EXPECT_EQ(ConfigByte(memory.profiles[kProfile - 1], 50), 3);
+    EXPECT_EQ(ConfigByte(memory.profiles[kProfile - 1], 53), 2);
+    EXPECT_EQ(memory.report_rate, 5);
 }
 
 }  // namespace

@@ -588,22 +588,38 @@ TEST_F(PerformancePageTest, FillShowsTheStoredValues)
     EXPECT_EQ(Stored(ConfigKey::DpiIndex), "3");
 }
 
-TEST_F(PerformancePageTest, FillTakesOddStoredValuesAsTheirNearestChoice)
+// A stage outside the six is taken as its nearest stage, as the wire
+// clamps it; a code the mouse holds that no choice stands for (report rate,
+// lift-off, wheel, e-sports, lighting, sleep) is shown as none of the
+// choices: no button checked, a list showing the number. Apply sends it back
+// unchanged, so the page shows what the mouse will get.
+TEST_F(PerformancePageTest, FillShowsACodeNoChoiceStandsForAsNoneOfThem)
 {
     struct Case {
         const char* key;
         const char* value;
         std::function<void(PerformancePageTest&)> check;
     };
+    auto list = [](PerformancePageTest& f, int id) { return f.template Get<MComboBox>(id); };
     const Case cases[] = {
         {KeyName(ConfigKey::DpiIndex), "9", [](auto& f) { EXPECT_TRUE(f.Checked(101)); EXPECT_EQ(f.Page().CurrentStage(), 101); }},
         {KeyName(ConfigKey::DpiIndex), "-1", [](auto& f) { EXPECT_TRUE(f.Checked(101)); }},
         {KeyName(ConfigKey::ReportRate), "7", [](auto& f) { EXPECT_EQ(f.CheckedRates(), std::vector<int>{}); }},
-        {KeyName(ConfigKey::EsportsFlag), "0", [](auto& f) { EXPECT_TRUE(f.Checked(147)); }},
-        {KeyName(ConfigKey::LiftoffHeight), "5", [](auto& f) { EXPECT_TRUE(f.Checked(130)); }},
-        {KeyName(ConfigKey::ScrollFlag), "2", [](auto& f) { EXPECT_TRUE(f.Checked(142)); }},
-        {KeyName(ConfigKey::LightMode), "9", [](auto& f) { EXPECT_EQ(f.template Get<MComboBox>(P::kLightMode)->GetCurData(), 6); }},
-        {KeyName(ConfigKey::SleepLight), "7", [](auto& f) { EXPECT_EQ(f.template Get<MComboBox>(P::kSleepTime)->GetCurSel(), -1); }},
+        {KeyName(ConfigKey::ReportRate), "0", [](auto& f) { EXPECT_EQ(f.CheckedRates(), std::vector<int>{}); }},
+        {KeyName(ConfigKey::EsportsFlag), "0", [](auto& f) { EXPECT_FALSE(f.Checked(146)); EXPECT_FALSE(f.Checked(147)); }},
+        {KeyName(ConfigKey::LiftoffHeight), "3", [](auto& f) { EXPECT_FALSE(f.Checked(130)); EXPECT_FALSE(f.Checked(131)); }},
+        {KeyName(ConfigKey::LiftoffHeight), "0", [](auto& f) { EXPECT_FALSE(f.Checked(130)); EXPECT_FALSE(f.Checked(131)); }},
+        {KeyName(ConfigKey::ScrollFlag), "2", [](auto& f) { EXPECT_FALSE(f.Checked(141)); EXPECT_FALSE(f.Checked(142)); }},
+        {KeyName(ConfigKey::LightMode), "9", [list](auto& f) {
+             EXPECT_EQ(list(f, P::kLightMode)->GetCurData(), 9);
+             EXPECT_EQ(list(f, P::kLightMode)->GetItemText(list(f, P::kLightMode)->GetCurSel()), "9");
+             EXPECT_EQ(f.Page().LightMode(), 9);
+         }},
+        {KeyName(ConfigKey::SleepLight), "2", [list](auto& f) {
+             EXPECT_EQ(list(f, P::kSleepTime)->GetCurData(), 2);
+             EXPECT_EQ(list(f, P::kSleepTime)->GetItemText(list(f, P::kSleepTime)->GetCurSel()).rfind("2 ", 0), 0u);
+         }},
+        {KeyName(ConfigKey::SleepLight), "0", [list](auto& f) { EXPECT_EQ(list(f, P::kSleepTime)->GetCurData(), 0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
@@ -616,8 +632,25 @@ TEST_F(PerformancePageTest, FillTakesOddStoredValuesAsTheirNearestChoice)
     }
 }
 
+TEST_F(PerformancePageTest, AListShowsTheMousesOwnCodeOnlyWhileItIsStored)
+{
+    StoreValue(KeyName(ConfigKey::SleepLight), "2");
+    Fill();
+    auto* sleep = Get<MComboBox>(P::kSleepTime);
+    const int listed = int(kSleepMinutes.size());
+    EXPECT_EQ(sleep->GetCount(), listed + 1);
+    // The user picks a listed time: stored, and the mouse's own code is gone
+    // from the list at the next fill.
+    ASSERT_TRUE(sleep->UserSelect(2));
+    EXPECT_EQ(Stored(ConfigKey::SleepLight), std::to_string(kSleepMinutes[2]));
+    Fill();
+    EXPECT_EQ(sleep->GetCount(), listed);
+    EXPECT_EQ(sleep->GetCurData(), kSleepMinutes[2]);
+}
+
 // The page shows no rate that apply would not send: 1000 Hz stands alone on
-// a cable only when the profile holds it, and a code apply refuses checks none.
+// a cable only when the profile holds it, and a code no button stands for
+// checks none.
 TEST_F(PerformancePageTest, TheRateButtonsShowTheStoredRateOnEveryLink)
 {
     const std::vector<int> all = {114, 115, 116, 117};
@@ -715,9 +748,9 @@ TEST_F(PerformancePageTest, NotificationsMoveThePageWithoutRunningHandlers)
     Page().OnReportRate(8);
     EXPECT_EQ(CheckedRates(), std::vector<int>{});
 
-    Page().OnLightMode(9);
-    EXPECT_EQ(Get<MComboBox>(P::kLightMode)->GetCurData(), 6);
-    EXPECT_EQ(Page().LightMode(), 6);
+    Page().OnLightMode(9);  // a mode the mouse holds, shown as its number
+    EXPECT_EQ(Get<MComboBox>(P::kLightMode)->GetCurData(), 9);
+    EXPECT_EQ(Page().LightMode(), 9);
     EXPECT_TRUE(tasks.empty());
     EXPECT_TRUE(light_modes.empty());
     EXPECT_EQ(Snapshot(), before);

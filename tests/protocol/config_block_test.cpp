@@ -1,5 +1,6 @@
 // The configuration block: every field from the store to the wire and back,
-// the sensor bits, the DPI bounds, and the values that are clamped or refused.
+// the sensor bits, the DPI bounds, and the values that are clamped, sent as
+// stored or refused.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -73,8 +74,12 @@ TEST(ConfigBlock, ValuesAreClampedOrLeftOutNeverWrapped)
 {
     const WireCase cases[] = {
         {"dpi_count 5 still sends six stages", [](ConfigValues& v) { v.dpi_count = 5; }, 12, {6}},
-        {"light mode 9 is clamped", [](ConfigValues& v) { v.light_mode = 9; }, 10, {6}},
-        {"light mode -1 is clamped", [](ConfigValues& v) { v.light_mode = -1; }, 10, {0}},
+        {"light mode 9 from the mouse goes back as 9", [](ConfigValues& v) { v.light_mode = 9; }, 10, {9}},
+        {"report rate 5 from the mouse goes back as 5", [](ConfigValues& v) { v.report_rate = 5; }, 11, {5}},
+        {"report rate 0 goes back as 0", [](ConfigValues& v) { v.report_rate = 0; }, 11, {0}},
+        {"lift-off 3 goes back as 3", [](ConfigValues& v) { v.liftoff_height = 3; }, 50, {3}},
+        {"sleep 2 minutes goes back as 2", [](ConfigValues& v) { v.sleep_light = 2; }, 53, {2}},
+        {"wheel 255 goes back as 255", [](ConfigValues& v) { v.scroll_flag = 255; }, 49, {255}},
         {"stage 9 is the sixth", [](ConfigValues& v) { v.dpi_index = 9; }, 13, {6}},
         {"stage -3 is the first", [](ConfigValues& v) { v.dpi_index = -3; }, 13, {1}},
         {"response time 25 is clamped", [](ConfigValues& v) { v.button_respondtime = 25; }, 52, {20}},
@@ -108,11 +113,11 @@ TEST(ConfigBlock, RefusesValuesTheFieldCannotHold)
         void (*change)(ConfigValues&);
     };
     const Case cases[] = {
-        {"report rate 0", [](ConfigValues& v) { v.report_rate = 0; }},
-        {"report rate 5", [](ConfigValues& v) { v.report_rate = 5; }},
         {"report rate 258", [](ConfigValues& v) { v.report_rate = 258; }},
-        {"lift-off 3", [](ConfigValues& v) { v.liftoff_height = 3; }},
-        {"sleep 15 minutes", [](ConfigValues& v) { v.sleep_light = 15; }},
+        {"report rate -1", [](ConfigValues& v) { v.report_rate = -1; }},
+        {"light mode 256", [](ConfigValues& v) { v.light_mode = 256; }},
+        {"lift-off 300", [](ConfigValues& v) { v.liftoff_height = 300; }},
+        {"sleep 1000 minutes", [](ConfigValues& v) { v.sleep_light = 1000; }},
         {"scroll 256", [](ConfigValues& v) { v.scroll_flag = 256; }},
         {"e-sports -1", [](ConfigValues& v) { v.esports_flag = -1; }},
         {"colour beyond 24 bits", [](ConfigValues& v) { v.rgb[0] = 0x1000000; }},
@@ -142,12 +147,14 @@ TEST(ConfigBlock, SingleSettingValues)
     EXPECT_EQ(WireStageDpi(26001), 26000);
     EXPECT_EQ(WireStageDpi(49), 50);
     EXPECT_EQ(WireStageDpi(800), 800);
-    EXPECT_EQ(WireLightMode(7), 6);
-    EXPECT_EQ(WireLightMode(-2), 0);
-    for (int code = 1; code <= 4; ++code)
+    for (const int code : {0, 1, 4, 5, 255}) {
         EXPECT_EQ(WireReportRate(code), code);
-    EXPECT_FALSE(WireReportRate(0));
-    EXPECT_FALSE(WireReportRate(5));
+        EXPECT_EQ(WireLightMode(code), code);
+    }
+    for (const int code : {-1, 256}) {
+        EXPECT_FALSE(WireReportRate(code));
+        EXPECT_FALSE(WireLightMode(code));
+    }
 }
 
 ConfigBlock BlockOf(const Bytes& bytes)

@@ -16,6 +16,7 @@
 #include "protocol/macro_image.h"
 #include "support/mouse_rig.h"
 #include "support/test_store.h"
+#include "support/sqlite_probe.h"
 #include "support/store_probe.h"
 
 using namespace qxtest;
@@ -117,7 +118,7 @@ TEST_F(CommandTest, WriteConfigCarriesTheProfileTwiceAndTheBlock)
 
 TEST_F(CommandTest, RefusedValuesSendNothing)
 {
-    EXPECT_TRUE(t.store.SetConfigValue(1, KeyName(ConfigKey::ReportRate), "9"));
+    EXPECT_TRUE(t.store.SetConfigValue(1, KeyName(ConfigKey::ReportRate), "300"));
     CommandContext context = Context(1);
     EXPECT_FALSE(WriteConfig(context));
     EXPECT_NE(context.error.find(KeyName(ConfigKey::ReportRate)), std::string::npos);
@@ -313,6 +314,72 @@ TEST_F(CommandTest, AMouseWithoutConfigurationGetsTheStoredOne)
     // Erased slots decode to nothing: the buttons keep their rows.
     std::vector<KeyMacroData> rows;
     EXPECT_EQ(t.store.ListKeyAssignments(1, rows), 0);
+}
+
+TEST_F(CommandTest, TheBatteryReadingKeepsLevelAndChargeStateApart)
+{
+    device.mouse->WithMemory([](VirtualMouseMemory& m) {
+        m.battery_level = 57;
+        m.charge_state = 1;
+    });
+    CommandContext context = Context(1);
+    DeviceReading reading;
+    ASSERT_TRUE(ReadAll(context, reading)) << context.error;
+    EXPECT_TRUE(reading.battery_read);
+    EXPECT_EQ(reading.battery.level, 57);
+    EXPECT_EQ(reading.battery.state, 1);
+}
+
+TEST_F(CommandTest, ABatteryThatDoesNotAnswerLeavesTheReadWhole)
+{
+    device.mouse->WithMemory([](VirtualMouseMemory& m) { ConfigByte(m.profiles[0], 10) = 5; });
+    VirtualFaults faults;
+    faults.no_answer = true;
+    faults.only_code = kCmdReadBattery;
+    device.mouse->SetFaults(faults);
+    CommandContext context = Context(1);
+    DeviceReading reading;
+    ASSERT_TRUE(ReadAll(context, reading)) << context.error;
+    EXPECT_FALSE(reading.battery_read);
+    EXPECT_EQ(reading.battery.state, kChargeUnknown);
+    EXPECT_EQ(reading.config, ConfigContent::Values);
+    EXPECT_EQ(StoredValue(t.store, 1, ConfigKey::LightMode), 5);
+}
+
+// The slot of position 2 in the mouse's memory of profile `index` (0-based).
+void SetSlot(VirtualMouseMemory& m, int index, const FunctionCode& code)
+{
+    std::copy(code.begin(), code.end(), m.profiles[static_cast<size_t>(index)].slots.begin() + 8);
+}
+
+TEST_F(CommandTest, AReadTheStoreCannotKeepStoresNothing)
+{
+    const FunctionCode on_mouse = {0x10, 0x05, 0x04, 0x00};
+    const FunctionCode in_store = {0x10, 0x00, 0x3E, 0x00};
+    std::vector<MacroData> none;
+    const auto stored = DecodeFunctionCode(2, in_store, 2, none);
+    ASSERT_TRUE(stored);
+    ASSERT_GT(t.store.SaveKeyAssignment(*stored), 0);
+    device.mouse->WithMemory([&](VirtualMouseMemory& m) {
+        SetSlot(m, 0, on_mouse);
+        SetSlot(m, 1, on_mouse);
+        ConfigByte(m.profiles[0], 10) = 5;
+    });
+    // Profile 1's button is taken, profile 2's replacement is not: its old
+    // row must survive, and profile 1's must not be half-read.
+    ASSERT_EQ(SettingsStoreProbe::Database(t.store).Execute(
+                  "CREATE TRIGGER refuse_profile_2 BEFORE INSERT ON t_key_macro_data WHEN NEW.profile = 2 "
+                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+              kSQLiteOk);
+    const std::string before = Dump(t.File());
+    CommandContext context = Context(1);
+    DeviceReading reading;
+    EXPECT_FALSE(ReadAll(context, reading));
+    EXPECT_FALSE(context.error.empty());
+    EXPECT_EQ(Dump(t.File()), before);
+    KeyMacroData row;
+    ASSERT_TRUE(t.store.GetKeyAssignment(2, stored->key_code, row));
+    EXPECT_EQ(row.macro_value, stored->macro_value);
 }
 
 // ---- The round trip: five profiles and 32 macros, store -> mouse -> store.

@@ -175,22 +175,14 @@ TEST(MacroImage, RefusesWhatTheMouseCannotHold)
         {"33 macros", std::vector<Steps>(33), MacroImageStatus::TooManyMacros, "33 macros, but the mouse holds at most 32"},
         {"one event past 4224 bytes", {split, rest}, MacroImageStatus::TooLarge,
          "macro \"second\" does not fit: the macros up to it take 4228 bytes of the mouse's 4224"},
-        {"a pause past 16 bits", {{KeyDown(kVkA), Pause(40000), Pause(30000), KeyUp(kVkA)}}, MacroImageStatus::TooLarge,
-         "macro \"first\": a pause of 70000 ms, longer than the 65535 ms the mouse can wait after an event"},
-        {"a trailing pause past 16 bits", {{KeyDown(kVkA), Pause(65536)}}, MacroImageStatus::TooLarge,
-         "macro \"first\": a pause of 65536 ms"},
-        {"a move's delay over its direction bits", {{Step(MacroEventType::MoveBy, 0x0101), Pause(0x4000), KeyUp(kVkA)}},
-         MacroImageStatus::TooLarge, "longer than the 16383 ms the mouse can wait after a pointer move"},
         {"a button beyond a byte", {{Step(MacroEventType::MouseDown, 0x101)}}, MacroImageStatus::BadValue,
          "macro \"first\", step 1: value 257 is not a button number of 0 to 255"},
         {"a negative button", {{Step(MacroEventType::MouseUp, -1)}}, MacroImageStatus::BadValue,
          "value -1 is not a button number of 0 to 255"},
         {"a move longer than a byte", {{Step(MacroEventType::MoveLeft, 256)}}, MacroImageStatus::BadValue,
          "value 256 is not a distance of 0 to 255"},
-        {"a pointer move past 15", {{Step(MacroEventType::MoveBy, 16)}}, MacroImageStatus::BadValue,
-         "is not a pointer move of at most 15 each way"},
         {"a pointer move beyond 16 bits", {{Step(MacroEventType::MoveBy, 0x10101)}}, MacroImageStatus::BadValue,
-         "is not a pointer move of at most 15 each way"},
+         "value 65793 is not a pointer move of 16 bits"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,6 +194,41 @@ TEST(MacroImage, RefusesWhatTheMouseCannotHold)
     // Without names a macro is named by its number.
     EXPECT_THAT(BuildMacroImage({{}, {Step(MacroEventType::MouseDown, 0x101)}}).problem,
                 testing::HasSubstr("macro 2, step 1"));
+}
+
+TEST(MacroImage, LongPauseRunsAndFarMovesGoAsFarAsTheEventHolds)
+{
+    using Run = ShortenedPauseRun;
+    const MacroRecord kMoveRight1Down1 = Step(MacroEventType::MoveBy, 0x0101);
+    const MacroRecord kMoveLeft1Up1 = Step(MacroEventType::MoveBy, 0x8181);
+    struct Case {
+        const char* name;
+        Steps steps;
+        Bytes first_event;  // the macro's first event as the image holds it
+        std::vector<Run> shortened;
+    };
+    const Case cases[] = {
+        {"five pauses of 15 000 ms the editor allows", {KeyDown(kVkA), Pause(15000), Pause(15000), Pause(15000),
+                                                         Pause(15000), Pause(15000), KeyUp(kVkA)},
+         {0xFF, 0xFF, 0x42, 0x04}, {{1, 5, 65535}}},
+        {"a pause run of exactly 65535 ms", {KeyDown(kVkA), Pause(65000), Pause(535), KeyUp(kVkA)},
+         {0xFF, 0xFF, 0x42, 0x04}, {}},
+        {"a trailing pause past 16 bits", {KeyDown(kVkA), Pause(65536)}, {0xFF, 0xFF, 0xC2, 0x04}, {{1, 1, 65535}}},
+        {"after a pointer move: 16383 ms", {kMoveRight1Down1, Pause(0x4000), KeyUp(kVkA)},
+         {0xFF, 0x3F, 0x46, 0x11}, {{1, 1, 16383}}},
+        {"after a move left and up the direction bits stay", {kMoveLeft1Up1, Pause(20000), Pause(1), KeyUp(kVkA)},
+         {0xFF, 0xFF, 0x46, 0x11}, {{1, 2, 16383}}},
+        {"a pointer move past 15 goes 15", {Step(MacroEventType::MoveBy, 16)}, {0x00, 0x00, 0xC6, 0xF0}, {}},
+        {"a pointer move of 100 and 20 goes 15 and 15", {Step(MacroEventType::MoveBy, 20 << 8 | 100)},
+         {0x00, 0x00, 0xC6, 0xFF}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MacroImage image = BuildMacroImage({c.steps});
+        ASSERT_EQ(image.status, MacroImageStatus::Built) << image.problem;
+        EXPECT_EQ(Bytes(image.bytes.begin() + 64, image.bytes.begin() + 68), c.first_event);
+        EXPECT_EQ(ShortenedPauses(c.steps), c.shortened);
+    }
 }
 
 TEST(MacroImage, ChunksCoverTheImageAndPadWithZeros)

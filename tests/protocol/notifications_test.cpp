@@ -86,19 +86,21 @@ TEST_F(NotificationTest, AStageSetInTheWindowAndChangedOnTheMouseReachesTheStore
     EXPECT_EQ(Stored(ConfigKey::DpiIndex), 2);
 }
 
-TEST_F(NotificationTest, AnUnknownRateIsStoredAsTheWindowShowsIt)
+TEST_F(NotificationTest, AnUnknownRateIsStoredAsTheMouseSentIt)
 {
-    const PollOutcome outcome = Receive(kNotifyStageAndRate, 1, 7);
-    EXPECT_EQ(outcome.report_rate, 4);
-    EXPECT_EQ(Stored(ConfigKey::ReportRate), 4);
+    for (const int code : {7, 0, 5}) {
+        const PollOutcome outcome = Receive(kNotifyStageAndRate, 1, static_cast<uint8_t>(code));
+        EXPECT_EQ(outcome.report_rate, code);
+        EXPECT_EQ(Stored(ConfigKey::ReportRate), code);
+    }
 }
 
 TEST_F(NotificationTest, LightingBatteryAndEmoji)
 {
     PollOutcome outcome = Receive(kNotifyLightMode, 9, 0);
     EXPECT_EQ(outcome.kind, Kind::LightMode);
-    EXPECT_EQ(outcome.light_mode, 6);
-    EXPECT_EQ(Stored(ConfigKey::LightMode), 6);
+    EXPECT_EQ(outcome.light_mode, 9) << "a mode the mouse holds is kept as it sent it";
+    EXPECT_EQ(Stored(ConfigKey::LightMode), 9);
     outcome = Receive(kNotifyLightMode, 3, 0);
     EXPECT_EQ(Stored(ConfigKey::LightMode), 3);
 

@@ -172,10 +172,12 @@ TEST(ConfigKeyTable, WireRulesOfEveryKind)
     };
     const Case kCases[] = {
         {ConfigKey::Version, 0, std::nullopt},           {ConfigKey::LeftButtonLock, 1, std::nullopt},
-        {ConfigKey::LightMode, 9, 6},                    {ConfigKey::LightMode, -3, 0},
+        {ConfigKey::LightMode, 9, 9},                    {ConfigKey::LightMode, -3, std::nullopt},
         {ConfigKey::ButtonRespondTime, 25, 20},          {ConfigKey::DpiIndex, 7, 5},
-        {ConfigKey::ReportRate, 4, 4},                   {ConfigKey::ReportRate, 5, std::nullopt},
-        {ConfigKey::SleepLight, 30, 30},                 {ConfigKey::SleepLight, 15, std::nullopt},
+        {ConfigKey::ReportRate, 4, 4},                   {ConfigKey::ReportRate, 5, 5},
+        {ConfigKey::ReportRate, 0, 0},                   {ConfigKey::ReportRate, 256, std::nullopt},
+        {ConfigKey::LiftoffHeight, 3, 3},                {ConfigKey::EsportsFlag, -1, std::nullopt},
+        {ConfigKey::SleepLight, 30, 30},                 {ConfigKey::SleepLight, 2, 2},
         {ConfigKey::ScrollFlag, 255, 255},               {ConfigKey::ScrollFlag, 256, std::nullopt},
         {DpiValueKey(0), 50, 50},                        {DpiValueKey(3), 26001, 0},
         {DpiRgbKey(2), 0xFFFFFF, 0xFFFFFF},              {DpiRgbKey(2), -1, std::nullopt},
@@ -185,11 +187,32 @@ TEST(ConfigKeyTable, WireRulesOfEveryKind)
         SCOPED_TRACE(std::string(KeyInfo(c.key).name) + " " + std::to_string(c.value));
         EXPECT_EQ(WireValue(c.key, c.value), c.wire);
     }
-    EXPECT_EQ(WireRefusal(ConfigKey::ReportRate, 9), "report_rate 9 is not 1..4");
-    EXPECT_EQ(WireRefusal(ConfigKey::SleepLight, 2), "sleep_light 2 is not 1, 3, 5, 10, 20, 30 or 60");
+    EXPECT_EQ(WireRefusal(ConfigKey::ReportRate, 300), "report_rate 300 does not fit one byte");
+    EXPECT_EQ(WireRefusal(DpiRgbKey(1), -1), "dpi_group1_rgb -1 is not 0..16777215");
     EXPECT_EQ(DefaultReportRate(LinkState::Cable), 4);
     for (LinkState link : {LinkState::None, LinkState::Receiver, LinkState::Bluetooth, LinkState::Receiver3})
         EXPECT_EQ(DefaultReportRate(link), 2);
+}
+
+TEST(ConfigKeyTable, CodesTheMouseHoldsAreSentButNotOffered)
+{
+    struct Case {
+        ConfigKey key;
+        int value;
+        bool listed;
+    };
+    const Case kCases[] = {
+        {ConfigKey::ReportRate, 4, true},    {ConfigKey::ReportRate, 5, false},
+        {ConfigKey::ReportRate, 0, false},   {ConfigKey::LiftoffHeight, 3, false},
+        {ConfigKey::SleepLight, 2, false},   {ConfigKey::SleepLight, 60, true},
+        {ConfigKey::LightMode, 9, false},    {ConfigKey::EsportsFlag, 0, false},
+        {ConfigKey::ScrollFlag, 1, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(KeyInfo(c.key).name) + " " + std::to_string(c.value));
+        EXPECT_EQ(IsListedValue(c.key, c.value), c.listed);
+        EXPECT_EQ(WireValue(c.key, c.value), c.value) << "a code that fits its byte goes back unchanged";
+    }
 }
 
 TEST(ConfigKeyTable, GetAndSetReachEveryNumber)

@@ -110,6 +110,19 @@ TEST_F(KeyTest, AFailedInsertKeepsTheOldAssignment)
     ASSERT_TRUE(store.GetKeyAssignment(1, 2, read));
     EXPECT_EQ(read.macro_value, 10);
     EXPECT_FALSE(SettingsStoreProbe::Database(store).InTransaction());
+
+    // Inside a caller's transaction the failed save takes back its own
+    // delete; the caller's other changes stay for it to decide on.
+    SettingsStore::Transaction outer(store);
+    ASSERT_NE(store.SaveKeyAssignment(Assignment(1, 3, 20)), 0);
+    EXPECT_EQ(store.SaveKeyAssignment(Assignment(1, 2, 99)), 0);
+    ASSERT_TRUE(store.GetKeyAssignment(1, 2, read));
+    EXPECT_EQ(read.macro_value, 10);
+    ASSERT_TRUE(outer.Commit());
+    ASSERT_TRUE(store.GetKeyAssignment(1, 3, read));
+    EXPECT_EQ(read.macro_value, 20);
+    ASSERT_TRUE(store.GetKeyAssignment(1, 2, read));
+    EXPECT_EQ(read.macro_value, 10);
 }
 
 TEST_F(KeyTest, OnlyLayerZeroIsSeen)

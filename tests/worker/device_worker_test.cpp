@@ -1,13 +1,15 @@
 // The device worker driven step by step on a ManualClock: every task code,
 // tasks dropped without a device, hot-plug, the notifications of the idle
-// poll, the receiver whose mouse comes online, and a fault table in which no
-// failed task is ever reported as a success or changes the store.
+// poll, the receiver whose mouse comes online, and one fault table: odd values
+// from the mouse, failing commands, and what store, mouse and window show.
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "buttons/button_function.h"
 #include "protocol/device_commands.h"
 #include "store/store_test_support.h"
 #include "worker_test_support.h"
@@ -254,10 +256,10 @@ TEST_F(IdleTest, EachKindChangesTheStoreAndThePage)
     EXPECT_EQ(rig.observer.Stages(), std::vector<int>{3});
     EXPECT_EQ(rig.observer.Rates(), (std::vector<int>{1, 3}));
 
-    Notify(0x11, 9, 0);
-    EXPECT_EQ(StoredValue(rig.t.store, 1, ConfigKey::LightMode), 6);
-    EXPECT_EQ(rig.observer.Lights(), std::vector<int>{6});
-    EXPECT_EQ(rig.worker.LightMode(), 6);
+    Notify(0x11, 9, 0);  // a mode the program does not list is kept as the mouse sent it
+    EXPECT_EQ(StoredValue(rig.t.store, 1, ConfigKey::LightMode), 9);
+    EXPECT_EQ(rig.observer.Lights(), std::vector<int>{9});
+    EXPECT_EQ(rig.worker.LightMode(), 9);
 
     Notify(0xD0, 150, 1);
     EXPECT_EQ(rig.observer.Batteries().back(), std::make_pair(100, 1));
@@ -555,49 +557,243 @@ const Fault kAnswerFaults[] = {
     {"wrong echo", {.wrong_echo = -1}},
 };
 
-TEST(WorkerFaults, AFailedCommandFailsItsTaskAndLeavesTheStore)
+// One row of the fault table: a value in the mouse or the store, or a
+// command that fails (by its code, in each way of kAnswerFaults), the task,
+// how it must end, and what the store, the mouse and the window show then.
+struct FaultRow {
+    const char* name;
+    int task;
+    int command;  // the command that fails; -1 none
+    TaskResult result;
+    void (*prepare)(WorkerRig& rig);
+    void (*check)(WorkerRig& rig, const qxtest::Rows& before);
+};
+
+void SetMouseConfig(WorkerRig& rig, int report_byte, uint8_t value)
 {
-    struct TaskCase {
-        int code;
-        std::vector<uint8_t> commands;
-    };
-    const TaskCase tasks[] = {
-        {kTaskApply, {0x0D, 0x10, 0x09, 0x0F, 0x22, 0x23}},
-        {kTaskResetProfile, {0x09, 0x0F, 0x22, 0x23}},
-        {kTaskReadDevice, {0x30, 0x08, 0x0E}},
-        {kTaskLighting, {0x21}},
-        {kTaskDpiStage, {0x22}},
-        {kTaskFactoryDefaults, {0x0D, 0x10, 0x09, 0x0F, 0x30}},
-    };
-    for (const TaskCase& task : tasks) {
-        for (const uint8_t code : task.commands) {
-            for (const Fault& fault : kAnswerFaults) {
-                SCOPED_TRACE("task " + std::to_string(task.code) + ", command " + std::to_string(code) + ", "
-                             + fault.name);
-                ManualClock clock;
-                WorkerRig rig(clock);
-                // A mouse that differs from the store: a read would change it.
-                rig.device.mouse->WithMemory([](VirtualMouseMemory& m) {
-                    ConfigByte(m.profiles[0], 10) = 6;
-                    m.profiles[0].slots[0] = 0xF0;
-                });
-                if (task.code == kTaskFactoryDefaults) {
-                    ASSERT_TRUE(rig.t.store.RestoreFactoryDefaults(rig.t.folder.path(), "QX-V9"));
-                }
-                const auto before = Dump(rig.t.store);
-                VirtualFaults faults = fault.faults;
-                faults.only_code = code;
+    rig.device.mouse->WithMemory([=](VirtualMouseMemory& m) { ConfigByte(m.profiles[0], report_byte) = value; });
+}
+
+void SetStored(WorkerRig& rig, ConfigKey key, int value)
+{
+    ASSERT_TRUE(rig.t.store.SetConfigValue(1, KeyName(key), std::to_string(value)));
+}
+
+uint8_t MouseConfig(WorkerRig& rig, int report_byte)
+{
+    return ConfigByte(rig.device.Memory().profiles[0], report_byte);
+}
+
+void ExpectStoreUnchanged(WorkerRig& rig, const qxtest::Rows& before)
+{
+    EXPECT_EQ(Dump(rig.t.store), before);
+}
+
+// A macro and a button that plays it, for the rows where image and slots must agree.
+void StoreMacroButton(WorkerRig& rig)
+{
+    const int macro = rig.t.store.AddMacro("m");
+    ASSERT_GT(macro, 0);
+    MacroRecord step;
+    step.type = 2;
+    step.value = 0x41;
+    ASSERT_GT(rig.t.store.AddMacroRecord([&] { step.macro_id = macro; return step; }()), 0);
+    std::vector<MacroData> macros;
+    ASSERT_EQ(rig.t.store.ListMacros(macros), 1);
+    const auto play = DecodeFunctionCode(0, {0x70, 0x00, 0x01, 0x00}, 1, macros);
+    ASSERT_TRUE(play);
+    ASSERT_GT(rig.t.store.SaveKeyAssignment(*play), 0);
+}
+
+// One macro of the given steps in the store.
+void StoreMacro(WorkerRig& rig, const std::vector<std::pair<int, int>>& steps)
+{
+    const int macro = rig.t.store.AddMacro("long");
+    ASSERT_GT(macro, 0);
+    std::vector<MacroRecord> records;
+    for (const auto& [type, value] : steps) {
+        MacroRecord step;
+        step.macro_id = macro;
+        step.type = type;
+        step.value = value;
+        records.push_back(step);
+    }
+    ASSERT_TRUE(rig.t.store.ReplaceMacroRecords(macro, records));
+}
+
+// The first event of the first macro in the mouse's memory.
+std::vector<uint8_t> FirstMacroEvent(WorkerRig& rig)
+{
+    const auto memory = rig.device.Memory().macro_memory;
+    return {memory.begin() + 64, memory.begin() + 68};
+}
+
+bool SlotPlaysMacro(WorkerRig& rig)
+{
+    return rig.device.ButtonSlot(1, 0)[0] == 0x70;
+}
+
+const FaultRow kFaultRows[] = {
+    // Values that came from the mouse: read, shown, and sent back unchanged.
+    {"report rate 5 in the mouse is read as 5", kTaskReadDevice, -1, TaskResult::Succeeded,
+     [](WorkerRig& rig) { SetMouseConfig(rig, 11, 5); },
+     [](WorkerRig& rig, const qxtest::Rows&) {
+         EXPECT_EQ(StoredValue(rig.t.store, 1, ConfigKey::ReportRate), 5);
+         EXPECT_EQ(rig.observer.Reloads().back(), 1);
+     }},
+    {"report rate 0 from the mouse is applied back as 0", kTaskApply, -1, TaskResult::Succeeded,
+     [](WorkerRig& rig) { SetStored(rig, ConfigKey::ReportRate, 0); },
+     [](WorkerRig& rig, const qxtest::Rows&) {
+         EXPECT_EQ(MouseConfig(rig, 11), 0);
+         EXPECT_EQ(rig.device.Memory().report_rate, 0);
+     }},
+    {"lift-off 3 from the mouse is applied back as 3", kTaskApply, -1, TaskResult::Succeeded,
+     [](WorkerRig& rig) { SetStored(rig, ConfigKey::LiftoffHeight, 3); },
+     [](WorkerRig& rig, const qxtest::Rows&) { EXPECT_EQ(MouseConfig(rig, 50), 3); }},
+    {"sleep 2 from the mouse survives a profile reset's sending", kTaskResetProfile, -1, TaskResult::Succeeded,
+     [](WorkerRig& rig) { SetStored(rig, ConfigKey::SleepLight, 2); },
+     [](WorkerRig& rig, const qxtest::Rows&) { EXPECT_EQ(MouseConfig(rig, 53), 2); }},
+    {"light mode 9 from the mouse is sent back as 9", kTaskLighting, -1, TaskResult::Succeeded,
+     [](WorkerRig& rig) { rig.worker.SetLightMode(9); },
+     [](WorkerRig& rig, const qxtest::Rows&) { EXPECT_EQ(rig.device.Memory().light_mode, 9); }},
+    {"a colour beyond 24 bits is still refused before anything is sent", kTaskApply, -1, TaskResult::Failed,
+     [](WorkerRig& rig) { SetStored(rig, DpiRgbKey(0), 0x1000000); },
+     [](WorkerRig& rig, const qxtest::Rows& before) {
+         EXPECT_EQ(rig.device.CommandCount(), 0u);
+         ExpectStoreUnchanged(rig, before);
+     }},
+    // Values the program itself allows: the image holds as much as it can.
+    {"five pauses of 15 000 ms wait 65 535 ms", kTaskApply, -1, TaskResult::Succeeded,
+     [](WorkerRig& rig) {
+         StoreMacro(rig, {{2, 0x41}, {1, 15000}, {1, 15000}, {1, 15000}, {1, 15000}, {1, 15000}, {3, 0x41}});
+     },
+     [](WorkerRig& rig, const qxtest::Rows& before) {
+         EXPECT_EQ(FirstMacroEvent(rig), (std::vector<uint8_t>{0xFF, 0xFF, 0x42, 0x04}));
+         ExpectStoreUnchanged(rig, before);
+     }},
+    {"a stored pointer move of 100 goes 15", kTaskApply, -1, TaskResult::Succeeded,
+     [](WorkerRig& rig) { StoreMacro(rig, {{12, 100}}); },
+     [](WorkerRig& rig, const qxtest::Rows&) {
+         EXPECT_EQ(FirstMacroEvent(rig), (std::vector<uint8_t>{0x00, 0x00, 0xC6, 0xF0}));
+     }},
+    // Information is not configuration.
+    {"a battery that does not answer leaves the read whole", kTaskReadDevice, kCmdReadBattery,
+     TaskResult::Succeeded, nullptr,
+     [](WorkerRig& rig, const qxtest::Rows&) {
+         EXPECT_EQ(StoredValue(rig.t.store, 1, ConfigKey::LightMode), 6);
+         EXPECT_EQ(rig.observer.Batteries().back(), std::make_pair(0, int(kChargeUnknown)));
+         // Asked again at the next poll, once the mouse answers.
+         rig.device.mouse->SetFaults({});
+         rig.worker.Step();
+         EXPECT_EQ(rig.observer.Batteries().back(), std::make_pair(100, 0));
+     }},
+    {"a battery that does not answer: the first read and its versions still happen", kTaskInitialRead,
+     kCmdReadBattery, TaskResult::Succeeded, nullptr,
+     [](WorkerRig& rig, const qxtest::Rows&) {
+         EXPECT_TRUE(rig.worker.InitialReadDone());
+         ASSERT_FALSE(rig.observer.Versions().empty());
+         EXPECT_EQ(rig.observer.Versions().back().first, "1.0.3");
+         EXPECT_EQ(StoredValue(rig.t.store, 1, ConfigKey::LightMode), 6);
+     }},
+    {"a firmware version that does not answer: the read stands", kTaskInitialRead, kCmdReadFirmwareVersion,
+     TaskResult::Succeeded, nullptr,
+     [](WorkerRig& rig, const qxtest::Rows&) {
+         EXPECT_TRUE(rig.worker.InitialReadDone());
+         EXPECT_EQ(rig.observer.Versions().size(), 1u);
+         EXPECT_EQ(StoredValue(rig.t.store, 1, ConfigKey::LightMode), 6);
+     }},
+    {"a factory restore whose battery does not answer is done", kTaskFactoryDefaults, kCmdReadBattery,
+     TaskResult::Succeeded, nullptr,
+     [](WorkerRig& rig, const qxtest::Rows&) {
+         EXPECT_EQ(rig.observer.Batteries().back(), std::make_pair(0, int(kChargeUnknown)));
+     }},
+    // Commands that fail: seen, and the store as it was.
+    {"the configuration cannot be read", kTaskReadDevice, kCmdReadConfig, TaskResult::Failed, nullptr,
+     ExpectStoreUnchanged},
+    {"the buttons cannot be read", kTaskReadDevice, kCmdReadButtonSlots, TaskResult::Failed, nullptr,
+     ExpectStoreUnchanged},
+    {"an apply whose first report fails sent nothing", kTaskApply, kCmdWriteMacroData, TaskResult::Failed,
+     nullptr,
+     [](WorkerRig& rig, const qxtest::Rows& before) {
+         EXPECT_EQ(rig.device.Memory().macro_downloads, 0);
+         ExpectStoreUnchanged(rig, before);
+     }},
+    {"an apply whose slots fail after the image is partly applied", kTaskApply, kCmdWriteButtonSlots,
+     TaskResult::PartlyApplied, StoreMacroButton,
+     [](WorkerRig& rig, const qxtest::Rows& before) {
+         EXPECT_EQ(rig.device.Memory().macro_downloads, 1);
+         ExpectStoreUnchanged(rig, before);
+         // The next apply sends the image and the slots together.
+         rig.device.mouse->SetFaults({});
+         EXPECT_EQ(rig.Run(kTaskApply).result, TaskResult::Succeeded);
+         EXPECT_EQ(rig.device.Memory().macro_downloads, 2);
+         EXPECT_TRUE(SlotPlaysMacro(rig));
+     }},
+    {"an apply whose end of macros fails is partly applied", kTaskApply, kCmdEndMacroData,
+     TaskResult::PartlyApplied, nullptr, ExpectStoreUnchanged},
+    {"an apply whose configuration fails is partly applied", kTaskApply, kCmdWriteConfig,
+     TaskResult::PartlyApplied, nullptr, ExpectStoreUnchanged},
+    {"an apply whose stage fails is partly applied", kTaskApply, kCmdWriteDpiStage, TaskResult::PartlyApplied,
+     nullptr, ExpectStoreUnchanged},
+    {"an apply whose report rate fails is partly applied", kTaskApply, kCmdWriteReportRate,
+     TaskResult::PartlyApplied, nullptr, ExpectStoreUnchanged},
+    {"a profile reset whose slots fail", kTaskResetProfile, kCmdWriteButtonSlots, TaskResult::Failed, nullptr,
+     ExpectStoreUnchanged},
+    {"a profile reset whose configuration fails", kTaskResetProfile, kCmdWriteConfig, TaskResult::Failed,
+     nullptr, ExpectStoreUnchanged},
+    {"a profile reset whose stage fails", kTaskResetProfile, kCmdWriteDpiStage, TaskResult::Failed, nullptr,
+     ExpectStoreUnchanged},
+    {"a profile reset whose report rate fails", kTaskResetProfile, kCmdWriteReportRate, TaskResult::Failed,
+     nullptr, ExpectStoreUnchanged},
+    {"a lighting write that fails", kTaskLighting, kCmdWriteLightMode, TaskResult::Failed, nullptr,
+     ExpectStoreUnchanged},
+    {"a stage write that fails", kTaskDpiStage, kCmdWriteDpiStage, TaskResult::Failed, nullptr,
+     ExpectStoreUnchanged},
+    {"a factory restore whose first report fails", kTaskFactoryDefaults, kCmdWriteMacroData, TaskResult::Failed,
+     nullptr, [](WorkerRig& rig, const qxtest::Rows&) { EXPECT_EQ(rig.observer.FactoryDone(), 1u); }},
+    {"a factory restore whose slots fail: the next connection reads the mouse", kTaskFactoryDefaults,
+     kCmdWriteButtonSlots, TaskResult::PartlyApplied, nullptr,
+     [](WorkerRig& rig, const qxtest::Rows&) {
+         EXPECT_EQ(rig.observer.FactoryDone(), 1u);
+         EXPECT_EQ(StoredValue(rig.t.store, 1, ConfigKey::LightMode), 1) << "the store holds the defaults";
+         rig.device.mouse->SetFaults({});
+         rig.device.Unplug();
+         EXPECT_EQ(rig.Run(kTaskRemoval).result, TaskResult::Dropped);
+         rig.device.Plug();
+         EXPECT_EQ(rig.Run(kTaskArrival).result, TaskResult::Succeeded);
+         EXPECT_EQ(StoredValue(rig.t.store, 1, ConfigKey::LightMode), 6) << "store and mouse agree again";
+     }},
+    {"a factory restore whose configuration fails", kTaskFactoryDefaults, kCmdWriteConfig,
+     TaskResult::PartlyApplied, nullptr,
+     [](WorkerRig& rig, const qxtest::Rows&) { EXPECT_EQ(rig.observer.FactoryDone(), 1u); }},
+};
+
+TEST(WorkerFaults, EachRowEndsAsItMust)
+{
+    for (const FaultRow& row : kFaultRows) {
+        const Fault kNone[] = {{"no fault", {}}};
+        for (const Fault& fault : row.command < 0 ? std::span<const Fault>(kNone) : std::span<const Fault>(kAnswerFaults)) {
+            SCOPED_TRACE(std::string(row.name) + ", " + fault.name);
+            ManualClock clock;
+            WorkerRig rig(clock);
+            // A mouse that differs from the store: a read would change it.
+            rig.device.mouse->WithMemory([](VirtualMouseMemory& m) {
+                ConfigByte(m.profiles[0], 10) = 6;
+                m.profiles[0].slots[0] = 0xF0;
+            });
+            if (row.task == kTaskFactoryDefaults) {
+                ASSERT_TRUE(rig.t.store.RestoreFactoryDefaults(rig.t.folder.path(), "QX-V9"));
+            }
+            if (row.prepare)
+                row.prepare(rig);
+            const auto before = Dump(rig.t.store);
+            VirtualFaults faults = fault.faults;
+            faults.only_code = row.command;
+            if (row.command >= 0)
                 rig.device.mouse->SetFaults(faults);
 
-                EXPECT_EQ(rig.Run(task.code).result, TaskResult::Failed);
-                // The factory restore stores the link's report rate before it sends.
-                if (task.code != kTaskFactoryDefaults) {
-                    EXPECT_EQ(Dump(rig.t.store), before);
-                }
-
-                rig.device.mouse->SetFaults({});
-                EXPECT_EQ(rig.Run(task.code).result, TaskResult::Succeeded);
-            }
+            EXPECT_EQ(rig.Run(row.task).result, row.result);
+            row.check(rig, before);
         }
     }
 }
@@ -611,7 +807,9 @@ TEST(WorkerFaults, AMouseThatVanishesMidApply)
         EXPECT_GT(rig.t.store.AddMacro("one"), 0);
         const auto before = Dump(rig.t.store);
         rig.device.mouse->SetFaults({.vanish_after = after});
-        EXPECT_EQ(rig.Run(kTaskApply).result, TaskResult::Failed);
+        // Once the mouse answered for a piece of the macro image, it holds
+        // part of the new settings.
+        EXPECT_EQ(rig.Run(kTaskApply).result, after == 1 ? TaskResult::Failed : TaskResult::PartlyApplied);
         EXPECT_EQ(Dump(rig.t.store), before);
 
         // Back again: the arrival rescans and reads, the next apply succeeds.

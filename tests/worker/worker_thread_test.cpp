@@ -5,11 +5,13 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <span>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "protocol/device_commands.h"
 #include "worker_test_support.h"
 
 namespace {
@@ -115,6 +117,29 @@ TEST(WorkerThread, StopWhileIdleAndWhileWaitingForAnArrival)
     WaitFor([&] { return arriving.worker.PendingTasks() == 0; });
     arriving.worker.Stop();
     EXPECT_FALSE(arriving.worker.IsRunning());
+}
+
+TEST(WorkerThread, AStopWithATimeLimitLeavesAWriteTheKernelHolds)
+{
+    WorkerRig rig(SystemClock());
+    std::atomic<bool> writing{false};
+    rig.device.mouse->SetReportLog([&writing](bool received, std::span<const uint8_t> report) {
+        if (!received || report.size() < 3 || report[2] != kCmdWriteLightMode)
+            return;
+        writing = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    });
+    rig.worker.Start(kWorkerIntervalMs);
+    const int id = rig.worker.QueueTask(kTaskLighting);
+    WaitFor([&] { return writing.load(); });
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_FALSE(rig.worker.StopWithin(std::chrono::milliseconds(200)));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1000));
+    EXPECT_TRUE(rig.worker.IsRunning());
+    // Once the write ends the step finishes its task and the thread ends.
+    EXPECT_TRUE(rig.worker.StopWithin(std::chrono::seconds(10)));
+    EXPECT_FALSE(rig.worker.IsRunning());
+    EXPECT_EQ(rig.observer.LastFinished().id, id);
 }
 
 }  // namespace

@@ -311,6 +311,12 @@ int RunApply(CtlContext& context, const std::vector<std::string>& arguments)
     case SequenceResult::MacrosTooLarge:
         std::fprintf(context.err, "qxv9ctl: nothing was sent: %s\n", command.error.c_str());
         return kExitFailure;
+    case SequenceResult::PartlyApplied:
+        std::fprintf(context.err,
+                     "qxv9ctl: the mouse is only partly updated (its macros are new, its buttons may not be); "
+                     "apply again: %s\n",
+                     command.error.c_str());
+        return kExitFailure;
     case SequenceResult::Failed:
         break;
     }
