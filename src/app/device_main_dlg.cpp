@@ -6,6 +6,7 @@
 #include "pages/file_actions.h"
 #include "pages/home_page.h"
 #include "pages/keys_page.h"
+#include "pages/macro_page.h"
 #include "pages/main_frame.h"
 #include "pages/message_box.h"
 #include "pages/performance_page.h"
@@ -59,9 +60,10 @@ std::string ReplaceFirst(std::string text, std::string_view mark, const std::str
     return text;
 }
 
-FrameLook FrameLookFor(const DeviceLook& look)
+FrameLook FrameLookFor(const DeviceLook& look, bool recording)
 {
     FrameLook frame;
+    frame.recording = recording;
     frame.state_text = DeviceStateText(look);
     frame.link_live = look.connected && look.link_state != LinkState::None;
     frame.pages_usable = IsUsableLook(look);
@@ -114,6 +116,7 @@ void DeviceMainDlg::InitUI()
     pages_.Add(std::make_unique<HomePage>());
     pages_.Add(std::make_unique<KeysPage>(Host()));
     pages_.Add(std::make_unique<PerformancePage>(Host()));
+    pages_.Add(std::make_unique<MacroPage>(Host(), *parts_.clock));
     auto settings = std::make_unique<SettingsPage>(Host(), SettingsParts());
     settings_page_ = settings.get();
     pages_.Add(std::move(settings));
@@ -147,6 +150,7 @@ PageHost DeviceMainDlg::Host()
     host.refill_pages = [this] { pages_.FillAll(); };
     host.file_dialogs = &Dialogs();
     host.typing_key_code = [this] { return parts_.text_output ? parts_.text_output->TypingKeyCode() : 0u; };
+    host.recording_changed = [this](bool recording) { SetRecording(recording); };
     return host;
 }
 
@@ -511,6 +515,12 @@ intptr_t DeviceMainDlg::OnWindowMessage(unsigned msg, uintptr_t wparam, intptr_t
     case kWmApplyLanguage:
         ApplyLanguage();
         break;
+    case kWmMacroListMenu:
+    case kWmMacroInsertMenu:
+    case kWmRecordListMenu:
+        if (pages_.DispatchWindowMessage(msg, wparam, lparam))
+            return 1;
+        break;
     default:
         break;
     }
@@ -567,20 +577,30 @@ void DeviceMainDlg::ShowLook(const DeviceLook& look)
     look_shown_ = true;
 
     SetMessage({}, kMessageRect, kMessageSize);
-    ShowFrameLook(*this, FrameLookFor(look));
+    ShowFrameLook(*this, FrameLookFor(look, recording_));
     pages_.ForEachBuilt([&look](Page& page) { page.OnLook(look); });
     if (look.connected && look.link_state == LinkState::Bluetooth)
         SetMessage(LanText(kTextBluetoothMessage), kMessageRect, kMessageSize);
 
     // A mouse that just became usable opens on the keys page; a change of
-    // link while usable keeps the page the user is on.
-    if (!IsUsableLook(look))
+    // link while usable keeps the page the user is on. A recording keeps
+    // its page until it stops.
+    if (!recording_ && !IsUsableLook(look))
         SelectPage(kHomeTabIndex);
-    else if (!was_usable)
+    else if (!recording_ && !was_usable)
         SelectPage(kKeysTabIndex);
     if (newly_inaccessible)
         std::fprintf(stderr, "%s\n", LanText(kTextDeviceNotAccessible).c_str());
     Report(look.connected ? "look " + std::to_string(static_cast<int>(look.link_state)) : "look none");
+}
+
+void DeviceMainDlg::SetRecording(bool recording)
+{
+    recording_ = recording;
+    ShowFrameLook(*this, FrameLookFor(look_, recording_));
+    // The page change a lost mouse asked for while recording.
+    if (!recording && look_shown_ && !IsUsableLook(look_))
+        SelectPage(kHomeTabIndex);
 }
 
 void DeviceMainDlg::SetUnapplied(bool unapplied)

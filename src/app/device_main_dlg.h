@@ -147,6 +147,8 @@ private:
     void FillProfileList();
     void ShowLook(const DeviceLook& look);
     void SetUnapplied(bool unapplied);
+    // While a page records input the frame's selector and actions stay disabled.
+    void SetRecording(bool recording);
     // What a finished task means for the changes the mouse has not received.
     void FollowUnapplied(int code, TaskResult result);
     int StoredLightMode();
@@ -188,6 +190,7 @@ private:
     std::string receiver_version_ = "0.0.0";
     bool look_shown_ = false;
     bool unapplied_ = false;
+    bool recording_ = false;
     bool shown_pending_ = false;
     bool shown_reported_ = false;
     bool read_reported_ = false;

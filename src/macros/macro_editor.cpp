@@ -152,9 +152,20 @@ EditResult MacroEditor::RenameMacro(int index, std::string_view name, int profil
     return Changed();
 }
 
+int MacroEditor::MacroIdAt(int index) const
+{
+    return (index >= 0 && index < static_cast<int>(macros_.size())) ? macros_[static_cast<size_t>(index)].macro_id
+                                                                     : 0;
+}
+
 EditResult MacroEditor::CopyMacro()
 {
-    const int source = SelectedMacroId();
+    return CopyMacro(selected_macro_);
+}
+
+EditResult MacroEditor::CopyMacro(int index)
+{
+    const int source = MacroIdAt(index);
     if (source == 0)
         return Unchanged();
     // The mouse holds 32 macros: a copy past them could never be played.
@@ -179,7 +190,12 @@ EditResult MacroEditor::CopyMacro()
 
 EditResult MacroEditor::DeleteMacro()
 {
-    const int id = SelectedMacroId();
+    return DeleteMacro(selected_macro_);
+}
+
+EditResult MacroEditor::DeleteMacro(int index)
+{
+    const int id = MacroIdAt(index);
     if (id <= 0)
         return Unchanged();
     SettingsStore::Transaction transaction(store_);
@@ -202,9 +218,11 @@ EditResult MacroEditor::DeleteMacro()
     }
     if (!transaction.Commit())
         return Unchanged();
-    const int index = selected_macro_;
     macros_.erase(macros_.begin() + index);
-    SelectMacro(index - 1);
+    if (index == selected_macro_)
+        SelectMacro(index - 1);
+    else if (index < selected_macro_)
+        --selected_macro_;
     return Changed();
 }
 
@@ -226,6 +244,33 @@ EditResult MacroEditor::SaveSettings(int delay_type, int delay_time, int play_ty
         return Unchanged();
     settings_ = row;
     return Changed();
+}
+
+bool MacroEditor::StoreEvents(int macro_id, const std::vector<MacroEventItem>& events)
+{
+    if (macro_id <= 0 || events.size() > static_cast<size_t>(kMaxMacroEvents))
+        return false;
+    std::vector<MacroRecord> records;
+    records.reserve(events.size());
+    for (const MacroEventItem& item : events) {
+        MacroRecord record;
+        record.macro_id = macro_id;
+        record.type = item.type;
+        record.value = item.value;
+        record.delay_time = static_cast<int>(item.timestamp);
+        record.desc = item.text;
+        records.push_back(std::move(record));
+    }
+    // The macro may have gone meanwhile: its events must not outlive it.
+    SettingsStore::Transaction transaction(store_);
+    MacroData row;
+    if (!store_.GetMacro(macro_id, row) || !store_.ReplaceMacroRecords(macro_id, records) || !transaction.Commit())
+        return false;
+    if (macro_id == SelectedMacroId()) {
+        events_ = events;
+        selected_event_ = -1;
+    }
+    return true;
 }
 
 void MacroEditor::SelectEvent(int index)

@@ -43,6 +43,11 @@ inline constexpr int kTextCaptureInWindowOnly = 952;
 inline constexpr int kTextNoMacroYet = 953;
 
 // The settings page's own notices.
+// Macro page: recording.
+inline constexpr int kTextRecordingInWindowOnly = 970;
+inline constexpr int kTextRecordingRuns = 971;
+inline constexpr int kTextRecordingNotStored = 972;
+
 inline constexpr int kTextLanguageFileUnusable = 1110;
 inline constexpr int kTextNoMousePanel = 1111;
 inline constexpr int kTextAutostartUnchanged = 1112;
@@ -128,6 +133,8 @@ inline constexpr std::array kTextKeys{
     kTextFileNotWritten, kTextMacroGone,
     // keys page and assignment dialog
     kTextEmoji, kTextPressAKey, kTextCaptureInWindowOnly, kTextNoMacroYet,
+    // macro page: recording
+    kTextRecordingInWindowOnly, kTextRecordingRuns, kTextRecordingNotStored,
     // settings page: language file, mouse panel, autostart, program-only
     // settings, factory restore failure
     kTextLanguageFileUnusable, kTextNoMousePanel, kTextAutostartUnchanged, kTextKeptByProgram,
