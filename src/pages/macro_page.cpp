@@ -94,7 +94,7 @@ constexpr TextRef kTexts[] = {
     {MacroPage::kExport, 27}, {kEditorHint, 355},      {kColumnNo, 388},              {kColumnEvent, 389},
     {kColumnValue, 390},  {MacroPage::kInsert, 39},    {MacroPage::kDeleteEvent, 357}, {kPauseTitle, 360},
     {MacroPage::kNoPause, 361}, {MacroPage::kMeasuredPause, 362}, {MacroPage::kFixedPause, 363},
-    {kPlayTitle, 364},    {MacroPage::kPlayMode1, 365}, {MacroPage::kPlayMode2, 366},  {MacroPage::kPlayCount, 367},
+    {kPlayTitle, 364},    {MacroPage::kPlayMode1Radio, 365}, {MacroPage::kPlayMode2Radio, 366},  {MacroPage::kPlayCountRadio, 367},
     {MacroPage::kKindLabel, 391}, {MacroPage::kValueLabel, 392}, {MacroPage::kLeft, 411}, {MacroPage::kRight, 412},
     {MacroPage::kUp, 413}, {MacroPage::kDown, 414},
 };
@@ -103,8 +103,8 @@ constexpr TextRef kTexts[] = {
 constexpr int kStillWhileRecording[] = {
     MacroPage::kMacroList,  MacroPage::kAddMacro,      MacroPage::kImport,         MacroPage::kExport,
     MacroPage::kEventList,  MacroPage::kInsert,        MacroPage::kDeleteEvent,    MacroPage::kNoPause,
-    MacroPage::kMeasuredPause, MacroPage::kFixedPause, MacroPage::kFixedPauseField, MacroPage::kPlayMode1,
-    MacroPage::kPlayMode2,  MacroPage::kPlayCount,     MacroPage::kPlayCountField, MacroPage::kKind,
+    MacroPage::kMeasuredPause, MacroPage::kFixedPause, MacroPage::kFixedPauseField, MacroPage::kPlayMode1Radio,
+    MacroPage::kPlayMode2Radio,  MacroPage::kPlayCountRadio,     MacroPage::kPlayCountField, MacroPage::kKind,
     MacroPage::kValueLabel, MacroPage::kValue,         MacroPage::kMouseButtons,   MacroPage::kMoveUp,
     MacroPage::kMoveDown,   MacroPage::kLeft,          MacroPage::kRight,          MacroPage::kXDistance,
     MacroPage::kUp,         MacroPage::kDown,          MacroPage::kYDistance,
@@ -196,7 +196,7 @@ bool MacroPage::Owns(int id) const
 {
     static constexpr int kOwned[] = {kMacroList, kAddMacro,   kImport,    kExport,         kEventList,
                                      kInsert,    kDeleteEvent, kRecord,   kNoPause,        kMeasuredPause,
-                                     kFixedPause, kFixedPauseField, kPlayMode1, kPlayMode2, kPlayCount,
+                                     kFixedPause, kFixedPauseField, kPlayMode1Radio, kPlayMode2Radio, kPlayCountRadio,
                                      kPlayCountField, kKind,  kValue,     kMouseButtons,   kMoveUp,
                                      kMoveDown,  kLeft,       kRight,     kXDistance,      kUp,
                                      kDown,      kYDistance};
@@ -271,9 +271,9 @@ bool MacroPage::CreateControls(MDialog& dlg, MControl& page)
     make("MEdit", kFixedPauseField, Box(left + pad + 156, top + 170, 72, 26), "10");
     make("MText", kPauseUnit, Box(left + pad + 234, top + 170, 30, 26), "ms");
     make("MText", kPlayTitle, Box(left + pad, top + 206, width - 2 * pad, 24));
-    make("CRadioButton", kPlayMode1, Box(left + pad, top + 232, width - 2 * pad, 26));
-    make("CRadioButton", kPlayMode2, Box(left + pad, top + 258, width - 2 * pad, 26));
-    make("CRadioButton", kPlayCount, Box(left + pad, top + 284, 150, 26));
+    make("CRadioButton", kPlayMode1Radio, Box(left + pad, top + 232, width - 2 * pad, 26));
+    make("CRadioButton", kPlayMode2Radio, Box(left + pad, top + 258, width - 2 * pad, 26));
+    make("CRadioButton", kPlayCountRadio, Box(left + pad, top + 284, 150, 26));
     make("MEdit", kPlayCountField, Box(left + pad + 156, top + 284, 72, 26), "1");
 
     const int editorTop = top + 328;
@@ -342,7 +342,7 @@ void MacroPage::Style()
 
     const std::pair<std::array<int, 3>, const char*> groups[] = {
         {{kNoPause, kMeasuredPause, kFixedPause}, "IDC_MACRO_STC_DELAYSET"},
-        {{kPlayMode1, kPlayMode2, kPlayCount}, "IDC_MACRO_RADIO_LOOP1"},
+        {{kPlayMode1Radio, kPlayMode2Radio, kPlayCountRadio}, "IDC_MACRO_RADIO_LOOP1"},
     };
     for (const auto& [ids, group] : groups) {
         for (int id : ids) {
@@ -359,7 +359,7 @@ void MacroPage::Style()
         dlg_->GetControl(id)->SetImage("btn_radiobox.png");
     }
     Check(kMeasuredPause);
-    Check(kPlayCount);
+    Check(kPlayCountRadio);
 
     auto* pause = Field(kFixedPauseField);
     pause->SetAlignment(Align::Center);
@@ -488,7 +488,9 @@ void MacroPage::ShowSettings()
     Field(kFixedPauseField)->SetEnabled(selected && settings.delay_type == kDelayFixed);
     if (settings.delay_type == kDelayFixed)
         Field(kFixedPauseField)->SetEditText(std::to_string(settings.delay_time));
-    Check(settings.play_type == kPlayMode1 ? kPlayMode1 : settings.play_type == kPlayMode2 ? kPlayMode2 : kPlayCount);
+    Check(settings.play_type == kPlayMode1 ? kPlayMode1Radio
+          : settings.play_type == kPlayMode2 ? kPlayMode2Radio
+                                             : kPlayCountRadio);
     Field(kPlayCountField)->SetEnabled(selected && settings.play_type == kPlayCount);
     Field(kPlayCountField)->SetEditText(std::to_string(settings.play_type == kPlayCount ? settings.play_times : 1));
 }
@@ -756,9 +758,9 @@ bool MacroPage::OnMessage(int id, int event, intptr_t p1, intptr_t p2)
     case kNoPause:
     case kMeasuredPause:
     case kFixedPause: OnPauseRadio(); break;
-    case kPlayMode1:
-    case kPlayMode2:
-    case kPlayCount: OnPlayRadio(); break;
+    case kPlayMode1Radio:
+    case kPlayMode2Radio:
+    case kPlayCountRadio: OnPlayRadio(); break;
     case kKind: ConfigureValueEditor(static_cast<int>(p2)); break;
     case kMouseButtons: OnMouseButton(p2); break;
     case kMoveUp: OnMove(MoveKind::Up); break;
@@ -917,7 +919,7 @@ void MacroPage::OnPauseRadio()
 
 void MacroPage::OnPlayRadio()
 {
-    Field(kPlayCountField)->SetEnabled(Checked(kPlayCount) && editor_.SelectedMacroId() != 0);
+    Field(kPlayCountField)->SetEnabled(Checked(kPlayCountRadio) && editor_.SelectedMacroId() != 0);
     SaveSettings();
 }
 
@@ -939,7 +941,7 @@ void MacroPage::SaveSettings()
     if (count->GetEditText() != std::to_string(times))
         count->SetEditText(std::to_string(times));
     const int delay_type = Checked(kNoPause) ? kDelayNone : Checked(kFixedPause) ? kDelayFixed : kDelayMeasured;
-    const int play_type = Checked(kPlayMode1) ? kPlayMode1 : Checked(kPlayMode2) ? kPlayMode2 : kPlayCount;
+    const int play_type = Checked(kPlayMode1Radio) ? kPlayMode1 : Checked(kPlayMode2Radio) ? kPlayMode2 : kPlayCount;
     const EditResult result = editor_.SaveSettings(delay_type, fixed, play_type, times);
     // Only the play settings reach the mouse.
     if (result.changed && host_.edited)
@@ -1140,7 +1142,7 @@ void MacroPage::SetRecordingLook(bool recording)
         // Each field only with its radio.
         const bool selected = editor_.SelectedMacroId() != 0;
         Field(kFixedPauseField)->SetEnabled(selected && Checked(kFixedPause));
-        Field(kPlayCountField)->SetEnabled(selected && Checked(kPlayCount));
+        Field(kPlayCountField)->SetEnabled(selected && Checked(kPlayCountRadio));
     }
     std::string note;
     if (recording)

@@ -39,9 +39,9 @@ public:
     static constexpr int kMeasuredPause = 173;
     static constexpr int kFixedPause = 174;
     static constexpr int kFixedPauseField = 176;
-    static constexpr int kPlayMode1 = 179;
-    static constexpr int kPlayMode2 = 180;
-    static constexpr int kPlayCount = 181;
+    static constexpr int kPlayMode1Radio = 179;
+    static constexpr int kPlayMode2Radio = 180;
+    static constexpr int kPlayCountRadio = 181;
     static constexpr int kPlayCountField = 182;
     static constexpr int kKindLabel = 183;
     static constexpr int kKind = 184;
