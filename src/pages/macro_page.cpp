@@ -122,23 +122,9 @@ MRect Box(int x, int y, int w, int h)
     return {x, y, x + w, y + h};
 }
 
-std::string ValueText(const MacroEventItem& item)
-{
-    switch (static_cast<T>(item.type)) {
-    case T::Pause:
-        return std::to_string(item.value) + " ms";
-    case T::MoveBy: {
-        const PointerMove move = DecodePointerMove(item.value);
-        return std::to_string(move.left ? -move.x : move.x) + ", " + std::to_string(move.up ? -move.y : move.y);
-    }
-    default:
-        return std::to_string(item.value);
-    }
-}
-
 RecordItem ToRecordItem(const MacroEventItem& item)
 {
-    return {item.text, ValueText(item), item.type, item.value, item.timestamp};
+    return {item.text, EventValueText(item.type, item.value), item.type, item.value, item.timestamp};
 }
 
 const Kind* KindOf(int type)
