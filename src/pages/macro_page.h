@@ -33,7 +33,8 @@ public:
     static constexpr int kInsert = 167;
     static constexpr int kDeleteEvent = 168;
     static constexpr int kRecordNote = 169;
-    static constexpr int kSettingsPanel = 110;
+    // Not 110: the performance page has that id.
+    static constexpr int kSettingsPanel = 198;
     static constexpr int kRecord = 170;
     static constexpr int kNoPause = 172;
     static constexpr int kMeasuredPause = 173;
