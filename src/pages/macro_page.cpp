@@ -254,13 +254,13 @@ bool MacroPage::CreateControls(MDialog& dlg, MControl& page)
     make("CRadioButton", kMeasuredPause, Box(left + pad, top + 144, width - 2 * pad, 26));
     make("CRadioButton", kFixedPause, Box(left + pad, top + 170, 150, 26));
     make("CArea", kPauseFieldBox, Box(left + pad + 156, top + 170, 72, 26));
-    make("MEdit", kFixedPauseField, Box(left + pad + 156, top + 170, 72, 26), "10");
+    make("MEdit", kFixedPauseField, Box(left + pad + 156, top + 170, 72, 26));
     make("MText", kPauseUnit, Box(left + pad + 234, top + 170, 30, 26), "ms");
     make("MText", kPlayTitle, Box(left + pad, top + 206, width - 2 * pad, 24));
     make("CRadioButton", kPlayMode1Radio, Box(left + pad, top + 232, width - 2 * pad, 26));
     make("CRadioButton", kPlayMode2Radio, Box(left + pad, top + 258, width - 2 * pad, 26));
     make("CRadioButton", kPlayCountRadio, Box(left + pad, top + 284, 150, 26));
-    make("MEdit", kPlayCountField, Box(left + pad + 156, top + 284, 72, 26), "1");
+    make("MEdit", kPlayCountField, Box(left + pad + 156, top + 284, 72, 26));
 
     const int editorTop = top + 328;
     make("MText", kEditorHint, Box(left + pad, editorTop, width - 2 * pad, 60));
@@ -352,8 +352,10 @@ void MacroPage::Style()
     pause->SetLimitText(5);
     pause->SetDigitsOnly(true);
     pause->SetImage("img_edit.png");
+    pause->SetEditText("10");
     pause->SetEnabled(false);
     auto* count = Field(kPlayCountField);
+    count->SetEditText("1");
     count->SetImage("img_edit.png");
     count->SetAlignment(Align::Center);
     count->SetDigitsOnly(true);
