@@ -79,8 +79,8 @@ public:
     // The recording running now; null when none.
     const MacroRecorder* Recorder() const { return recorder_.get(); }
 
-    // As the window system delivers input to the page's window while recording
-    // reads only that window (tests).
+    // A key or mouse button event the window system delivered to the page's
+    // window; recorded while recording reads only that window.
     void OnWindowInput(QEvent& event);
 
 private:

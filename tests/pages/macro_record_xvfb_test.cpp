@@ -77,4 +77,31 @@ TEST_F(MacroRecordOnXvfb, KeysAndAClickInAnotherProgramAreRecorded)
     EXPECT_EQ(StoredTexts(id).size(), 6u);
 }
 
+TEST_F(MacroRecordOnXvfb, ReachingTheLimitInTheMiddleOfTheReadersDeliveryStopsCleanly)
+{
+    std::vector<MacroEventItem> events;
+    for (uint32_t i = 0; i < 197; ++i)
+        events.push_back(Item(PauseText(10), MacroEventType::Pause, 10, i + 1));
+    const int id = StoreMacro("Nearly full", events);
+    ASSERT_TRUE(Get(MacroPage::kNoPause)->Click());
+    ASSERT_TRUE(ClickRecord());
+    ASSERT_TRUE(Page().RecordsDesktop());
+    InjectingDevice keyboard = Keyboard();
+    ASSERT_TRUE(keyboard.IsOpen());
+    // Both presses reach the reader before it is read: the second stops the
+    // recording while the reader is still handing out what it read.
+    keyboard.Key(38, true);
+    keyboard.Key(54, true);
+    keyboard.Key(41, true);
+    ASSERT_TRUE(qxtest::WaitFor([&] { return !Page().IsRecording(); }, 3000));
+    const std::vector<std::string> stored = StoredTexts(id);
+    ASSERT_EQ(stored.size(), 199u);
+    EXPECT_EQ(stored[197], "↓  A");
+    EXPECT_EQ(stored[198], "↑  A");
+    for (unsigned key : {38u, 54u, 41u})
+        keyboard.Key(key, false);
+    qxtest::WaitFor([] { return false; }, 100);
+    EXPECT_EQ(StoredTexts(id).size(), 199u);
+}
+
 }  // namespace
