@@ -1,6 +1,7 @@
 // Speed of the settings store against its floor: the same SQL run straight on
 // sqlite3 with no wrapper, prepared, bound, stepped and finalized per use just
-// as the store does, on a file of its own with the same settings.
+// as the store does, on a file of its own with the same settings (write-ahead
+// log, synchronous NORMAL, busy timeout).
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -46,7 +47,9 @@ struct Setup {
         }
         const fs::path file = SettingsStore::DatabaseFile(folder.path(), "floor");
         sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
-        sqlite3_exec(db, "PRAGMA synchronous = OFF; ", nullptr, nullptr, nullptr);
+        // The store's settings: the file keeps the write-ahead log it was made with.
+        sqlite3_busy_timeout(db, kSQLiteBusyTimeoutMs);
+        sqlite3_exec(db, "PRAGMA synchronous = NORMAL; ", nullptr, nullptr, nullptr);
     }
     ~Setup() { sqlite3_close(db); }
 

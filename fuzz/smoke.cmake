@@ -35,6 +35,8 @@ if(QX_CLANGXX AND QX_CLANG_HAS_FUZZER)
       DEPENDS ${fuzz_sources} ${fuzz_headers}
       COMMENT "Building the fuzz target ${name} with clang")
     add_custom_target(${name}_smoke ALL DEPENDS ${fuzz_dir}/${name})
+    # qx_text makes the built-in English texts some targets compile in.
+    add_dependencies(${name}_smoke qx_text)
     add_test(NAME ${name}_smoke
       COMMAND sh -c "rm -rf \"$1\" && mkdir -p \"$1\" && shift && exec setarch \"$(uname -m)\" -R \"$@\""
               sh ${fuzz_dir}/corpus-${name}

@@ -15,8 +15,11 @@ set(QX_FUZZ_PROFILE_SOURCES ${QX_FUZZ_FILE_SOURCES}
   ${PROJECT_SOURCE_DIR}/src/buttons/key_codes.cpp
   ${PROJECT_SOURCE_DIR}/src/buttons/macro_names.cpp
   ${PROJECT_SOURCE_DIR}/src/text/lan_text.cpp
+  ${PROJECT_BINARY_DIR}/src/text/builtin_english.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/ini_file_linux.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/user_folders_linux.cpp)
+# Made by qx_text's build from the English language file.
+set_source_files_properties(${PROJECT_BINARY_DIR}/src/text/builtin_english.cpp PROPERTIES GENERATED TRUE)
 set(QX_FUZZ_MACRO_SOURCES ${QX_FUZZ_FILE_SOURCES}
   ${PROJECT_SOURCE_DIR}/src/xmlfiles/macro_file.cpp)
 

@@ -46,6 +46,7 @@ constexpr int kTextResetDone = 212;
 // lParam of the completion message.
 constexpr int kCompletionApply = 1;
 constexpr int kCompletionReset = 2;
+constexpr int kCompletionRead = 3;
 
 constexpr int kMessageSize = 16;
 
@@ -53,11 +54,20 @@ constexpr int kMessageSize = 16;
 constexpr int kKeysTabIndex = 1;
 constexpr int kHomeTabIndex = 0;
 
-std::string ReplaceFirst(std::string text, std::string_view mark, const std::string& with)
+int ReasonText(DatabaseProblem problem)
 {
-    if (const size_t at = text.find(mark); at != std::string::npos)
-        text.replace(at, mark.size(), with);
-    return text;
+    switch (problem) {
+    case DatabaseProblem::FolderBlocked:
+        return kTextDatabaseFolderBlocked;
+    case DatabaseProblem::IsFolder:
+        return kTextDatabaseIsFolder;
+    case DatabaseProblem::NoAccess:
+        return kTextDatabaseNoAccess;
+    case DatabaseProblem::Busy:
+        return kTextDatabaseBusy;
+    default:
+        return kTextDatabaseUnreadable;
+    }
 }
 
 FrameLook FrameLookFor(const DeviceLook& look, bool recording)
@@ -151,6 +161,7 @@ PageHost DeviceMainDlg::Host()
     host.file_dialogs = &Dialogs();
     host.typing_key_code = [this] { return parts_.text_output ? parts_.text_output->TypingKeyCode() : 0u; };
     host.recording_changed = [this](bool recording) { SetRecording(recording); };
+    host.store_refused = [this] { TellChangeNotStored(); };
     return host;
 }
 
@@ -179,6 +190,8 @@ bool DeviceMainDlg::OnInitDialog()
     LoadDescriptor();
     OpenDatabase();
     StartWorker();
+    // Said once the window is up, not in the middle of building it.
+    RunOnUiThread([this] { TellStartupProblems(); });
     return true;
 }
 
@@ -190,6 +203,110 @@ void DeviceMainDlg::LoadDescriptor()
 }
 
 void DeviceMainDlg::OpenDatabase()
+{
+    OpenStore();
+    if (const auto moved = parts_.store->TakeMovedAsideFile()) {
+        const std::filesystem::path file = *moved;
+        RunOnUiThread([this, file] { ShowMovedAside(file); });
+    }
+    LoadProfilesFromStore();
+}
+
+void DeviceMainDlg::LoadProfilesFromStore()
+{
+    std::vector<ProfileData> profiles;
+    if (const int active = parts_.store->LoadProfiles(profiles); active > 0)
+        current_profile_ = active;
+    if (worker_)
+        worker_->SetCurrentProfile(current_profile_);
+    FillProfileList();
+    pages_.FillAll();
+}
+
+bool DeviceMainDlg::EnsureDatabase()
+{
+    SettingsStore& store = *parts_.store;
+    if (store.IsOpened())
+        return true;
+    OpenStore();
+    if (store.IsOpened()) {
+        if (const auto moved = store.TakeMovedAsideFile())
+            ShowMovedAside(*moved);
+        LoadProfilesFromStore();
+    }
+    ShowWindowMessage();
+    return store.IsOpened();
+}
+
+std::string DeviceMainDlg::DatabaseMessage() const
+{
+    const SettingsStore& store = *parts_.store;
+    const std::string file = store.DatabasePath().empty() ? parts_.data_folder.string() : store.DatabasePath().string();
+    if (store.Problem() == DatabaseProblem::ReadOnly)
+        return FormatText(LanText(kTextDatabaseReadOnly), {file});
+    if (store.IsOpened())
+        return {};
+    return FormatText(LanText(kTextDatabaseUnusable), {file, LanText(ReasonText(store.Problem()))});
+}
+
+void DeviceMainDlg::TellDatabaseProblem()
+{
+    const std::string message = DatabaseMessage();
+    if (!message.empty())
+        ShowMessageBox(message, this, LanText(kTextDatabaseTitle), kMessageBoxOk);
+}
+
+void DeviceMainDlg::TellChangeNotStored()
+{
+    ShowMessageBox(FormatText(LanText(kTextChangeNotStored), {parts_.store->DatabasePath().string()}), this,
+                   LanText(kTextDatabaseTitle), kMessageBoxOk);
+}
+
+void DeviceMainDlg::TellStartupProblems()
+{
+    if (shut_down_)
+        return;
+    ShowWindowMessage();
+    if (descriptor_.state != DescriptorState::Read) {
+        const int text = descriptor_.state == DescriptorState::Missing ? kTextDescriptorMissing : kTextDescriptorDamaged;
+        const std::string message = FormatText(LanText(text), {parts_.config_file.string()});
+        std::fprintf(stderr, "qx-v9: %s\n", message.c_str());
+        ShowMessageBox(message, this, "QX-V9", kMessageBoxOk);
+    }
+    TellUnusableLanguageFiles();
+    TellDatabaseProblem();
+}
+
+void DeviceMainDlg::TellUnusableLanguageFiles()
+{
+    for (const std::filesystem::path& file : UnusableLanguageFiles()) {
+        if (!told_language_files_.insert(file).second)
+            continue;
+        const std::string message = FormatText(LanText(kTextLanguageFileFallback), {file.string()});
+        std::fprintf(stderr, "qx-v9: %s\n", message.c_str());
+        ShowMessageBox(message, this, "QX-V9", kMessageBoxOk);
+    }
+}
+
+void DeviceMainDlg::ShowWindowMessage()
+{
+    std::string message;
+    if (descriptor_.state != DescriptorState::Read)
+        message = FormatText(LanText(descriptor_.state == DescriptorState::Missing ? kTextDescriptorMissing
+                                                                                     : kTextDescriptorDamaged),
+                             {parts_.config_file.string()});
+    else
+        message = DatabaseMessage();
+    if (message.empty() && look_.connected && look_.link_state == LinkState::Bluetooth)
+        message = LanText(kTextBluetoothMessage);
+    // The line sits in the home page's free space; over another page it
+    // would cover its controls, and message boxes say it there.
+    if (current_page_ != kTabHome)
+        message.clear();
+    SetMessage(message, kMessageRect, kMessageSize);
+}
+
+void DeviceMainDlg::OpenStore()
 {
     // Written only when it changes: each write replaces the settings file.
     if (ReadDeviceType() != kServedDeviceType)
@@ -206,20 +323,10 @@ void DeviceMainDlg::OpenDatabase()
     SettingsStore& store = *parts_.store;
     store.Close();
     // A database that cannot be opened answers every read with nothing: the
-    // pages show their empty look and the worker's reads store nothing.
+    // pages show their empty look, the worker reads nothing into it, and the
+    // window says which file and why.
     static_cast<void>(store.OpenForDevice(parts_.data_folder, database_name_));
     store.SetDeviceType(type);
-    if (const auto moved = store.TakeMovedAsideFile()) {
-        // Said once the window is up, not in the middle of building it.
-        const std::filesystem::path file = *moved;
-        RunOnUiThread([this, file] { ShowMovedAside(file); });
-    }
-
-    std::vector<ProfileData> profiles;
-    if (const int active = store.LoadProfiles(profiles); active > 0)
-        current_profile_ = active;
-    FillProfileList();
-    pages_.FillAll();
 }
 
 int DeviceMainDlg::StoredLightMode()
@@ -236,6 +343,7 @@ void DeviceMainDlg::StartWorker()
     worker_->SetCurrentProfile(current_profile_);
     worker_->SetLightMode(StoredLightMode());
     worker_->SetBatterySources(parts_.battery_sources);
+    worker_->SetMouseWait(parts_.mouse_wait);
     WatchDevices();
     worker_->ScanDevices();
     worker_->QueueTask(kTaskInitialRead);
@@ -295,8 +403,12 @@ void DeviceMainDlg::OnDeviceChange(const DeviceChange& change)
         return;
     const int task = DeviceChangeTask(change, FilterList(descriptor_.modes), parts_.manager->Snapshot(),
                                       worker_->IsConnected());
-    if (task != kTaskNone)
-        QueueTask(task);
+    if (task == kTaskNone)
+        return;
+    // The mouse is read into the database: a chance to open it again.
+    if (task == kTaskArrival)
+        EnsureDatabase();
+    QueueTask(task);
 }
 
 void DeviceMainDlg::RunWithWait(int code)
@@ -313,6 +425,21 @@ void DeviceMainDlg::RunWithWait(int code)
 
 void DeviceMainDlg::ShowCompletion(int kind, TaskResult result)
 {
+    if (result == TaskResult::MouseBusy) {
+        ShowMessageBox(LanText(kTextMouseBusy), this, LanText(kTextMouseBusyTitle), kMessageBoxOk);
+        return;
+    }
+    if (result == TaskResult::DatabaseUnusable) {
+        if (kind == kCompletionRead && parts_.store->IsOpened())
+            ShowMessageBox(FormatText(LanText(kTextReadNotStored), {parts_.store->DatabasePath().string()}), this,
+                           LanText(kTextDatabaseTitle), kMessageBoxOk);
+        else
+            TellDatabaseProblem();
+        ShowWindowMessage();
+        return;
+    }
+    if (kind == kCompletionRead)
+        return;
     int title = kTextApplyFailedTitle;
     int text = kind == kCompletionApply ? kTextApplyFailed : kTextResetFailed;
     if (result == TaskResult::Succeeded) {
@@ -326,7 +453,7 @@ void DeviceMainDlg::ShowCompletion(int kind, TaskResult result)
 
 void DeviceMainDlg::ShowMovedAside(const std::filesystem::path& file)
 {
-    ShowMessageBox(ReplaceFirst(LanText(kTextDatabaseMovedAside), "%s", file.string()), this, "QX-V9",
+    ShowMessageBox(FormatText(LanText(kTextDatabaseMovedAside), {file.string()}), this, "QX-V9",
                    kMessageBoxOk);
 }
 
@@ -381,10 +508,13 @@ intptr_t DeviceMainDlg::OnFrameClick(int id)
         OnProfileSelected();
         break;
     case kApplyButton:
-        RunWithWait(kTaskApply);
-        break;
     case kReadButton:
-        RunWithWait(kTaskReadDevice);
+        // Nothing to send from, or to read into: say why instead.
+        if (!EnsureDatabase()) {
+            TellDatabaseProblem();
+            break;
+        }
+        RunWithWait(id == kApplyButton ? kTaskApply : kTaskReadDevice);
         break;
     case kResetProfileButton:
         OnResetProfile();
@@ -409,6 +539,7 @@ intptr_t DeviceMainDlg::OnTabChange(intptr_t index)
     FollowPage(*this, page);
     current_page_ = page;
     pages_.Show(*this, PlaceOfTab(page));
+    ShowWindowMessage();
     return 1;
 }
 
@@ -419,6 +550,7 @@ void DeviceMainDlg::SelectPage(int index)
         return;
     current_page_ = page;
     pages_.Show(*this, PlaceOfTab(page));
+    ShowWindowMessage();
 }
 
 void DeviceMainDlg::OnProfileSelected()
@@ -426,12 +558,13 @@ void DeviceMainDlg::OnProfileSelected()
     const int profile = int(GetControl<MComboBox>(kProfileList)->GetCurData());
     if (profile <= 0 || profile == current_profile_)
         return;
-    current_profile_ = profile;
     if (!parts_.store->SetActiveProfile(profile)) {
         // The store keeps the other profile active: show what it holds.
         FillProfileList();
+        TellChangeNotStored();
         return;
     }
+    current_profile_ = profile;
     pages_.FillAll();
     if (worker_)
         worker_->SetCurrentProfile(profile);
@@ -442,8 +575,14 @@ void DeviceMainDlg::OnResetProfile()
 {
     if (!AskQuestion(LanText(kTextResetQuestion), this, LanText(kTextResetTitle)))
         return;
+    if (!EnsureDatabase()) {
+        TellDatabaseProblem();
+        return;
+    }
+    // Nothing was sent: the store did not take the defaults.
     if (!parts_.store->ResetProfile(current_profile_, look_.link_state)) {
-        ShowCompletion(kCompletionReset, TaskResult::Failed);
+        pages_.FillAll();
+        TellChangeNotStored();
         return;
     }
     pages_.ForEachBuilt([](Page& page) { page.OnProfileReset(); });
@@ -534,6 +673,7 @@ void DeviceMainDlg::ApplyLanguage()
     FillProfileList();
     pages_.ApplyTexts();
     pages_.FillAll();
+    TellUnusableLanguageFiles();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* dialog = dynamic_cast<MDialog*>(widget);
         if (dialog && dialog != this && dialog->isVisible())
@@ -576,11 +716,9 @@ void DeviceMainDlg::ShowLook(const DeviceLook& look)
     look_ = look;
     look_shown_ = true;
 
-    SetMessage({}, kMessageRect, kMessageSize);
     ShowFrameLook(*this, FrameLookFor(look, recording_));
     pages_.ForEachBuilt([&look](Page& page) { page.OnLook(look); });
-    if (look.connected && look.link_state == LinkState::Bluetooth)
-        SetMessage(LanText(kTextBluetoothMessage), kMessageRect, kMessageSize);
+    ShowWindowMessage();
 
     // A mouse that just became usable opens on the keys page; a change of
     // link while usable keeps the page the user is on. A recording keeps
@@ -765,5 +903,10 @@ void DeviceMainDlg::TaskFinished(int task_id, int code, TaskResult result)
         if ((code == kTaskApply || code == kTaskResetProfile) && result != TaskResult::Dropped)
             PostMessage(kWmTaskFinished, uintptr_t(result),
                         code == kTaskApply ? kCompletionApply : kCompletionReset);
+        // A read the user asked for says why it did not happen.
+        if (code == kTaskReadDevice && (result == TaskResult::MouseBusy || result == TaskResult::DatabaseUnusable))
+            PostMessage(kWmTaskFinished, uintptr_t(result), kCompletionRead);
+        if (result == TaskResult::DatabaseUnusable)
+            ShowWindowMessage();
     });
 }

@@ -5,6 +5,7 @@
 
 #include "device/device_descriptor.h"
 #include "pages/page_set.h"
+#include "platform/device_lock.h"
 #include "pages/settings_page.h"
 #include "platform/system_battery.h"
 #include "ui/control_routes.h"
@@ -12,9 +13,11 @@
 #include "worker/device_worker.h"
 #include "worker/worker_observer.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +50,8 @@ struct DeviceMainParts {
     // Hot-plug through udev and the virtual mouse folder; tests call
     // OnDeviceChange themselves.
     bool watch_devices = true;
+    // How long a task waits while another program holds the mouse.
+    std::chrono::milliseconds mouse_wait = kDeviceLockWait;
     // The window's background, when the program started reading it early.
     std::shared_ptr<ORMUI::FrameBackground> background;
     // Where the battery of a mouse on Bluetooth is read.
@@ -126,6 +131,23 @@ private:
     void WatchDevices();
     void StartWorker();
 
+    // The database is opened at start-up and again when the mouse arrives
+    // or the user reads, applies or resets; true when it is open.
+    bool EnsureDatabase();
+    void OpenStore();
+    void LoadProfilesFromStore();
+    // What is wrong with the database, naming the file; empty when nothing is.
+    std::string DatabaseMessage() const;
+    void TellDatabaseProblem();
+    void TellChangeNotStored();
+    // Start-up problems, said once the window is up: config.xml, the
+    // language files, the database.
+    void TellStartupProblems();
+    void TellUnusableLanguageFiles();
+    // The window's message line: a file the program cannot use, else the
+    // Bluetooth notice of the look.
+    void ShowWindowMessage();
+
     PageHost Host();
     SettingsPageParts SettingsParts();
     // The desktop's pointer defaults back, and the settings page showing them.
@@ -181,6 +203,7 @@ private:
     DesktopMouseSettings* desktop_mouse_ = nullptr;
     SettingsPage* settings_page_ = nullptr;
 
+    std::set<std::filesystem::path> told_language_files_;
     int current_page_ = 1;
     int current_profile_ = 1;
     DeviceLook look_;

@@ -18,6 +18,8 @@
 #include "platform/user_folders.h"
 #include "store/settings_store.h"
 #include "pages/main_frame.h"
+#include "pages/message_box.h"
+#include "text/text_keys.h"
 #include "ui/ormui.h"
 
 #include <QApplication>
@@ -41,6 +43,8 @@ namespace {
 
 // How long screenshots wait for a mouse before taking what there is.
 constexpr int kScreenshotPatienceMs = 6000;
+// How long a later start waits for the running copy to answer.
+constexpr int kActivationWaitMs = 2000;
 
 // SIGTERM and SIGINT end the run through the event loop: the handler only
 // writes a byte that the loop reads.
@@ -112,6 +116,39 @@ void SaveScreenshots(DeviceMainDlg& dlg, const std::string& folder)
     tabs->ClickItem(first);
 }
 
+std::string RuntimeFolderMessage(const RuntimeFolderCheck& runtime)
+{
+    int reason = kTextRuntimeFolderNotOwned;
+    switch (runtime.problem) {
+    case RuntimeFolderProblem::CannotMake:
+        reason = kTextRuntimeFolderCannotMake;
+        break;
+    case RuntimeFolderProblem::NotAFolder:
+        reason = kTextRuntimeFolderNotAFolder;
+        break;
+    case RuntimeFolderProblem::OpenToOthers:
+        reason = kTextRuntimeFolderOpenToOthers;
+        break;
+    default:
+        break;
+    }
+    return FormatText(LanText(kTextRuntimeFolderUnsafe), {runtime.folder.string(), LanText(reason)});
+}
+
+// A start that cannot go on says why: on standard error, and in a message
+// box, as the program is mostly started from the desktop.
+int Refuse(int argc, char** argv, bool report, const std::string& message)
+{
+    std::fprintf(stderr, "qx-v9: %s\n", message.c_str());
+    if (report) {
+        std::printf("refused\n");
+        std::fflush(stdout);
+    }
+    QApplication app(argc, argv);
+    ORMUI::ShowMessageBox(message, nullptr, "QX-V9", ORMUI::kMessageBoxOk);
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -127,13 +164,18 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    SingleInstance instance(RuntimeFolder() / "qx-v9");
+    SetCurrentLanguage(ChooseStartupLanguage());
+    const bool report = EnvSet("QXV9_REPORT");
+    const RuntimeFolderCheck runtime = CheckRuntimeFolder();
+    if (!runtime.usable())
+        return Refuse(argc, argv, report, RuntimeFolderMessage(runtime));
+    SingleInstance instance(runtime.folder / "qx-v9");
     if (!instance.IsFirst()) {
-        instance.ActivateFirst();
-        return 0;
+        if (instance.ActivateFirst(kActivationWaitMs))
+            return 0;
+        return Refuse(argc, argv, report, LanText(kTextOtherCopySilent));
     }
 
-    SetCurrentLanguage(ChooseStartupLanguage());
     QApplication app(argc, argv);
     // The largest picture is read while everything else starts; not sooner,
     // as the first thread to use Qt becomes its main thread.
@@ -149,7 +191,6 @@ int main(int argc, char** argv)
     static_cast<void>(store.EnsureFolder(data_folder / "db"));
 
     const bool show = !HasHideSwitch(std::vector<std::string>(argv + 1, argv + argc));
-    const bool report = EnvSet("QXV9_REPORT");
     const char* screenshots = std::getenv("QXV9_SCREENSHOT_DIR");
 
     // The mouse's emoji button types into whichever application has the focus.

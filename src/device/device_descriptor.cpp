@@ -1,5 +1,7 @@
 #include "device/device_descriptor.h"
 
+#include <system_error>
+
 #include "platform/text.h"
 #include "xmlfiles/xml_document.h"
 
@@ -43,8 +45,15 @@ DeviceDescriptor LoadDeviceDescriptor(const std::filesystem::path& file)
 {
     DeviceDescriptor descriptor;
     XmlDocument doc;
-    if (!doc.LoadFile(file) || !doc.FindElement("config"))
+    std::error_code ec;
+    if (!doc.LoadFile(file)) {
+        descriptor.state = std::filesystem::is_regular_file(file, ec) ? DescriptorState::Damaged : DescriptorState::Missing;
         return descriptor;
+    }
+    if (!doc.FindElement("config")) {
+        descriptor.state = DescriptorState::Damaged;
+        return descriptor;
+    }
     doc.EnterElement();
     if (doc.FindElement("device")) {
         doc.EnterElement();
@@ -56,6 +65,8 @@ DeviceDescriptor LoadDeviceDescriptor(const std::filesystem::path& file)
     // copyright) carry nothing the program uses.
     if (doc.FindElement("software"))
         descriptor.version = doc.GetAttribute("version");
+    if (descriptor.mice.empty())
+        descriptor.state = DescriptorState::Damaged;
     return descriptor;
 }
 

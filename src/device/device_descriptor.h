@@ -22,13 +22,23 @@ struct DeviceModeEntry {
     bool operator==(const DeviceModeEntry&) const = default;
 };
 
+// Whether the file could be used: without it no mouse is ever recognised,
+// which must not look like "no mouse plugged in".
+enum class DescriptorState {
+    Read,
+    Missing,  // no file, or one that cannot be opened
+    Damaged,  // not XML, no config element, or no mouse in it
+};
+
 struct DeviceDescriptor {
     std::vector<DeviceModeEntry> mice;   // one entry per mouse element
     std::vector<DeviceModeEntry> modes;  // one entry per mode element, with its mouse's fields
     std::string version;                 // software version; empty when the file gives none
+    DescriptorState state = DescriptorState::Read;
 };
 
-// Reads the descriptor; a missing, unreadable or malformed file gives empty tables.
+// Reads the descriptor; a missing, unreadable or malformed file gives empty
+// tables and says which it was.
 DeviceDescriptor LoadDeviceDescriptor(const std::filesystem::path& file);
 
 // The device_attr of the first mouse of that device type, or `fallback`.

@@ -65,12 +65,20 @@ MacroEventItem Item(std::string text, T type, int value, uint32_t timestamp)
 
 EditResult Changed()
 {
-    return {true, 0, 0};
+    return {true, 0, 0, false};
 }
 
 EditResult Unchanged()
 {
     return {};
+}
+
+// The store did not take the change: nothing changed, and the page says so.
+EditResult Refused()
+{
+    EditResult result;
+    result.refused = true;
+    return result;
 }
 
 }  // namespace
@@ -119,11 +127,11 @@ void MacroEditor::LoadSelected()
 EditResult MacroEditor::AddMacro()
 {
     if (macros_.size() >= static_cast<size_t>(kMaxMacros))
-        return {false, kTextMacroLimit, kTextMacroCaption};
+        return {false, kTextMacroLimit, kTextMacroCaption, false};
     const std::string name = DefaultMacroName(static_cast<int>(macros_.size()) + 1);
     const int id = store_.AddMacro(name);
     if (id <= 0)
-        return Unchanged();
+        return Refused();
     macros_.push_back({id, name});
     SelectMacro(static_cast<int>(macros_.size()) - 1);
     return Changed();
@@ -136,16 +144,16 @@ EditResult MacroEditor::RenameMacro(int index, std::string_view name, int profil
     MacroListItem& item = macros_[static_cast<size_t>(index)];
     SettingsStore::Transaction transaction(store_);
     if (!store_.RenameMacro(item.macro_id, name))
-        return Unchanged();
+        return Refused();
     std::vector<KeyMacroData> buttons;
     store_.ListKeyAssignments(profile, buttons);
     for (const KeyMacroData& button : buttons) {
         if (button.macro_type == static_cast<int>(ButtonFunction::MacroPlay) && button.macro_value == item.macro_id
             && !store_.SetKeyDescription(profile, button.key_code, name))
-            return Unchanged();
+            return Refused();
     }
     if (!transaction.Commit())
-        return Unchanged();
+        return Refused();
     item.name = std::string(name);
     if (index == selected_macro_)
         settings_.name = item.name;
@@ -170,20 +178,20 @@ EditResult MacroEditor::CopyMacro(int index)
         return Unchanged();
     // The mouse holds 32 macros: a copy past them could never be played.
     if (macros_.size() >= static_cast<size_t>(kMaxMacros))
-        return {false, kTextMacroLimit, kTextMacroCaption};
+        return {false, kTextMacroLimit, kTextMacroCaption, false};
     // All of it or, rolled back, none: never half a copy.
     SettingsStore::Transaction transaction(store_);
     MacroData copy;
     if (!store_.GetMacro(source, copy))
-        return Unchanged();
+        return Refused();
     copy.name = CopyMacroName(copy.name);
     const int id = store_.InsertMacro(copy);
     if (id <= 0)
-        return Unchanged();
+        return Refused();
     std::vector<MacroRecord> records;
     store_.ListMacroRecords(source, records);
     if (!store_.ReplaceMacroRecords(id, records) || !transaction.Commit())
-        return Unchanged();
+        return Refused();
     macros_.push_back({id, copy.name});
     return Changed();
 }
@@ -200,7 +208,7 @@ EditResult MacroEditor::DeleteMacro(int index)
         return Unchanged();
     SettingsStore::Transaction transaction(store_);
     if (!store_.DeleteMacro(id))
-        return Unchanged();
+        return Refused();
     // A button left playing a deleted macro would be sent to the mouse as
     // another macro's position; it returns to its default instead.
     std::vector<ProfileData> profiles;
@@ -217,7 +225,7 @@ EditResult MacroEditor::DeleteMacro(int index)
         }
     }
     if (!transaction.Commit())
-        return Unchanged();
+        return Refused();
     macros_.erase(macros_.begin() + index);
     if (index == selected_macro_)
         SelectMacro(index - 1);
@@ -235,13 +243,13 @@ EditResult MacroEditor::SaveSettings(int delay_type, int delay_time, int play_ty
     SettingsStore::Transaction transaction(store_);
     MacroData row;
     if (!store_.GetMacro(id, row))
-        return Unchanged();
+        return Refused();
     row.delay_type = delay_type;
     row.delay_time = delay_type == kDelayFixed ? ClampFixedPause(delay_time) : 0;
     row.play_type = play_type;
     row.play_times = play_type == kPlayCount ? ClampPlayTimes(play_times) : 1;
     if (!store_.UpdateMacro(row) || !transaction.Commit())
-        return Unchanged();
+        return Refused();
     settings_ = row;
     return Changed();
 }
@@ -322,7 +330,7 @@ EditResult MacroEditor::Insert(InsertKind kind)
     const bool pair = kind == InsertKind::KeyPair || kind == InsertKind::MousePair;
     const size_t count = pair ? 2 : 1;
     if (events_.size() + count > static_cast<size_t>(kMaxMacroEvents))
-        return {false, kTextEventLimit, kTextEventCaption};
+        return {false, kTextEventLimit, kTextEventCaption, false};
 
     const uint32_t stamp = NewTimestamp();
     std::vector<MacroEventItem> added;
@@ -360,7 +368,7 @@ EditResult MacroEditor::Insert(InsertKind kind)
     }
     std::vector<MacroEventItem> events = events_;
     events.insert(events.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
-    return Commit(std::move(events), keep) ? Changed() : Unchanged();
+    return Commit(std::move(events), keep) ? Changed() : Refused();
 }
 
 EditResult MacroEditor::DeleteEventGroup()
@@ -370,7 +378,7 @@ EditResult MacroEditor::DeleteEventGroup()
     const uint32_t stamp = events_[static_cast<size_t>(selected_event_)].timestamp;
     std::vector<MacroEventItem> events = events_;
     std::erase_if(events, [stamp](const MacroEventItem& item) { return item.timestamp == stamp; });
-    return Commit(std::move(events), -1) ? Changed() : Unchanged();
+    return Commit(std::move(events), -1) ? Changed() : Refused();
 }
 
 EditResult MacroEditor::Move(MoveKind kind)
@@ -404,7 +412,7 @@ EditResult MacroEditor::Move(MoveKind kind)
         target = last;
         break;
     }
-    return Commit(std::move(events), target) ? Changed() : Unchanged();
+    return Commit(std::move(events), target) ? Changed() : Refused();
 }
 
 EditResult MacroEditor::SetPause(int ms)
@@ -416,7 +424,7 @@ EditResult MacroEditor::SetPause(int ms)
     MacroEventItem& item = events[static_cast<size_t>(selected_event_)];
     item.text = PauseText(pause);
     item.value = pause;
-    return Commit(std::move(events), selected_event_) ? Changed() : Unchanged();
+    return Commit(std::move(events), selected_event_) ? Changed() : Refused();
 }
 
 int MacroEditor::Counterpart(size_t index) const
@@ -473,7 +481,7 @@ EditResult MacroEditor::ChangeKey(int virtual_key, std::string_view name)
         item.text = IsPress(item) ? PressText(name) : ReleaseText(name);
         item.value = virtual_key;
     }
-    return Commit(std::move(events), selected_event_) ? Changed() : Unchanged();
+    return Commit(std::move(events), selected_event_) ? Changed() : Refused();
 }
 
 EditResult MacroEditor::ChangeMouseButton(ButtonFunction choice)
@@ -517,7 +525,7 @@ EditResult MacroEditor::ChangeMouseButton(ButtonFunction choice)
         item.text = press ? press_text : release_text;
         item.value = press ? press_value : release_value;
     }
-    return Commit(std::move(events), selected_event_) ? Changed() : Unchanged();
+    return Commit(std::move(events), selected_event_) ? Changed() : Refused();
 }
 
 EditResult MacroEditor::SetPointerMove(const PointerMove& move)
@@ -531,5 +539,5 @@ EditResult MacroEditor::SetPointerMove(const PointerMove& move)
     MacroEventItem& item = events[static_cast<size_t>(selected_event_)];
     item.text = PointerMoveText(clamped);
     item.value = PointerMoveValue(clamped);
-    return Commit(std::move(events), selected_event_) ? Changed() : Unchanged();
+    return Commit(std::move(events), selected_event_) ? Changed() : Refused();
 }

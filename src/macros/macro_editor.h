@@ -37,6 +37,7 @@ struct EditResult {
     bool changed = false;
     int message = 0;  // language key of the message text; 0 for none
     int caption = 0;  // language key of its caption
+    bool refused = false;  // the store did not take it
 };
 
 // The insert menu; values are the menu's item ids.

@@ -303,6 +303,8 @@ void KeysPage::StoreDirect(int key_code, int function)
     Fill();
     if (taken && host_.edited)
         host_.edited();
+    if (!taken && host_.store_refused)
+        host_.store_refused();
 }
 
 void KeysPage::OpenDialog(int key_code, int function)
@@ -319,4 +321,6 @@ void KeysPage::OpenDialog(int key_code, int function)
     Fill();
     if (result == kResultOK && host_.edited)
         host_.edited();
+    if (dialog.StoreRefused() && host_.store_refused)
+        host_.store_refused();
 }

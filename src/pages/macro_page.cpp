@@ -766,6 +766,8 @@ void MacroPage::Edited(const EditResult& result, bool other_pages)
 {
     if (result.message != 0 && host_.tell)
         host_.tell(result.caption, result.message);
+    if (result.refused && host_.store_refused)
+        host_.store_refused();
     if (!result.changed)
         return;
     if (host_.edited)
@@ -831,7 +833,7 @@ void MacroPage::OnImport()
     }
     ShowMacros();
     ShowMacro();
-    Edited({true, 0, 0});
+    Edited({true, 0, 0, false});
 }
 
 void MacroPage::OnExport()
@@ -931,9 +933,10 @@ void MacroPage::SaveSettings()
     const int delay_type = Checked(kNoPause) ? kDelayNone : Checked(kFixedPause) ? kDelayFixed : kDelayMeasured;
     const int play_type = Checked(kPlayMode1Radio) ? kPlayMode1 : Checked(kPlayMode2Radio) ? kPlayMode2 : kPlayCount;
     const EditResult result = editor_.SaveSettings(delay_type, fixed, play_type, times);
-    // Only the play settings reach the mouse.
-    if (result.changed && host_.edited)
-        host_.edited();
+    Edited(result);
+    // What the store holds, when it did not take the change.
+    if (result.refused)
+        ShowSettings();
 }
 
 // ---- Window messages: the popup menus' choices ---------------------------------------

@@ -324,10 +324,12 @@ void MouseKeyConfigDlg::OnOk()
     }
     data.macro_desc = DescribeAssignment(data, name);
     capture_.reset();
-    if (Store(data))
+    if (Store(data)) {
         DoOK();
-    else
-        DoCancel();
+        return;
+    }
+    store_refused_ = true;
+    DoCancel();
 }
 
 bool MouseKeyConfigDlg::Store(const KeyMacroData& data)

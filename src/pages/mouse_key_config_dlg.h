@@ -54,6 +54,8 @@ public:
     bool CaptureReadsDesktop() const;
     // The key captured since the field took the focus; 0 for none.
     int CapturedKey() const { return captured_key_; }
+    // OK was pressed but the store did not take the assignment.
+    bool StoreRefused() const { return store_refused_; }
 
     void ApplyTexts() override;
 
@@ -81,4 +83,5 @@ private:
     int captured_key_ = 0;  // virtual-key code
     std::string captured_name_;
     std::unique_ptr<KeyCapture> capture_;
+    bool store_refused_ = false;
 };

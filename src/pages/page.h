@@ -56,6 +56,9 @@ struct PageHost {
     // keeps the page selector, the profile list and the action buttons
     // disabled in between.
     std::function<void(bool recording)> recording_changed;
+    // An edit the store did not take: the window says which file and why.
+    // The page shows the stored value again itself.
+    std::function<void()> store_refused;
 };
 
 class Page {

@@ -584,9 +584,12 @@ void PerformancePage::OnDpiReset()
         Stage(kFirstStage + k)->SetEnabled(true);
     // The stored defaults show at once, colours included; a store that does
     // not take them shows what it holds.
-    if (host_.store->ResetDpiStages(host_.current_profile()) && host_.edited)
+    const bool stored = host_.store->ResetDpiStages(host_.current_profile());
+    if (stored && host_.edited)
         host_.edited();
     Fill();
+    if (!stored && host_.store_refused)
+        host_.store_refused();
 }
 
 void PerformancePage::OnLightMode()
@@ -626,6 +629,8 @@ void PerformancePage::Store(const std::function<void(ConfigValues&)>& change, Se
 {
     if (!host_.store->UpdateConfig(host_.current_profile(), change)) {
         Fill();
+        if (host_.store_refused)
+            host_.store_refused();
         return;
     }
     if (sending == Sending::WithApply && host_.edited)

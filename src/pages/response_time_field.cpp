@@ -74,6 +74,8 @@ bool OnEvent(MDialog& dlg, const PageHost& host, int event, const std::function<
         edit->SetEditText(text);
     if (!host.store->UpdateConfig(host.current_profile(), [n](ConfigValues& v) { v.button_respondtime = n; })) {
         refill();
+        if (host.store_refused)
+            host.store_refused();
         return true;
     }
     if (host.edited)

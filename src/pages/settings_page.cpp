@@ -531,6 +531,8 @@ void SettingsPage::OnLock()
     if (!host_.store->UpdateConfig(host_.current_profile(),
                                    [on](ConfigValues& v) { v.leftbtn_lock = on ? 1 : 0; })) {
         ShowLock();
+        if (host_.store_refused)
+            host_.store_refused();
         return;
     }
     // The keys page enables or disables the left button's list from the store.

@@ -41,7 +41,8 @@ struct DeviceChange {
     DeviceIdentity identity;
 };
 
-// The folder where virtual mice publish their sockets: $XDG_RUNTIME_DIR/qx-v9/devices.
+// The folder where virtual mice publish their sockets: <runtime folder>/qx-v9/devices;
+// empty when the runtime folder cannot be used.
 std::filesystem::path VirtualDeviceFolder();
 
 // Watches both sources on a background thread and calls `callback` there for

@@ -62,7 +62,8 @@ DeviceIdentity IdentityOfHidraw(udev_device* node)
 
 fs::path VirtualDeviceFolder()
 {
-    return RuntimeFolder() / "qx-v9" / "devices";
+    const fs::path runtime = RuntimeFolder();
+    return runtime.empty() ? fs::path() : runtime / "qx-v9" / "devices";
 }
 
 struct DeviceNotifications::Impl {
@@ -96,6 +97,8 @@ struct DeviceNotifications::Impl {
 
     void StartFolder()
     {
+        if (folder.empty())
+            return;
         std::error_code ec;
         fs::create_directories(folder, ec);
         inotify_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);

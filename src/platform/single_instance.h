@@ -1,6 +1,7 @@
 // One running copy of the program per user. The first start holds a lock
 // file in the runtime folder and listens on a socket beside it; a later start
-// asks the first, through that socket, to show its window, and ends.
+// asks the first, through that socket, to show its window, and ends once the
+// first has answered that it did.
 #pragma once
 
 #include "platform/local_socket.h"
@@ -21,14 +22,16 @@ public:
     // be made at all does not stop the program: this copy runs.
     bool IsFirst() const { return first_; }
 
-    // A later copy: asks the first to show itself. False when it could not be
-    // reached within `timeout_ms` (it may still be starting).
-    bool ActivateFirst(int timeout_ms = 3000) const;
+    // A later copy: asks the first to show itself. False when the holder of
+    // the lock did not answer within `timeout_ms` (it may still be starting,
+    // hang, or not be this program at all).
+    bool ActivateFirst(int timeout_ms = 2000) const;
 
     // The first copy: readable when a later one is asking; -1 when this copy
     // could not listen.
     int ListenFd() const { return listener_.Fd(); }
-    // The first copy: how many later copies asked since the last call.
+    // The first copy: how many later copies asked since the last call; each
+    // is answered.
     int TakeActivations();
 
 private:

@@ -19,5 +19,26 @@ std::filesystem::path DocumentsFolder();
 // $XDG_CONFIG_HOME, or $HOME/.config.
 std::filesystem::path ConfigFolder();
 
-// $XDG_RUNTIME_DIR, or a private folder under /tmp when it is not set.
+// Why the runtime folder cannot be used.
+enum class RuntimeFolderProblem {
+    None,
+    CannotMake,    // the fallback folder could not be made
+    NotAFolder,    // something else (a file, a link) has its name
+    NotOwned,      // it belongs to another user
+    OpenToOthers,  // others may write into it
+};
+
+struct RuntimeFolderCheck {
+    std::filesystem::path folder;  // the folder checked
+    RuntimeFolderProblem problem = RuntimeFolderProblem::None;
+    bool usable() const { return problem == RuntimeFolderProblem::None; }
+};
+
+// $XDG_RUNTIME_DIR, or <temp folder>/qx-v9-<uid> (made with mode 0700) when it is not
+// set. Other users could plant sockets or hold locks in it, so it is usable
+// only when it is a folder of this user that nobody else may write.
+RuntimeFolderCheck CheckRuntimeFolder();
+// The usable runtime folder; empty when it cannot be used.
 std::filesystem::path RuntimeFolder();
+// What is wrong, in English, for a message.
+const char* RuntimeFolderProblemText(RuntimeFolderProblem problem);

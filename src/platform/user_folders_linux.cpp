@@ -1,9 +1,11 @@
 #include "platform/user_folders.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -84,9 +86,60 @@ fs::path DocumentsFolder()
     return HomeFolder() / "Documents";
 }
 
+RuntimeFolderCheck CheckRuntimeFolder()
+{
+    RuntimeFolderCheck check;
+    struct stat info {};
+    if (fs::path xdg = EnvFolder("XDG_RUNTIME_DIR"); !xdg.empty()) {
+        check.folder = xdg;
+        if (::stat(xdg.c_str(), &info) != 0) {
+            check.problem = RuntimeFolderProblem::NotAFolder;
+            return check;
+        }
+    } else {
+        std::error_code ec;
+        fs::path temp = fs::temp_directory_path(ec);
+        if (ec)
+            temp = "/tmp";
+        check.folder = temp / ("qx-v9-" + std::to_string(::geteuid()));
+        // Made by us, or already there: then it must be ours, and no link.
+        if (::mkdir(check.folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            check.problem = RuntimeFolderProblem::CannotMake;
+            return check;
+        }
+        if (::lstat(check.folder.c_str(), &info) != 0) {
+            check.problem = RuntimeFolderProblem::CannotMake;
+            return check;
+        }
+    }
+    if (!S_ISDIR(info.st_mode))
+        check.problem = RuntimeFolderProblem::NotAFolder;
+    else if (info.st_uid != ::geteuid())
+        check.problem = RuntimeFolderProblem::NotOwned;
+    else if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        check.problem = RuntimeFolderProblem::OpenToOthers;
+    return check;
+}
+
 fs::path RuntimeFolder()
 {
-    if (fs::path xdg = EnvFolder("XDG_RUNTIME_DIR"); !xdg.empty())
-        return xdg;
-    return fs::temp_directory_path() / ("qx-v9-" + std::to_string(getuid()));
+    const RuntimeFolderCheck check = CheckRuntimeFolder();
+    return check.usable() ? check.folder : fs::path();
+}
+
+const char* RuntimeFolderProblemText(RuntimeFolderProblem problem)
+{
+    switch (problem) {
+    case RuntimeFolderProblem::None:
+        break;
+    case RuntimeFolderProblem::CannotMake:
+        return "it cannot be made";
+    case RuntimeFolderProblem::NotAFolder:
+        return "it is not a folder";
+    case RuntimeFolderProblem::NotOwned:
+        return "it belongs to another user";
+    case RuntimeFolderProblem::OpenToOthers:
+        return "other users may write into it";
+    }
+    return "";
 }

@@ -106,14 +106,27 @@ struct Outgoing {
     uint8_t rate = 1;
 };
 
-MacroImage StoredMacroImage(SettingsStore& store)
+// False when the macros could not be read: an image of none would erase
+// the mouse's macros.
+bool StoredMacroImage(SettingsStore& store, MacroImage& image)
 {
     std::vector<std::vector<MacroRecord>> steps;
+    std::vector<std::string> names;
     std::vector<MacroData> macros;
-    store.ListMacros(macros);
-    for (const MacroData& macro : macros)
-        store.ListMacroRecords(macro.macro_id, steps.emplace_back());
-    return BuildMacroImage(steps);
+    if (store.ListMacros(macros) < 0)
+        return false;
+    for (const MacroData& macro : macros) {
+        names.push_back(macro.name);
+        if (store.ListMacroRecords(macro.macro_id, steps.emplace_back()) < 0)
+            return false;
+    }
+    image = BuildMacroImage(steps, names);
+    return true;
+}
+
+bool MacrosUnread(CommandContext& context)
+{
+    return Fail(context, "the macros could not be read from the database");
 }
 
 SequenceResult RefuseImage(CommandContext& context, const MacroImage& image)
@@ -169,7 +182,11 @@ SequenceResult ReadOutgoing(CommandContext& context, bool with_macros, Outgoing&
     SettingsStore& store = context.store;
     const SettingsStore::Transaction snapshot(store, SettingsStore::Transaction::Kind::Read);
     if (with_macros) {
-        MacroImage image = StoredMacroImage(store);
+        MacroImage image;
+        if (!StoredMacroImage(store, image)) {
+            MacrosUnread(context);
+            return SequenceResult::Failed;
+        }
         if (image.status != MacroImageStatus::Built)
             return RefuseImage(context, image);
         out.image = std::move(image.bytes);
@@ -371,7 +388,10 @@ SequenceResult DownloadMacros(CommandContext& context)
     {
         // The list and the steps of one moment.
         const SettingsStore::Transaction snapshot(context.store, SettingsStore::Transaction::Kind::Read);
-        image = StoredMacroImage(context.store);
+        if (!StoredMacroImage(context.store, image)) {
+            MacrosUnread(context);
+            return SequenceResult::Failed;
+        }
     }
     if (image.status != MacroImageStatus::Built)
         return RefuseImage(context, image);

@@ -49,6 +49,36 @@ bool AddDelay(MacroEvent& event, long long delay)
     return true;
 }
 
+// The limit a step's value must keep to, for a refusal.
+std::string StepLimit(const MacroRecord& step)
+{
+    switch (static_cast<T>(step.type)) {
+    case T::MoveBy:
+        return "a pointer move of at most " + std::to_string(kMaxMoveDistance) + " each way";
+    case T::MoveUp:
+    case T::MoveDown:
+    case T::MoveLeft:
+    case T::MoveRight:
+        return "a distance of 0 to 255";
+    default:
+        return "a button number of 0 to 255";
+    }
+}
+
+std::string MacroName(const std::vector<std::string>& names, size_t n)
+{
+    if (n < names.size() && !names[n].empty())
+        return "macro \"" + names[n] + "\"";
+    return "macro " + std::to_string(n + 1);
+}
+
+std::string LongPause(const std::string& where, long long delay, const MacroEvent& after)
+{
+    return where + ": a pause of " + std::to_string(delay) + " ms, longer than the "
+        + std::to_string(IsMove(after) ? kMaxMoveDelay : kMaxDelay) + " ms the mouse can wait after "
+        + (IsMove(after) ? "a pointer move" : "an event");
+}
+
 }  // namespace
 
 bool EncodeMacroStep(const MacroRecord& step, MacroEvent& event)
@@ -100,7 +130,7 @@ bool EncodeMacroStep(const MacroRecord& step, MacroEvent& event)
     }
 }
 
-MacroImage BuildMacroImage(const std::vector<std::vector<MacroRecord>>& macros)
+MacroImage BuildMacroImage(const std::vector<std::vector<MacroRecord>>& macros, const std::vector<std::string>& names)
 {
     MacroImage image;
     auto fail = [&image](MacroImageStatus status, std::string problem) {
@@ -110,12 +140,14 @@ MacroImage BuildMacroImage(const std::vector<std::vector<MacroRecord>>& macros)
         return image;
     };
     if (macros.size() > kMacroTableEntries)
-        return fail(MacroImageStatus::TooManyMacros, std::to_string(macros.size()) + " macros, the mouse holds 32");
+        return fail(MacroImageStatus::TooManyMacros,
+                    std::to_string(macros.size()) + " macros, but the mouse holds at most "
+                        + std::to_string(kMacroTableEntries));
 
     std::vector<uint8_t>& bytes = image.bytes;
     bytes.assign(kMacroTableSize, 0);
     for (size_t n = 0; n < macros.size(); ++n) {
-        const std::string where = "macro " + std::to_string(n + 1);
+        const std::string where = MacroName(names, n);
         const size_t offset = bytes.size();
         bytes[2 * n] = static_cast<uint8_t>(offset & 0xFF);
         bytes[2 * n + 1] = static_cast<uint8_t>(offset >> 8);
@@ -131,11 +163,12 @@ MacroImage BuildMacroImage(const std::vector<std::vector<MacroRecord>>& macros)
                 continue;
             }
             if (!events.empty() && !AddDelay(events.back(), pending > 0 ? pending : kDefaultDelay))
-                return fail(MacroImageStatus::TooLarge, where + ": a pause longer than 65535 ms");
+                return fail(MacroImageStatus::TooLarge, LongPause(where, pending, events.back()));
             MacroEvent event;
             if (!EncodeMacroStep(step, event))
                 return fail(MacroImageStatus::BadValue, where + ", step " + std::to_string(i + 1) + ": value "
-                                                            + std::to_string(step.value) + " does not fit its event");
+                                                            + std::to_string(step.value) + " is not "
+                                                            + StepLimit(step));
             events.push_back(event);
             pending = 0;
         }
@@ -144,10 +177,12 @@ MacroImage BuildMacroImage(const std::vector<std::vector<MacroRecord>>& macros)
         } else {
             events.back()[2] |= kMacroLastEvent;
             if (pending > 0 && !AddDelay(events.back(), pending))
-                return fail(MacroImageStatus::TooLarge, where + ": a pause longer than 65535 ms");
+                return fail(MacroImageStatus::TooLarge, LongPause(where, pending, events.back()));
         }
-        if (bytes.size() + events.size() * kMacroEventSize > kMacroImageMax)
-            return fail(MacroImageStatus::TooLarge, "the macros pass the mouse's 4224 bytes at " + where);
+        if (const size_t size = bytes.size() + events.size() * kMacroEventSize; size > kMacroImageMax)
+            return fail(MacroImageStatus::TooLarge, where + " does not fit: the macros up to it take "
+                                                        + std::to_string(size) + " bytes of the mouse's "
+                                                        + std::to_string(kMacroImageMax));
         for (const MacroEvent& event : events)
             bytes.insert(bytes.end(), event.begin(), event.end());
     }

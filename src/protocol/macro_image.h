@@ -41,7 +41,7 @@ enum class MacroImageStatus {
 struct MacroImage {
     MacroImageStatus status = MacroImageStatus::Built;
     std::vector<uint8_t> bytes;  // the image, its length L; empty unless built
-    std::string problem;         // which macro and step, when not built
+    std::string problem;         // which macro and step, and the limit it passed, when not built
 };
 
 // The image of `macros` (each one's steps in order). Every event but a
@@ -49,8 +49,10 @@ struct MacroImage {
 // none follows; the last carries the sum of the trailing pauses and the
 // last-event bit. Pauses before a macro's first event are dropped, and a
 // macro without events is the single event 00 00 80 00, so building one
-// macro never changes another's events.
-MacroImage BuildMacroImage(const std::vector<std::vector<MacroRecord>>& macros);
+// macro never changes another's events. A refusal names the macro by its
+// entry in `names` (by its number when there is none).
+MacroImage BuildMacroImage(const std::vector<std::vector<MacroRecord>>& macros,
+                           const std::vector<std::string>& names = {});
 
 // Chunk `index` of an image as WriteMacroData sends it: its length (56, or
 // what remains for the last) and 56 data bytes, zero past the image.

@@ -1,9 +1,12 @@
 #include "store/settings_store.h"
 
+#include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <cctype>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -239,6 +242,77 @@ fs::path AsideName(const fs::path& file)
     return aside;
 }
 
+// What SQLite keeps beside a database file while it is used.
+constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// A path as the path part of a file: URI.
+std::string UriPath(std::string_view path)
+{
+    std::string uri;
+    for (const char c : path) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || std::strchr("/-._~", c)) {
+            uri += c;
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", u);
+            uri += escaped;
+        }
+    }
+    return uri;
+}
+
+DatabaseProblem ProblemOf(int rc)
+{
+    switch (rc) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DatabaseProblem::Busy;
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_READONLY:
+        return DatabaseProblem::NoAccess;
+    default:
+        return DatabaseProblem::Unreadable;
+    }
+}
+
+// A folder that could not be made: a file in the way, or no permission.
+DatabaseProblem FolderProblem(const fs::path& folder)
+{
+    std::error_code ec;
+    for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
+        const fs::file_status status = fs::status(at, ec);
+        if (fs::exists(status) && !fs::is_directory(status))
+            return DatabaseProblem::FolderBlocked;
+        if (at == at.parent_path())
+            break;
+    }
+    return DatabaseProblem::NoAccess;
+}
+
+// Steps through every row with `read`; false when the statement failed
+// before its last row.
+template <typename Read>
+bool ReadRows(SQLiteStatement& row, Read read)
+{
+    int rc;
+    while ((rc = row.Advance()) == kSQLiteRow)
+        read();
+    return rc == kSQLiteDone;
+}
+
+// The number of rows, or -1 with the list emptied when the read failed.
+template <typename List>
+int ListResult(bool read, List& list)
+{
+    if (read)
+        return static_cast<int>(list.size());
+    list.clear();
+    return -1;
+}
+
 }  // namespace
 
 void SettingsStore::Mutex::lock()
@@ -310,15 +384,34 @@ bool SettingsStore::OpenForDevice(const fs::path& folder, std::string_view devic
         return true;
     Close();
     path_ = file;
-    opened_ = !file.empty() && EnsureFolder(file.parent_path()) && OpenPath();
+    problem_ = DatabaseProblem::None;
+    read_only_ = false;
+    if (file.empty()) {
+        problem_ = DatabaseProblem::Unreadable;
+        return false;
+    }
+    if (!EnsureFolder(file.parent_path())) {
+        problem_ = FolderProblem(file.parent_path());
+        return false;
+    }
+    opened_ = OpenPath();
     return opened_;
 }
 
 bool SettingsStore::OpenPath()
 {
     std::error_code ec;
-    if (!fs::exists(path_, ec))
+    const fs::file_status status = fs::status(path_, ec);
+    if (fs::is_directory(status)) {
+        problem_ = DatabaseProblem::IsFolder;
+        return false;
+    }
+    if (status.type() == fs::file_type::not_found)
         return CreateDatabase();
+    if (ec) {
+        problem_ = DatabaseProblem::NoAccess;
+        return false;
+    }
     switch (OpenExisting()) {
     case FileState::Usable:
         return true;
@@ -330,17 +423,66 @@ bool SettingsStore::OpenPath()
     return false;
 }
 
+bool SettingsStore::OpenConnection(int flags)
+{
+    if (db_.Open(PathToUtf8(path_).c_str(), {}, flags, busy_timeout_ms_))
+        return true;
+    problem_ = DatabaseProblem::NoAccess;
+    return false;
+}
+
+// Readers no longer block the writer, and a power loss costs at most the
+// last transactions. A file that cannot take the switch (it or its folder is
+// protected) is open for reading only.
+void SettingsStore::UseWriteAheadLog()
+{
+    if (read_only_)
+        return;
+    SQLiteStatement mode;
+    int rc = db_.Prepare(mode, "PRAGMA journal_mode = WAL");
+    if (rc == kSQLiteOk)
+        rc = mode.Advance();
+    if (rc == SQLITE_READONLY || db_.IsReadOnly())
+        read_only_ = true;
+}
+
+// A file in write-ahead-log mode whose folder is protected cannot even be
+// read the usual way, as its log index cannot be made; nobody can change it
+// there, so it is read as a file that does not change.
+bool SettingsStore::OpenForReadingOnly()
+{
+    read_only_ = true;
+    const std::string uri = "file:" + UriPath(PathToUtf8(path_)) + "?immutable=1";
+    return db_.Open(uri.c_str(), {}, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX,
+                    busy_timeout_ms_);
+}
+
 SettingsStore::FileState SettingsStore::OpenExisting()
 {
-    if (!db_.Open(PathToUtf8(path_).c_str(), {}, kOpenExisting))
+    if (!OpenConnection(kOpenExisting))
         return FileState::Unusable;
-    const int rc = CheckSchema();
-    if (rc == kSQLiteOk)
+    read_only_ = db_.IsReadOnly();
+    int rc = CheckSchema();
+    if (rc == SQLITE_READONLY) {
+        if (!OpenForReadingOnly()) {
+            problem_ = DatabaseProblem::NoAccess;
+            return FileState::Unusable;
+        }
+        rc = CheckSchema();
+    }
+    if (rc == kSQLiteOk) {
+        // Only a file proven to be this database gets its journal switched.
+        UseWriteAheadLog();
+        if (read_only_)
+            problem_ = DatabaseProblem::ReadOnly;
         return FileState::Usable;
+    }
     // A schema that does not fit is only proof of a foreign file when the
     // file could have been repaired; a protected one is left as it is.
-    const bool broken = rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT
-        || (rc == SQLITE_ERROR && !db_.IsReadOnly());
+    const bool broken = rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || (rc == SQLITE_ERROR && !read_only_);
+    problem_ = broken ? DatabaseProblem::None : ProblemOf(rc);
+    // What the file came with is moved aside with it, or left as it was.
+    db_.KeepLogOnClose();
     db_.Close();
     return broken ? FileState::Broken : FileState::Unusable;
 }
@@ -356,7 +498,7 @@ int SettingsStore::CheckSchema()
         const int rc = db_.Execute(sql);
         // A protected file cannot take even a no-op CREATE; whether its
         // tables are complete is checked below.
-        if (rc != kSQLiteOk && !(rc == SQLITE_READONLY && db_.IsReadOnly()))
+        if (rc != kSQLiteOk && !(rc == SQLITE_READONLY && read_only_))
             return rc;
     }
     for (const char* sql : kColumnChecks) {
@@ -379,13 +521,33 @@ bool SettingsStore::MoveAside()
     if (ec)
         return false;
     moved_aside_ = aside;
+    // The journal, log and log index go with their file: left here, the
+    // fresh database would take the old file's pages from them.
+    for (const char* suffix : kCompanionSuffixes) {
+        const fs::path companion = path_.string() + suffix;
+        if (!fs::exists(companion, ec))
+            continue;
+        fs::rename(companion, aside.string() + suffix, ec);
+        if (ec && !fs::remove(companion, ec))
+            return false;
+    }
     return true;
+}
+
+// The log holds the pages of every change since the last checkpoint:
+// emptied rows would live on there until the next one.
+void SettingsStore::EmptyLog()
+{
+    static_cast<void>(db_.Execute("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
 bool SettingsStore::ReopenAndClear(const fs::path& folder, std::string_view device_name)
 {
     std::lock_guard guard(lock_);
-    return OpenForDevice(folder, device_name) && ClearAll();
+    if (!OpenForDevice(folder, device_name) || !ClearAll())
+        return false;
+    EmptyLog();
+    return true;
 }
 
 bool SettingsStore::RestoreFactoryDefaults(const fs::path& folder, std::string_view device_name)
@@ -393,8 +555,11 @@ bool SettingsStore::RestoreFactoryDefaults(const fs::path& folder, std::string_v
     std::lock_guard guard(lock_);
     if (!OpenForDevice(folder, device_name))
         return false;
-    SQLiteAutoTransaction transaction(&db_);
-    return DeleteAllRows() && CreateDefaultProfiles() && transaction.Commit();
+    SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
+    if (!transaction.IsActive() || !DeleteAllRows() || !CreateDefaultProfiles() || !transaction.Commit())
+        return false;
+    EmptyLog();
+    return true;
 }
 
 bool SettingsStore::CreateDatabase()
@@ -402,19 +567,29 @@ bool SettingsStore::CreateDatabase()
     std::lock_guard guard(lock_);
     if (db_.IsOpen())
         return true;
-    if (path_.empty() || !db_.Open(PathToUtf8(path_).c_str(), {}, kOpenNew))
+    if (path_.empty()) {
+        problem_ = DatabaseProblem::Unreadable;
         return false;
-    opened_ = CheckSchema() == kSQLiteOk;
-    if (!opened_)
+    }
+    if (!OpenConnection(kOpenNew))
+        return false;
+    read_only_ = false;
+    const int rc = CheckSchema();
+    opened_ = rc == kSQLiteOk;
+    if (!opened_) {
+        problem_ = ProblemOf(rc);
         db_.Close();
-    return opened_;
+        return false;
+    }
+    UseWriteAheadLog();
+    return true;
 }
 
 bool SettingsStore::ClearAll()
 {
     std::lock_guard guard(lock_);
-    SQLiteAutoTransaction transaction(&db_);
-    return DeleteAllRows() && transaction.Commit();
+    SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
+    return transaction.IsActive() && DeleteAllRows() && transaction.Commit();
 }
 
 bool SettingsStore::DeleteAllRows()
@@ -432,12 +607,25 @@ void SettingsStore::Close()
     std::lock_guard guard(lock_);
     db_.Close();
     opened_ = false;
+    read_only_ = false;
 }
 
 bool SettingsStore::IsOpened() const
 {
     std::lock_guard guard(lock_);
     return opened_;
+}
+
+DatabaseProblem SettingsStore::Problem() const
+{
+    std::lock_guard guard(lock_);
+    return problem_;
+}
+
+void SettingsStore::SetBusyTimeout(int ms)
+{
+    std::lock_guard guard(lock_);
+    busy_timeout_ms_ = ms;
 }
 
 std::optional<fs::path> SettingsStore::TakeMovedAsideFile()
@@ -604,7 +792,9 @@ bool SettingsStore::InsertDefaultConfig(int profile)
 int SettingsStore::AddProfile(const ProfileData& profile)
 {
     std::lock_guard guard(lock_);
-    SQLiteAutoTransaction transaction(&db_);
+    SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
+    if (!transaction.IsActive())
+        return 0;
     const int key = Insert(db_, "INSERT INTO t_profile_data(name, status, app, type) VALUES (?, ?, ?, ?);",
                            profile.name, 0, profile.app, 0);
     if (key == 0 || !InsertDefaultConfig(key) || !transaction.Commit())
@@ -617,26 +807,25 @@ int SettingsStore::ListProfiles(std::vector<ProfileData>& profiles)
     std::lock_guard guard(lock_);
     profiles.clear();
     SQLiteStatement row;
-    if (db_.Prepare(row, "SELECT profile, name, app, type, status FROM t_profile_data ORDER BY profile")
-        != kSQLiteOk)
-        return 0;
-    while (row.Advance() == kSQLiteRow) {
-        ProfileData& data = profiles.emplace_back();
-        data.profile = row.ColumnInt(0);
-        data.name = ReadText(row.ColumnText(1));
-        data.app = ReadText(row.ColumnText(2));
-        data.type = row.ColumnInt(3);
-        data.status = row.ColumnInt(4);
-    }
-    return static_cast<int>(profiles.size());
+    const bool read = db_.Prepare(row, "SELECT profile, name, app, type, status FROM t_profile_data ORDER BY profile")
+            == kSQLiteOk
+        && ReadRows(row, [&] {
+               ProfileData& data = profiles.emplace_back();
+               data.profile = row.ColumnInt(0);
+               data.name = ReadText(row.ColumnText(1));
+               data.app = ReadText(row.ColumnText(2));
+               data.type = row.ColumnInt(3);
+               data.status = row.ColumnInt(4);
+           });
+    return ListResult(read, profiles);
 }
 
 bool SettingsStore::SetActiveProfile(int profile)
 {
     std::lock_guard guard(lock_);
-    SQLiteAutoTransaction transaction(&db_);
+    SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
     // A key that names no profile would leave none active: keep the old one.
-    return Run(db_, "UPDATE t_profile_data SET status = ?", 0)
+    return transaction.IsActive() && Run(db_, "UPDATE t_profile_data SET status = ?", 0)
         && Run(db_, "UPDATE t_profile_data SET status = ? WHERE profile = ?", 1, profile)
         && db_.Changes() > 0 && transaction.Commit();
 }
@@ -645,12 +834,17 @@ int SettingsStore::GetActiveProfile()
 {
     std::lock_guard guard(lock_);
     SQLiteStatement row;
-    if (PrepareAndBind(db_, row,
-                       "SELECT profile FROM t_profile_data WHERE status = ? ORDER BY profile", 1)
-            != kSQLiteOk
-        || row.Advance() != kSQLiteRow)
+    if (PrepareAndBind(db_, row, "SELECT profile FROM t_profile_data WHERE status = ? ORDER BY profile", 1)
+        != kSQLiteOk)
+        return -1;
+    switch (row.Advance()) {
+    case kSQLiteRow:
+        return row.ColumnInt(0);
+    case kSQLiteDone:
         return 0;
-    return row.ColumnInt(0);
+    default:
+        return -1;
+    }
 }
 
 bool SettingsStore::CreateDefaultProfiles()
@@ -672,27 +866,34 @@ bool SettingsStore::CreateDefaultProfiles()
 int SettingsStore::LoadProfiles(std::vector<ProfileData>& profiles)
 {
     std::lock_guard guard(lock_);
-    if (ListProfiles(profiles) == 0) {
+    const int listed = ListProfiles(profiles);
+    if (listed < 0)
+        return 0;
+    if (listed == 0) {
         // Found empty and filled in one write transaction: two programs on
-        // one file never both create the defaults.
+        // one file never both create the defaults, and a file that could not
+        // be read is never taken for an empty one.
         SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
         if (!transaction.IsActive())
             return 0;
-        if (ListProfiles(profiles) == 0 && (!CreateDefaultProfiles() || !transaction.Commit()))
+        const int inside = ListProfiles(profiles);
+        if (inside < 0 || (inside == 0 && (!CreateDefaultProfiles() || !transaction.Commit())))
             return 0;
-        ListProfiles(profiles);
+        if (inside == 0 && ListProfiles(profiles) < 0)
+            return 0;
     }
     int active = GetActiveProfile();
-    if (active < 1 && !profiles.empty() && SetActiveProfile(profiles.front().profile))
+    if (active == 0 && !profiles.empty() && SetActiveProfile(profiles.front().profile))
         active = GetActiveProfile();
-    return active;
+    return std::max(active, 0);
 }
 
 int SettingsStore::SaveKeyAssignment(const KeyMacroData& data)
 {
     std::lock_guard guard(lock_);
-    SQLiteAutoTransaction transaction(&db_);
-    if (!Run(db_, "DELETE FROM t_key_macro_data WHERE profile = ? and fn_layer = ? and key_code = ?",
+    SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
+    if (!transaction.IsActive()
+        || !Run(db_, "DELETE FROM t_key_macro_data WHERE profile = ? and fn_layer = ? and key_code = ?",
              data.profile, data.fn_layer, data.key_code))
         return 0;
     // A button without a row has its default function: there is no key to
@@ -739,13 +940,11 @@ int SettingsStore::ListKeyAssignments(int profile, std::vector<KeyMacroData>& li
     std::lock_guard guard(lock_);
     list.clear();
     SQLiteStatement row;
-    if (PrepareAndBind(db_, row, QX_SELECT_KEYS "WHERE profile = ? and fn_layer = ? ORDER BY key_code",
-                       profile, 0)
-        != kSQLiteOk)
-        return 0;
-    while (row.Advance() == kSQLiteRow)
-        ReadKeyRow(row, list.emplace_back());
-    return static_cast<int>(list.size());
+    const bool read = PrepareAndBind(db_, row, QX_SELECT_KEYS "WHERE profile = ? and fn_layer = ? ORDER BY key_code",
+                                     profile, 0)
+            == kSQLiteOk
+        && ReadRows(row, [&] { ReadKeyRow(row, list.emplace_back()); });
+    return ListResult(read, list);
 }
 
 bool SettingsStore::DeleteKeyAssignments(int profile)
@@ -768,8 +967,8 @@ bool SettingsStore::UpdateLight(int profile, int mode, const LightData& data)
 bool SettingsStore::SetActiveLightMode(int profile, int mode)
 {
     std::lock_guard guard(lock_);
-    SQLiteAutoTransaction transaction(&db_);
-    return Run(db_, "UPDATE t_light_data SET status = ? WHERE profile = ?", 0, profile)
+    SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
+    return transaction.IsActive() && Run(db_, "UPDATE t_light_data SET status = ? WHERE profile = ?", 0, profile)
         && Run(db_, "UPDATE t_light_data SET status = ? WHERE profile = ? and mode = ?", 1, profile,
                mode)
         && transaction.Commit();
@@ -805,12 +1004,10 @@ int SettingsStore::ListLights(int profile, std::vector<LightData>& list)
     std::lock_guard guard(lock_);
     list.clear();
     SQLiteStatement row;
-    if (PrepareAndBind(db_, row, QX_SELECT_LIGHTS "WHERE profile = ? ORDER BY light_id", profile)
-        != kSQLiteOk)
-        return 0;
-    while (row.Advance() == kSQLiteRow)
-        ReadLightRow(row, list.emplace_back());
-    return static_cast<int>(list.size());
+    const bool read = PrepareAndBind(db_, row, QX_SELECT_LIGHTS "WHERE profile = ? ORDER BY light_id", profile)
+            == kSQLiteOk
+        && ReadRows(row, [&] { ReadLightRow(row, list.emplace_back()); });
+    return ListResult(read, list);
 }
 
 int SettingsStore::AddMacro(std::string_view name)
@@ -848,8 +1045,8 @@ bool SettingsStore::UpdateMacro(const MacroData& data)
 bool SettingsStore::DeleteMacro(int macro_id)
 {
     std::lock_guard guard(lock_);
-    SQLiteAutoTransaction transaction(&db_);
-    return Run(db_, "DELETE FROM t_macro_data WHERE macro_id = ?", macro_id)
+    SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
+    return transaction.IsActive() && Run(db_, "DELETE FROM t_macro_data WHERE macro_id = ?", macro_id)
         && Run(db_, "DELETE FROM t_macrorecord WHERE macro_id = ?", macro_id)
         && transaction.Commit();
 }
@@ -870,11 +1067,9 @@ int SettingsStore::ListMacros(std::vector<MacroData>& list)
     std::lock_guard guard(lock_);
     list.clear();
     SQLiteStatement row;
-    if (db_.Prepare(row, QX_SELECT_MACROS "ORDER BY macro_id") != kSQLiteOk)
-        return 0;
-    while (row.Advance() == kSQLiteRow)
-        ReadMacroRow(row, list.emplace_back());
-    return static_cast<int>(list.size());
+    const bool read = db_.Prepare(row, QX_SELECT_MACROS "ORDER BY macro_id") == kSQLiteOk
+        && ReadRows(row, [&] { ReadMacroRow(row, list.emplace_back()); });
+    return ListResult(read, list);
 }
 
 int SettingsStore::InsertMacroRecord(const MacroRecord& record)
@@ -894,7 +1089,9 @@ int SettingsStore::AddMacroRecords(const std::vector<MacroRecord>& records)
     std::lock_guard guard(lock_);
     // One bracket: a long macro reaches the file in one write. A step that
     // fails is skipped; the others are still written.
-    SQLiteAutoTransaction transaction(&db_);
+    SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
+    if (!transaction.IsActive())
+        return 0;
     int stored = 0;
     for (const MacroRecord& record : records)
         stored += InsertMacroRecord(record) != 0 ? 1 : 0;
@@ -906,23 +1103,22 @@ int SettingsStore::ListMacroRecords(int macro_id, std::vector<MacroRecord>& list
     std::lock_guard guard(lock_);
     list.clear();
     SQLiteStatement row;
-    if (PrepareAndBind(db_, row,
-                       "SELECT record_id, macro_id, type, record_index, desc, value, delay_time "
-                       "FROM t_macrorecord WHERE macro_id = ? ORDER BY record_index ASC, record_id ASC",
-                       macro_id)
-        != kSQLiteOk)
-        return 0;
-    while (row.Advance() == kSQLiteRow) {
-        MacroRecord& record = list.emplace_back();
-        record.record_id = row.ColumnInt(0);
-        record.macro_id = row.ColumnInt(1);
-        record.type = row.ColumnInt(2);
-        record.record_index = row.ColumnInt(3);
-        record.desc = ReadText(row.ColumnText(4));
-        record.value = row.ColumnInt(5);
-        record.delay_time = row.ColumnInt(6);
-    }
-    return static_cast<int>(list.size());
+    const bool read = PrepareAndBind(db_, row,
+                                     "SELECT record_id, macro_id, type, record_index, desc, value, delay_time "
+                                     "FROM t_macrorecord WHERE macro_id = ? ORDER BY record_index ASC, record_id ASC",
+                                     macro_id)
+            == kSQLiteOk
+        && ReadRows(row, [&] {
+               MacroRecord& record = list.emplace_back();
+               record.record_id = row.ColumnInt(0);
+               record.macro_id = row.ColumnInt(1);
+               record.type = row.ColumnInt(2);
+               record.record_index = row.ColumnInt(3);
+               record.desc = ReadText(row.ColumnText(4));
+               record.value = row.ColumnInt(5);
+               record.delay_time = row.ColumnInt(6);
+           });
+    return ListResult(read, list);
 }
 
 bool SettingsStore::DeleteMacroRecords(int macro_id)
@@ -936,8 +1132,8 @@ bool SettingsStore::ReplaceMacroRecords(int macro_id, const std::vector<MacroRec
     std::lock_guard guard(lock_);
     if (records.size() > INT_MAX)
         return false;
-    SQLiteAutoTransaction transaction(&db_);
-    if (!Run(db_, "DELETE FROM t_macrorecord WHERE macro_id = ?", macro_id))
+    SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
+    if (!transaction.IsActive() || !Run(db_, "DELETE FROM t_macrorecord WHERE macro_id = ?", macro_id))
         return false;
     int index = 0;
     for (const MacroRecord& record : records) {

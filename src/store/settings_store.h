@@ -19,6 +19,17 @@
 #include "store/records.h"
 #include "store/sqlite_db.h"
 
+// Why the database cannot be used as it should, for the user's message.
+enum class DatabaseProblem {
+    None,
+    FolderBlocked,  // a file stands where one of its folders should be
+    IsFolder,       // a folder stands where the file should be
+    NoAccess,       // the file or its folder may not be read or created
+    Busy,           // another program holds the file locked
+    Unreadable,     // it cannot be opened for another reason
+    ReadOnly,       // it is open, but changes cannot be written to it
+};
+
 class SettingsStore {
     // The store's recursive lock, knowing which thread holds it.
     class Mutex {
@@ -67,16 +78,19 @@ public:
                                               std::string_view device_name);
     // False when the folder cannot be made, also when a file stands in its way.
     [[nodiscard]] bool EnsureFolder(const std::filesystem::path& path);
-    // Opens (or creates) the device's database and makes sure its schema is
-    // complete. Already open on the same file: true at once. A file that
-    // cannot be this database is renamed aside (see TakeMovedAsideFile) and a
-    // fresh one created. The result is IsOpened().
+    // Opens (or creates) the device's database in write-ahead-log mode and
+    // makes sure its schema is complete. Already open on the same file: true
+    // at once. A file that cannot be this database is renamed aside with its
+    // log (see TakeMovedAsideFile) and a fresh one created. A protected file
+    // is opened for reading only. The result is IsOpened(); Problem() says
+    // why it failed.
     [[nodiscard]] bool OpenForDevice(const std::filesystem::path& folder, std::string_view device_name);
-    // OpenForDevice, then ClearAll.
+    // OpenForDevice, then ClearAll; the emptied rows leave the log too.
     [[nodiscard]] bool ReopenAndClear(const std::filesystem::path& folder, std::string_view device_name);
     // Restoring factory settings: the database emptied and the five default
     // profiles recreated with profile 1 active, all in one transaction, so
-    // the database is never left without profiles.
+    // the database is never left without profiles. The emptied rows leave the
+    // log too.
     [[nodiscard]] bool RestoreFactoryDefaults(const std::filesystem::path& folder,
                                               std::string_view device_name);
     // Creates the file at DatabasePath() with its schema; true at once when a
@@ -87,6 +101,12 @@ public:
     void Close();
     // Open, with its schema.
     bool IsOpened() const;
+    // Why the last open failed, or ReadOnly when the open file cannot be
+    // changed; None otherwise.
+    DatabaseProblem Problem() const;
+    // How long each statement waits for another program's lock before it
+    // fails as busy; from the next open on.
+    void SetBusyTimeout(int ms);
     // The file the last open renamed aside because it could not be used,
     // once: the window tells the user where their old data went.
     std::optional<std::filesystem::path> TakeMovedAsideFile();
@@ -117,13 +137,19 @@ public:
     [[nodiscard]] bool SetConfigValue(int profile, std::string_view key, std::string_view value);
     [[nodiscard]] bool GetConfigValue(int profile, std::string_view key, std::string& value);
 
+    // Lists return the number of rows, or -1 with an empty list when the
+    // database could not be read (closed, busy, damaged): a failed read is
+    // never an empty table.
+
     // Profiles.
     [[nodiscard]] int AddProfile(const ProfileData& profile);
     int ListProfiles(std::vector<ProfileData>& profiles);
     [[nodiscard]] bool SetActiveProfile(int profile);
+    // The active profile; 0 when none is, -1 when it could not be read.
     int GetActiveProfile();
-    // Creates the five default profiles on an empty database and makes sure
-    // one profile is active; returns the active profile (0 when none).
+    // Creates the five default profiles on a database found empty inside a
+    // write transaction, and makes sure one profile is active; returns the
+    // active profile (0 when none, also when the database could not be read).
     // Profiles are listed by key.
     int LoadProfiles(std::vector<ProfileData>& profiles);
 
@@ -173,8 +199,12 @@ private:
     enum class FileState { Usable, Unusable, Broken };
     bool OpenPath();
     FileState OpenExisting();
+    bool OpenConnection(int flags);
+    void UseWriteAheadLog();
+    bool OpenForReadingOnly();
     int CheckSchema();
     bool MoveAside();
+    void EmptyLog();
     bool InsertDefaultConfig(int profile);
     bool CreateDefaultProfiles();
     bool DeleteAllRows();
@@ -185,6 +215,9 @@ private:
     mutable Mutex lock_;
     std::filesystem::path path_;
     int device_type_ = 0;
+    int busy_timeout_ms_ = kSQLiteBusyTimeoutMs;
     bool opened_ = false;
+    bool read_only_ = false;
+    DatabaseProblem problem_ = DatabaseProblem::None;
     std::optional<std::filesystem::path> moved_aside_;
 };

@@ -12,7 +12,7 @@ SQLiteDB::~SQLiteDB()
     Close();
 }
 
-bool SQLiteDB::Open(const char* path, std::string_view key, int flags)
+bool SQLiteDB::Open(const char* path, std::string_view key, int flags, int busy_timeout_ms)
 {
     if (db_) {
         sqlite3_interrupt(db_);
@@ -25,7 +25,11 @@ bool SQLiteDB::Open(const char* path, std::string_view key, int flags)
         Close();
         return false;
     }
-    Execute("PRAGMA synchronous = OFF; ");
+    // Another program on the same file makes a statement wait, not fail.
+    sqlite3_busy_timeout(db_, busy_timeout_ms);
+    // With the write-ahead log a power loss costs at most the last
+    // transactions, never the file.
+    Execute("PRAGMA synchronous = NORMAL; ");
     if (key.empty())
         return true;
     Close();
@@ -84,6 +88,12 @@ bool SQLiteDB::IsReadOnly() const
 bool SQLiteDB::InTransaction() const
 {
     return db_ && sqlite3_get_autocommit(db_) == 0;
+}
+
+void SQLiteDB::KeepLogOnClose()
+{
+    if (db_)
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
 SQLiteStatement::~SQLiteStatement()

@@ -17,6 +17,10 @@ inline constexpr int kSQLiteRow = 100;
 inline constexpr int kSQLiteDone = 101;
 inline constexpr int kSQLiteMisuse = 21;
 
+// How long a statement waits for another connection, also of another
+// program, to let go of the file before it fails as busy.
+inline constexpr int kSQLiteBusyTimeoutMs = 5000;
+
 // 0, 100 and 101 all mean the statement did what was asked.
 inline bool SQLiteSucceeded(int code)
 {
@@ -33,7 +37,9 @@ public:
     // Closes any open connection first. Null path: false. The key must be
     // empty: this build has no cipher, so a non-empty key fails the open
     // rather than leave a file unencrypted that the caller meant to encrypt.
-    bool Open(const char* path, std::string_view key, int flags);
+    // The connection waits `busy_timeout_ms` for a busy file and syncs at the
+    // moments the write-ahead log needs (synchronous NORMAL).
+    bool Open(const char* path, std::string_view key, int flags, int busy_timeout_ms = kSQLiteBusyTimeoutMs);
     // True when closed afterwards; a failed close keeps the handle for a retry.
     bool Close();
     bool IsOpen() const { return db_ != nullptr; }
@@ -50,6 +56,9 @@ public:
     bool IsReadOnly() const;
     // True between a BEGIN and its END or ROLLBACK.
     bool InTransaction() const;
+    // Closing leaves the write-ahead log and its index as they are instead
+    // of copying the log into the file: for a file that must keep its bytes.
+    void KeepLogOnClose();
 
 private:
     sqlite3* db_ = nullptr;

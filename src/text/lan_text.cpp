@@ -1,8 +1,10 @@
 #include "text/lan_text.h"
 
 #include <atomic>
+#include <optional>
 
 #include "platform/ini_file.h"
+#include "text/builtin_texts.h"
 #include "platform/text.h"
 #include "platform/user_folders.h"
 #include "text/text_keys.h"
@@ -14,6 +16,23 @@ std::atomic<int> currentLanguage{1033};
 
 // The text buffer the files were written for holds 260 units with its end mark.
 constexpr size_t kMaxTextUnits = 259;
+constexpr int kEnglish = 1033;
+constexpr std::string_view kSection = "LAN";
+
+// The files a text is looked for in: the current language's, then English.
+std::vector<int> LookupOrder()
+{
+    const int code = CurrentLanguage();
+    if (code == kEnglish)
+        return {kEnglish};
+    return {code, kEnglish};
+}
+
+const IniFile& BuiltInEnglish()
+{
+    static const IniFile texts(DecodeIniText(BuiltInEnglishFile()));
+    return texts;
+}
 
 }  // namespace
 
@@ -44,12 +63,41 @@ bool LanguageFileIsComplete(int code)
 
 std::string LanText(int id)
 {
-    return LanText("LAN", id);
+    return LanText(kSection, id);
 }
 
 std::string LanText(std::string_view section, int id)
 {
-    const IniFile file = IniFile::Load(LanguageFilePath(CurrentLanguage()));
-    return TruncateUtf16(file.Value(section, std::to_string(id)).value_or(std::string()),
-                         kMaxTextUnits);
+    const std::string key = std::to_string(id);
+    for (const int code : LookupOrder()) {
+        if (std::optional<std::string> text = IniFile::Load(LanguageFilePath(code)).Value(section, key))
+            return TruncateUtf16(*text, kMaxTextUnits);
+    }
+    return TruncateUtf16(BuiltInEnglish().Value(section, key).value_or(std::string()), kMaxTextUnits);
+}
+
+std::vector<std::filesystem::path> UnusableLanguageFiles()
+{
+    std::vector<std::filesystem::path> unusable;
+    for (const int code : LookupOrder()) {
+        const std::filesystem::path file = LanguageFilePath(code);
+        if (IniFile::Load(file).Keys(kSection).empty())
+            unusable.push_back(file);
+    }
+    return unusable;
+}
+
+std::string FormatText(std::string_view format, std::initializer_list<std::string> values)
+{
+    std::string text;
+    auto value = values.begin();
+    size_t at = 0;
+    for (size_t mark = format.find("%s"); mark != std::string_view::npos && value != values.end();
+         mark = format.find("%s", at)) {
+        text.append(format.substr(at, mark - at));
+        text += *value++;
+        at = mark + 2;
+    }
+    text.append(format.substr(at));
+    return text;
 }

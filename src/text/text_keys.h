@@ -41,6 +41,31 @@ inline constexpr int kTextEmoji = 950;
 inline constexpr int kTextPressAKey = 951;
 inline constexpr int kTextCaptureInWindowOnly = 952;
 inline constexpr int kTextNoMacroYet = 953;
+// The settings database: "%s" is the file, then the reason (910..914).
+inline constexpr int kTextDatabaseTitle = 906;
+inline constexpr int kTextDatabaseUnusable = 907;
+inline constexpr int kTextDatabaseReadOnly = 908;
+inline constexpr int kTextChangeNotStored = 909;
+inline constexpr int kTextDatabaseFolderBlocked = 910;
+inline constexpr int kTextDatabaseIsFolder = 911;
+inline constexpr int kTextDatabaseNoAccess = 912;
+inline constexpr int kTextDatabaseBusy = 913;
+inline constexpr int kTextDatabaseUnreadable = 914;
+// config.xml, a language file: "%s" is the file.
+inline constexpr int kTextDescriptorMissing = 915;
+inline constexpr int kTextDescriptorDamaged = 916;
+inline constexpr int kTextLanguageFileFallback = 917;
+// Another program's command sequence held the mouse.
+inline constexpr int kTextMouseBusyTitle = 918;
+inline constexpr int kTextMouseBusy = 919;
+// The runtime folder: "%s" is the folder, then the reason (921..924).
+inline constexpr int kTextRuntimeFolderUnsafe = 920;
+inline constexpr int kTextRuntimeFolderCannotMake = 921;
+inline constexpr int kTextRuntimeFolderNotAFolder = 922;
+inline constexpr int kTextRuntimeFolderNotOwned = 923;
+inline constexpr int kTextRuntimeFolderOpenToOthers = 924;
+inline constexpr int kTextOtherCopySilent = 925;
+inline constexpr int kTextReadNotStored = 926;
 
 // The settings page's own notices.
 // Macro page: recording.
@@ -135,6 +160,12 @@ inline constexpr std::array kTextKeys{
     kTextEmoji, kTextPressAKey, kTextCaptureInWindowOnly, kTextNoMacroYet,
     // macro page: recording
     kTextRecordingInWindowOnly, kTextRecordingRuns, kTextRecordingNotStored,
+    kTextDatabaseTitle, kTextDatabaseUnusable, kTextDatabaseReadOnly, kTextChangeNotStored,
+    kTextDatabaseFolderBlocked, kTextDatabaseIsFolder, kTextDatabaseNoAccess, kTextDatabaseBusy,
+    kTextDatabaseUnreadable, kTextDescriptorMissing, kTextDescriptorDamaged, kTextLanguageFileFallback,
+    kTextMouseBusyTitle, kTextMouseBusy, kTextRuntimeFolderUnsafe, kTextRuntimeFolderCannotMake,
+    kTextRuntimeFolderNotAFolder, kTextRuntimeFolderNotOwned, kTextRuntimeFolderOpenToOthers,
+    kTextOtherCopySilent, kTextReadNotStored,
     // settings page: language file, mouse panel, autostart, program-only
     // settings, factory restore failure
     kTextLanguageFileUnusable, kTextNoMousePanel, kTextAutostartUnchanged, kTextKeptByProgram,

@@ -3,6 +3,7 @@
 #include "buttons/emoji_table.h"
 #include "device/hid_device_manager.h"
 #include "device/report_transport.h"
+#include "platform/device_lock.h"
 #include "platform/timer_resolution.h"
 #include "protocol/device_commands.h"
 #include "store/settings_store.h"
@@ -126,22 +127,29 @@ TaskResult DeviceWorker::RunTask(int code)
     case kTaskApply:
         return ApplyTask();
     case kTaskReadDevice: {
-        CommandContext context = Context();
-        DeviceReading reading;
-        const bool ok = ReadAll(context, reading);
-        if (ok)
+        if (!store_.IsOpened())
+            return TaskResult::DatabaseUnusable;
+        const TaskResult result = WithMouse([this] {
+            CommandContext context = Context();
+            DeviceReading reading;
+            if (!ReadAll(context, reading))
+                return FailureOf(TaskResult::Failed);
             observer_.ShowBattery(reading.battery.level, reading.battery.state);
+            return TaskResult::Succeeded;
+        });
         observer_.ReloadPages(profile_);
-        return ToTaskResult(ok);
+        return result;
     }
-    case kTaskLighting: {
-        CommandContext context = Context();
-        return ToTaskResult(WriteLightMode(context, light_mode_));
-    }
-    case kTaskDpiStage: {
-        CommandContext context = Context();
-        return ToTaskResult(WriteDpiStage(context));
-    }
+    case kTaskLighting:
+        return WithMouse([this] {
+            CommandContext context = Context();
+            return ToTaskResult(WriteLightMode(context, light_mode_));
+        });
+    case kTaskDpiStage:
+        return WithMouse([this] {
+            CommandContext context = Context();
+            return ToTaskResult(WriteDpiStage(context));
+        });
     case kTaskResetProfile:
         return ResetProfileTask();
     case kTaskFactoryDefaults:
@@ -160,28 +168,57 @@ void DeviceWorker::LoadActiveProfile()
 
 TaskResult DeviceWorker::ReadDevice(bool with_firmware)
 {
+    // What the mouse holds has nowhere to go.
+    if (!store_.IsOpened())
+        return TaskResult::DatabaseUnusable;
     LoadActiveProfile();
-    CommandContext context = Context();
-    DeviceReading reading;
-    if (!ReadAll(context, reading))
-        return TaskResult::Failed;
-    observer_.ShowBattery(reading.battery.level, reading.battery.state);
-    observer_.ReloadPages(profile_);
+    return WithMouse([this, with_firmware] {
+        CommandContext context = Context();
+        DeviceReading reading;
+        if (!ReadAll(context, reading))
+            return FailureOf(TaskResult::Failed);
+        observer_.ShowBattery(reading.battery.level, reading.battery.state);
+        observer_.ReloadPages(profile_);
 
-    std::string device;
-    std::string receiver = "0.0.0";
-    ReadVersionText(manager_, VersionKind::Mouse, device, StopToken());
-    if (IsReceiverLink(manager_.GetLinkState())) {
-        ReadVersionText(manager_, VersionKind::Receiver, receiver, StopToken());
-        ReadVersionText(manager_, VersionKind::Receiver3, receiver, StopToken());
+        std::string device;
+        std::string receiver = "0.0.0";
+        ReadVersionText(manager_, VersionKind::Mouse, device, StopToken());
+        if (IsReceiverLink(manager_.GetLinkState())) {
+            ReadVersionText(manager_, VersionKind::Receiver, receiver, StopToken());
+            ReadVersionText(manager_, VersionKind::Receiver3, receiver, StopToken());
+        }
+        if (with_firmware) {
+            std::string firmware;
+            if (ReadFirmwareVersion(context, firmware))
+                device = firmware;
+        }
+        observer_.ShowVersionTexts(device, receiver);
+        return TaskResult::Succeeded;
+    });
+}
+
+TaskResult DeviceWorker::WithMouse(const std::function<TaskResult()>& sequence)
+{
+    const DeviceTableSnapshot table = manager_.Snapshot();
+    // Without an interface to talk to the commands fail at once: nothing to hold.
+    if (table.current < 0)
+        return sequence();
+    const DeviceLock lock = DeviceLock::Take(DeviceLockFolder(), table.devices[static_cast<size_t>(table.current)].path,
+                                             mouse_wait_.load(), StopToken());
+    switch (lock.state()) {
+    case DeviceLock::State::Held:
+        return sequence();
+    case DeviceLock::State::Busy:
+        return TaskResult::MouseBusy;
+    case DeviceLock::State::Failed:
+        break;
     }
-    if (with_firmware) {
-        std::string firmware;
-        if (ReadFirmwareVersion(context, firmware))
-            device = firmware;
-    }
-    observer_.ShowVersionTexts(device, receiver);
-    return TaskResult::Succeeded;
+    return TaskResult::Failed;
+}
+
+TaskResult DeviceWorker::FailureOf(TaskResult result) const
+{
+    return store_.Problem() == DatabaseProblem::ReadOnly ? TaskResult::DatabaseUnusable : result;
 }
 
 TaskResult DeviceWorker::InitialRead()
@@ -213,8 +250,13 @@ TaskResult DeviceWorker::Removal()
 
 TaskResult DeviceWorker::ApplyTask()
 {
-    CommandContext context = Context();
-    return ToTaskResult(ApplyAll(context));
+    // A closed database would send nothing the user set.
+    if (!store_.IsOpened())
+        return TaskResult::DatabaseUnusable;
+    return WithMouse([this] {
+        CommandContext context = Context();
+        return ToTaskResult(ApplyAll(context));
+    });
 }
 
 int DeviceWorker::StoredLightMode()
@@ -225,13 +267,17 @@ int DeviceWorker::StoredLightMode()
 
 TaskResult DeviceWorker::ResetProfileTask()
 {
-    CommandContext context = Context();
-    const SequenceResult result = ApplyProfileReset(context);
+    if (!store_.IsOpened())
+        return TaskResult::DatabaseUnusable;
+    const TaskResult result = WithMouse([this] {
+        CommandContext context = Context();
+        return ToTaskResult(ApplyProfileReset(context));
+    });
     observer_.RestorePointerDefaults();
     // Shown without running the list's handler, which would queue a lighting task.
     light_mode_ = StoredLightMode();
     observer_.ShowLightMode(light_mode_);
-    return ToTaskResult(result);
+    return result;
 }
 
 TaskResult DeviceWorker::FactoryDefaultsTask()
@@ -241,22 +287,24 @@ TaskResult DeviceWorker::FactoryDefaultsTask()
     // empty configuration. Profile 1 becomes current.
     std::vector<ProfileData> profiles;
     if (store_.LoadProfiles(profiles) == 0 || profiles.empty())
-        return TaskResult::Failed;
+        return store_.IsOpened() ? TaskResult::Failed : TaskResult::DatabaseUnusable;
     const int first = profiles.front().profile;
     if (!store_.SetActiveProfile(first))
-        return TaskResult::Failed;
+        return FailureOf(TaskResult::Failed);
     profile_ = first;
 
-    CommandContext context = Context();
     BatteryReading battery;
-    const SequenceResult result = RestoreDefaults(context, manager_.GetLinkState(), battery);
+    const TaskResult result = WithMouse([this, &battery] {
+        CommandContext context = Context();
+        return ToTaskResult(RestoreDefaults(context, manager_.GetLinkState(), battery));
+    });
     observer_.ReloadPages(profile_);
-    if (result == SequenceResult::Done)
+    if (result == TaskResult::Succeeded)
         observer_.ShowBattery(battery.level, battery.state);
     light_mode_ = StoredLightMode();
     observer_.ShowLightMode(light_mode_);
     observer_.FactoryRestoreDone();
-    return ToTaskResult(result);
+    return result;
 }
 
 void DeviceWorker::Idle()

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "worker/task_codes.h"
@@ -14,6 +16,7 @@
 #include "worker/worker_observer.h"
 #include "device/device_descriptor.h"
 #include "platform/system_battery.h"
+#include "platform/device_lock.h"
 #include "protocol/notifications.h"
 
 class HidDeviceManager;
@@ -54,6 +57,8 @@ public:
     int CurrentProfile() const { return profile_; }
     void SetLightMode(int mode) { light_mode_ = mode; }
     int LightMode() const { return light_mode_; }
+    // How long a task waits for another program's command sequence on the mouse.
+    void SetMouseWait(std::chrono::milliseconds wait) { mouse_wait_ = wait; }
     bool IsConnected() const { return connected_; }
     bool InitialReadDone() const { return initial_read_done_; }
     // Where a Bluetooth mouse's battery is read; before Start().
@@ -70,6 +75,12 @@ private:
     TaskResult ApplyTask();
     TaskResult ResetProfileTask();
     TaskResult FactoryDefaultsTask();
+    // Runs a command sequence holding the mouse's lock across processes;
+    // MouseBusy when another program kept it for the whole wait.
+    TaskResult WithMouse(const std::function<TaskResult()>& sequence);
+    // The result of a sequence that failed: the database's fault when it
+    // cannot be written.
+    TaskResult FailureOf(TaskResult result) const;
     void LoadActiveProfile();
     void Idle();
     // While idle: what the program does not hear from the mouse by itself,
@@ -94,6 +105,7 @@ private:
     std::atomic<int> profile_{1};
     std::atomic<int> light_mode_{0};
     SystemBatterySources battery_sources_;
+    std::atomic<std::chrono::milliseconds> mouse_wait_{kDeviceLockWait};
     uint32_t last_receiver_check_ = 0;
     uint32_t last_battery_check_ = 0;
 };

@@ -19,7 +19,11 @@ struct DeviceLook {
 // How a task that the user waits for ended.
 // Dropped: taken while nothing was connected; the window shows no message.
 // MacrosTooLarge: refused before anything was sent; the window says why.
-enum class TaskResult { Succeeded, Failed, Dropped, MacrosTooLarge };
+// MouseBusy: another program's command sequence held the mouse for the whole
+// wait; nothing was sent.
+// DatabaseUnusable: the database is not open, or could not keep what the
+// mouse sent; the window names the file and why.
+enum class TaskResult { Succeeded, Failed, Dropped, MacrosTooLarge, MouseBusy, DatabaseUnusable };
 
 class WorkerObserver {
 public:

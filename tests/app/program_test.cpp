@@ -11,8 +11,14 @@
 
 #include <QImage>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -54,9 +60,24 @@ protected:
     }
 
     bool StartProgram(ChildProcess& program, const std::vector<std::string>& args = {},
-                      std::map<std::string, std::string> env = {})
+                      std::map<std::string, std::string> env = {}, bool with_errors = false)
     {
-        return program.Start((ExecutableFolder() / "qx-v9").string(), args, Env(std::move(env)));
+        return program.Start((ExecutableFolder() / "qx-v9").string(), args, Env(std::move(env)), with_errors);
+    }
+
+    // Reads the program's lines until it says it refused to start; the line
+    // before that is its message.
+    static std::string RefusalMessage(ChildProcess& program)
+    {
+        std::string last;
+        while (const auto line = program.ReadLine(kPatienceMs)) {
+            if (*line == "refused")
+                return last;
+            if (line->rfind("look ", 0) == 0)
+                return "the window started: " + *line;
+            last = *line;
+        }
+        return "no refusal";
     }
 
     bool StartMouse(ChildProcess& mouse)
@@ -89,7 +110,7 @@ TEST(HideSwitch, IsACaseSensitiveSubstringOfTheCommandLine)
     }
 }
 
-TEST(SingleInstance, TheFirstHoldsTheLockAndHearsLaterStarts)
+TEST(SingleInstance, TheFirstHoldsTheLockAndAnswersLaterStarts)
 {
     qxtest::TempFolder folder;
     SingleInstance first(folder.path());
@@ -97,12 +118,36 @@ TEST(SingleInstance, TheFirstHoldsTheLockAndHearsLaterStarts)
     ASSERT_GE(first.ListenFd(), 0);
     EXPECT_EQ(first.TakeActivations(), 0);
 
+    // The first answers from its event loop, here a thread of its own.
+    std::atomic<int> heard{0};
+    std::atomic<bool> stop{false};
+    std::thread loop([&] {
+        while (!stop) {
+            heard += first.TakeActivations();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
     SingleInstance second(folder.path());
     EXPECT_FALSE(second.IsFirst());
     EXPECT_TRUE(second.ActivateFirst());
     EXPECT_TRUE(second.ActivateFirst());
-    EXPECT_EQ(first.TakeActivations(), 2);
+    stop = true;
+    loop.join();
+    EXPECT_EQ(heard, 2);
     EXPECT_EQ(first.TakeActivations(), 0);
+}
+
+TEST(SingleInstance, AHolderThatDoesNotAnswerIsNotTakenForTheFirst)
+{
+    qxtest::TempFolder folder;
+    // Holds the lock and listens, but its loop never runs.
+    SingleInstance hung(folder.path());
+    ASSERT_TRUE(hung.IsFirst());
+    SingleInstance second(folder.path());
+    ASSERT_FALSE(second.IsFirst());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(second.ActivateFirst(300));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(SingleInstance, AnythingButTheRequestIsIgnored)
@@ -147,6 +192,41 @@ TEST_F(ProgramTest, ASecondStartShowsTheHiddenFirstAndEnds)
     EXPECT_EQ(first.Wait(kPatienceMs), 0);
 }
 
+// Without XDG_RUNTIME_DIR the runtime folder is made under the temp folder;
+// one that another user made first (or opened to others) could hold the
+// program's lock or plant a mouse: the program says so and does not start.
+TEST_F(ProgramTest, AnUnsafeRuntimeFolderIsRefusedWithAMessage)
+{
+    const fs::path temp = folder_.path() / "tmp";
+    const fs::path planted = temp / ("qx-v9-" + std::to_string(::geteuid()));
+    fs::create_directories(planted / "qx-v9");
+    ASSERT_EQ(::chmod(planted.c_str(), 0777), 0);
+    ChildProcess program;
+    ASSERT_TRUE(StartProgram(program, {}, {{"XDG_RUNTIME_DIR", ""}, {"TMPDIR", temp.string()}}, true));
+    const std::string message = RefusalMessage(program);
+    EXPECT_NE(message.find(planted.string()), std::string::npos) << message;
+    EXPECT_EQ(fs::directory_iterator(planted / "qx-v9"), fs::directory_iterator());
+    program.Signal(SIGTERM);
+    program.Wait(kPatienceMs);
+}
+
+// A lock held by something that does not answer on the socket (a hung copy,
+// or not this program at all) is no reason to end without a word.
+TEST_F(ProgramTest, AHolderOfTheLockThatDoesNotAnswerGetsAMessage)
+{
+    fs::create_directories(runtime() / "qx-v9");
+    const int fd = ::open((runtime() / "qx-v9" / "QX-V9.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ChildProcess program;
+    ASSERT_TRUE(StartProgram(program, {}, {}, true));
+    const std::string message = RefusalMessage(program);
+    EXPECT_NE(message.find("does not answer"), std::string::npos) << message;
+    program.Signal(SIGTERM);
+    program.Wait(kPatienceMs);
+    ::close(fd);
+}
+
 TEST_F(ProgramTest, EndsCleanlyOnSigtermWithItsDatabaseClosed)
 {
     ChildProcess program;
@@ -156,8 +236,9 @@ TEST_F(ProgramTest, EndsCleanlyOnSigtermWithItsDatabaseClosed)
     EXPECT_EQ(program.Wait(kPatienceMs), 0);
     const fs::path db = folder_.path() / "Documents" / "QX-V9 MouseDbFiles" / "db" / "QX-V9_data_qvd.db";
     EXPECT_TRUE(fs::exists(db));
-    // Closed cleanly: SQLite left no journal behind.
-    EXPECT_FALSE(fs::exists(db.string() + "-journal"));
+    // Closed cleanly: SQLite left no journal and no log behind.
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        EXPECT_FALSE(fs::exists(db.string() + suffix)) << suffix;
     // The lock went with it: the next start is a first start again.
     SingleInstance next(runtime() / "qx-v9");
     EXPECT_TRUE(next.IsFirst());

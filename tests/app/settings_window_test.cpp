@@ -289,8 +289,14 @@ TEST_F(SettingsWindowTest, ARestoreThatCannotReopenTheDatabaseChangesNothingOnTh
     const auto file = SettingsStore::DatabaseFile(rig.folder.path(), DeviceNameForType(descriptor, 101));
     std::filesystem::create_directories(file);
     // Without a database the first read has nowhere to go; the mouse is there.
-    rig.window = std::make_unique<DeviceMainDlg>(rig.Parts());
-    ASSERT_TRUE(rig.window->CreateMain(true));
+    // The window says at once which file it cannot use.
+    {
+        BoxAnswerer told(CUIMessageBox::kOkId);
+        rig.window = std::make_unique<DeviceMainDlg>(rig.Parts());
+        ASSERT_TRUE(rig.window->CreateMain(true));
+        ASSERT_TRUE(WaitFor([&] { return told.Seen(); }));
+        EXPECT_EQ(told.Box().title, LanText(kTextDatabaseTitle));
+    }
     ASSERT_TRUE(WaitFor([&] { return rig.window->LookShown() && rig.window->Look().pages_enabled; }));
     ASSERT_FALSE(rig.store.IsOpened());
     ASSERT_TRUE(rig.ShowTab(kSettingsTab));

@@ -48,7 +48,7 @@ DeviceMainParts WindowRig::Parts()
     parts.text_output = &output;
     parts.desktop_mouse = &desktop;
     parts.config_file = config_file;
-    parts.data_folder = folder.path();
+    parts.data_folder = data_folder;
     parts.watch_devices = false;
     parts.battery_sources = battery_sources;
     parts.file_dialogs = &dialogs;

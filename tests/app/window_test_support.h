@@ -76,6 +76,8 @@ struct WindowRig {
     // one of the test's, empty until it adds entries, and UPower is not asked.
     SystemBatterySources battery_sources = {folder.path() / "sys" / "class" / "power_supply",
                                             folder.path() / "sys" / "class" / "hidraw", false, {}};
+    // Where the window looks for db/; the rig's folder unless a test moves it.
+    std::filesystem::path data_folder = folder.path();
     SettingsStore store;
     qxtest::TestDevice device;
     std::filesystem::path config_file;

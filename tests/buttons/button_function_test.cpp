@@ -503,7 +503,8 @@ TEST_F(ButtonTexts, DisplayTextFollowsTheLanguageForDescriptionsThatAreKeys)
     const Case cases[] = {
         {"category text", F::LeftClick, "121", "Left button"},
         {"disabled", F::Disabled, "162", "Disabled"},
-        {"key missing from the file", F::DpiUp, "150", "150"},
+        {"key missing from the file: the built-in English text", F::DpiUp, "150", "DPI up"},
+        {"key no language has", F::DpiUp, "7770", "7770"},
         {"macro name starting with a key", F::MacroPlay, "12 rounds", "Twelve"},
         {"macro name starting with no key", F::MacroPlay, "13 rounds", "13 rounds"},
         {"macro name without digits", F::MacroPlay, "Custom 1", "Custom 1"},

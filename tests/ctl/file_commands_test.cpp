@@ -25,7 +25,11 @@ protected:
     CtlFileTest()
     {
         fs::create_directories(db.parent_path());
-        // The database the commands create, with its default profiles.
+        // A database with its default profiles, as the window leaves it.
+        SettingsStore store;
+        EXPECT_TRUE(store.OpenForDevice(db.parent_path().parent_path(), "Test"));
+        std::vector<ProfileData> profiles;
+        EXPECT_EQ(store.LoadProfiles(profiles), 1);
         EXPECT_EQ(Run({"export-profile", (files / "fresh.xml").string()}).code, 0);
     }
 

@@ -3,6 +3,8 @@
 #include "platform/user_folders.h"
 #include "xmlfiles/xml_test_util.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -140,6 +142,35 @@ TEST(DeviceDescriptor, MissingOrUnreadableFileGivesEmptyTables)
         EXPECT_EQ(DeviceNameForType(d, 101), "");
         EXPECT_EQ(DeviceNameForType(d, 101, "fallback"), "fallback");
     }
+}
+
+// Without a usable file no mouse is recognised: the program must say why
+// rather than look as if no mouse were plugged in.
+TEST(DeviceDescriptor, SaysWhetherTheFileIsMissingOrDamaged)
+{
+    struct StateCase {
+        const char* name;
+        std::optional<std::string> bytes;  // nothing: no file
+        DescriptorState state;
+    };
+    const StateCase kCases[] = {
+        {"no file", std::nullopt, DescriptorState::Missing},
+        {"empty", "", DescriptorState::Damaged},
+        {"not XML", "\x01\x02 binary bytes", DescriptorState::Damaged},
+        {"cut off", "<config><device><mouse name=\"QX-V9\" device_type=\"101\"", DescriptorState::Damaged},
+        {"another root", "<settings/>", DescriptorState::Damaged},
+        {"no mouse", "<config><device/><software version=\"1\"/></config>", DescriptorState::Damaged},
+        {"one mouse", "<config><device><mouse name=\"A\" device_type=\"101\" device_attr=\"A\"/></device></config>",
+         DescriptorState::Read},
+    };
+    for (const StateCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        if (c.bytes)
+            WriteBytes(folder / "config.xml", *c.bytes);
+        EXPECT_EQ(LoadDeviceDescriptor(folder / "config.xml").state, c.state);
+    }
+    EXPECT_EQ(LoadDeviceDescriptor(ResourceFolder() / "config.xml").state, DescriptorState::Read);
 }
 
 TEST(DeviceDescriptor, DeviceNameIsTheFirstMouseOfTheType)

@@ -193,6 +193,24 @@ TEST_F(CommandTest, MacrosThatDoNotFitAreRefusedBeforeAnythingIsSent)
     EXPECT_FALSE(context.error.empty());
 }
 
+// Macros that cannot be read are not "no macros": an apply would erase the
+// mouse's macro memory.
+TEST_F(CommandTest, MacrosThatCannotBeReadSendNothing)
+{
+    ASSERT_GT(t.store.AddMacro("kept on the mouse"), 0);
+    ASSERT_EQ(SettingsStoreProbe::Database(t.store).Execute("DROP TABLE t_macrorecord"), kSQLiteOk);
+    BatteryReading battery;
+    for (auto run : {+[](CommandContext& c, BatteryReading&) { return DownloadMacros(c); },
+                     +[](CommandContext& c, BatteryReading&) { return ApplyAll(c); },
+                     +[](CommandContext& c, BatteryReading& b) { return RestoreDefaults(c, LinkState::Cable, b); }}) {
+        CommandContext context = Context();
+        EXPECT_EQ(run(context, battery), SequenceResult::Failed);
+        EXPECT_EQ(context.error, "the macros could not be read from the database");
+    }
+    EXPECT_EQ(device.Memory().macro_downloads, 0);
+    EXPECT_EQ(Codes(device.Commands()), std::vector<uint8_t>{});
+}
+
 TEST_F(CommandTest, SequencesSendTheirCommandsInOrder)
 {
     using V = std::vector<uint8_t>;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "macros/macro_model.h"
@@ -163,31 +164,44 @@ TEST(MacroImage, RefusesWhatTheMouseCannotHold)
     EXPECT_EQ(BuildMacroImage({split, rest}).bytes.size(), kMacroImageMax);
 
     rest.push_back(KeyUp(kVkA));
+    // The refusal names the macro that broke the limit and the limit.
     struct Case {
         const char* name;
         std::vector<Steps> macros;
         MacroImageStatus status;
+        const char* says;
     };
     const Case cases[] = {
-        {"33 macros", std::vector<Steps>(33), MacroImageStatus::TooManyMacros},
-        {"one event past 4224 bytes", {split, rest}, MacroImageStatus::TooLarge},
-        {"a pause past 16 bits", {{KeyDown(kVkA), Pause(40000), Pause(30000), KeyUp(kVkA)}}, MacroImageStatus::TooLarge},
-        {"a trailing pause past 16 bits", {{KeyDown(kVkA), Pause(65536)}}, MacroImageStatus::TooLarge},
+        {"33 macros", std::vector<Steps>(33), MacroImageStatus::TooManyMacros, "33 macros, but the mouse holds at most 32"},
+        {"one event past 4224 bytes", {split, rest}, MacroImageStatus::TooLarge,
+         "macro \"second\" does not fit: the macros up to it take 4228 bytes of the mouse's 4224"},
+        {"a pause past 16 bits", {{KeyDown(kVkA), Pause(40000), Pause(30000), KeyUp(kVkA)}}, MacroImageStatus::TooLarge,
+         "macro \"first\": a pause of 70000 ms, longer than the 65535 ms the mouse can wait after an event"},
+        {"a trailing pause past 16 bits", {{KeyDown(kVkA), Pause(65536)}}, MacroImageStatus::TooLarge,
+         "macro \"first\": a pause of 65536 ms"},
         {"a move's delay over its direction bits", {{Step(MacroEventType::MoveBy, 0x0101), Pause(0x4000), KeyUp(kVkA)}},
-         MacroImageStatus::TooLarge},
-        {"a button beyond a byte", {{Step(MacroEventType::MouseDown, 0x101)}}, MacroImageStatus::BadValue},
-        {"a negative button", {{Step(MacroEventType::MouseUp, -1)}}, MacroImageStatus::BadValue},
-        {"a move longer than a byte", {{Step(MacroEventType::MoveLeft, 256)}}, MacroImageStatus::BadValue},
-        {"a pointer move past 15", {{Step(MacroEventType::MoveBy, 16)}}, MacroImageStatus::BadValue},
-        {"a pointer move beyond 16 bits", {{Step(MacroEventType::MoveBy, 0x10101)}}, MacroImageStatus::BadValue},
+         MacroImageStatus::TooLarge, "longer than the 16383 ms the mouse can wait after a pointer move"},
+        {"a button beyond a byte", {{Step(MacroEventType::MouseDown, 0x101)}}, MacroImageStatus::BadValue,
+         "macro \"first\", step 1: value 257 is not a button number of 0 to 255"},
+        {"a negative button", {{Step(MacroEventType::MouseUp, -1)}}, MacroImageStatus::BadValue,
+         "value -1 is not a button number of 0 to 255"},
+        {"a move longer than a byte", {{Step(MacroEventType::MoveLeft, 256)}}, MacroImageStatus::BadValue,
+         "value 256 is not a distance of 0 to 255"},
+        {"a pointer move past 15", {{Step(MacroEventType::MoveBy, 16)}}, MacroImageStatus::BadValue,
+         "is not a pointer move of at most 15 each way"},
+        {"a pointer move beyond 16 bits", {{Step(MacroEventType::MoveBy, 0x10101)}}, MacroImageStatus::BadValue,
+         "is not a pointer move of at most 15 each way"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const MacroImage image = BuildMacroImage(c.macros);
+        const MacroImage image = BuildMacroImage(c.macros, {"first", "second"});
         EXPECT_EQ(image.status, c.status);
         EXPECT_TRUE(image.bytes.empty());
-        EXPECT_FALSE(image.problem.empty());
+        EXPECT_THAT(image.problem, testing::HasSubstr(c.says));
     }
+    // Without names a macro is named by its number.
+    EXPECT_THAT(BuildMacroImage({{}, {Step(MacroEventType::MouseDown, 0x101)}}).problem,
+                testing::HasSubstr("macro 2, step 1"));
 }
 
 TEST(MacroImage, ChunksCoverTheImageAndPadWithZeros)

@@ -60,11 +60,13 @@ void ExpectCompleteSchema(const fs::path& file)
 }
 
 // Files of the db folder besides the database itself.
+// Files beside `file` other than the log and log index an open database keeps.
 std::vector<std::string> OtherFiles(const fs::path& file)
 {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(file.parent_path())) {
-        if (entry.path() != file)
+        const std::string path = entry.path().string();
+        if (path != file.string() && path != file.string() + "-wal" && path != file.string() + "-shm")
             names.push_back(entry.path().filename().string());
     }
     return names;
@@ -477,11 +479,12 @@ TEST(StoreBeforeOpen, EveryOperationFailsQuietly)
     EXPECT_EQ(StoredValue(store, 1, ConfigKey::DpiIndex), 0);
     EXPECT_FALSE(store.ResetConfigToDefaults(1, LinkState::Cable));
     EXPECT_EQ(store.AddProfile(ProfileData{}), 0);
+    // A list that could not be read is -1, never an empty table.
     std::vector<ProfileData> profiles(2);
-    EXPECT_EQ(store.ListProfiles(profiles), 0);
+    EXPECT_EQ(store.ListProfiles(profiles), -1);
     EXPECT_TRUE(profiles.empty());
     EXPECT_FALSE(store.SetActiveProfile(1));
-    EXPECT_EQ(store.GetActiveProfile(), 0);
+    EXPECT_EQ(store.GetActiveProfile(), -1);
     profiles.resize(3);
     EXPECT_EQ(store.LoadProfiles(profiles), 0);
     EXPECT_TRUE(profiles.empty());
@@ -493,7 +496,7 @@ TEST(StoreBeforeOpen, EveryOperationFailsQuietly)
     EXPECT_FALSE(store.GetKeyAssignment(1, 0, key));
     EXPECT_FALSE(store.SetKeyDescription(1, 0, "x"));
     std::vector<KeyMacroData> keys(1);
-    EXPECT_EQ(store.ListKeyAssignments(1, keys), 0);
+    EXPECT_EQ(store.ListKeyAssignments(1, keys), -1);
     EXPECT_TRUE(keys.empty());
     EXPECT_FALSE(store.DeleteKeyAssignments(1));
 
@@ -503,7 +506,7 @@ TEST(StoreBeforeOpen, EveryOperationFailsQuietly)
     EXPECT_EQ(store.GetActiveLightMode(1), 0);
     EXPECT_FALSE(store.GetLight(1, 1, light));
     std::vector<LightData> lights(1);
-    EXPECT_EQ(store.ListLights(1, lights), 0);
+    EXPECT_EQ(store.ListLights(1, lights), -1);
     EXPECT_TRUE(lights.empty());
 
     MacroData macro;
@@ -514,12 +517,12 @@ TEST(StoreBeforeOpen, EveryOperationFailsQuietly)
     EXPECT_FALSE(store.DeleteMacro(1));
     EXPECT_FALSE(store.GetMacro(1, macro));
     std::vector<MacroData> macros(1);
-    EXPECT_EQ(store.ListMacros(macros), 0);
+    EXPECT_EQ(store.ListMacros(macros), -1);
     EXPECT_TRUE(macros.empty());
     EXPECT_EQ(store.AddMacroRecord(MacroRecord{}), 0);
     store.AddMacroRecords({MacroRecord{}, MacroRecord{}});
     std::vector<MacroRecord> records(1);
-    EXPECT_EQ(store.ListMacroRecords(1, records), 0);
+    EXPECT_EQ(store.ListMacroRecords(1, records), -1);
     EXPECT_TRUE(records.empty());
     EXPECT_FALSE(store.DeleteMacroRecords(1));
     EXPECT_FALSE(store.ReplaceMacroRecords(1, {MacroRecord{}}));
@@ -534,27 +537,6 @@ protected:
     {
         ASSERT_EQ(chmod(file.c_str(), 0444), 0);
         ASSERT_EQ(chmod(file.parent_path().c_str(), 0555), 0);
-    }
-
-    // Runs in the death-test child; exits 0 when every check held.
-    template <typename Checks>
-    [[noreturn]] static void RunUnprivileged(Checks checks)
-    {
-        if (geteuid() == 0) {
-            const gid_t nobody = 65534;
-            if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) {
-                std::fprintf(stderr, "cannot give up root\n");
-                std::exit(2);
-            }
-        }
-        int failures = 0;
-        checks([&](bool ok, const char* what) {
-            if (!ok) {
-                std::fprintf(stderr, "check failed: %s\n", what);
-                ++failures;
-            }
-        });
-        std::exit(failures == 0 ? 0 : 1);
     }
 
     TempFolder temp;
@@ -574,6 +556,7 @@ TEST_F(ReadOnlyTest, ProtectedFileIsReadAndNeverChanged)
     EXPECT_EXIT(RunUnprivileged([&](auto check) {
         SettingsStore store;
         check(store.OpenForDevice(folder, "QXV9"), "opens");
+        check(store.Problem() == DatabaseProblem::ReadOnly, "said to be read-only");
         check(!store.TakeMovedAsideFile(), "nothing moved");
         std::vector<ProfileData> profiles;
         check(store.LoadProfiles(profiles) == 1 && profiles.size() == 5, "profiles read");

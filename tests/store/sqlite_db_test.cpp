@@ -72,12 +72,20 @@ TEST(SQLiteOpen, FailsOnNullPathMissingFolderAndKey)
     EXPECT_FALSE(db.IsOpen());
 }
 
-TEST_F(SQLiteDBTest, EmptyKeyGivesAPlainFileWithSynchronousOff)
+TEST_F(SQLiteDBTest, EmptyKeyGivesAPlainFileThatWaitsWhenBusyAndSyncsForItsLog)
 {
-    SQLiteStatement statement;
-    ASSERT_EQ(db.Prepare(statement, "PRAGMA synchronous"), kSQLiteOk);
-    ASSERT_EQ(statement.Advance(), kSQLiteRow);
-    EXPECT_EQ(statement.ColumnInt(0), 0);
+    struct Setting {
+        const char* pragma;
+        int value;
+    };
+    // synchronous 1 is NORMAL: enough with a write-ahead log.
+    for (const Setting& setting : {Setting{"PRAGMA synchronous", 1}, Setting{"PRAGMA busy_timeout", kSQLiteBusyTimeoutMs}}) {
+        SCOPED_TRACE(setting.pragma);
+        SQLiteStatement statement;
+        ASSERT_EQ(db.Prepare(statement, setting.pragma), kSQLiteOk);
+        ASSERT_EQ(statement.Advance(), kSQLiteRow);
+        EXPECT_EQ(statement.ColumnInt(0), setting.value);
+    }
     ASSERT_EQ(db.Execute("INSERT INTO t(a, b) VALUES (7, 'seven')"), kSQLiteOk);
     EXPECT_EQ(ReadBytes(file).substr(0, 16), std::string("SQLite format 3\0", 16));
     EXPECT_EQ(QueryValue(file, "SELECT b FROM t WHERE a = 7"), "seven");

@@ -2,8 +2,13 @@
 // and a fixture with a store opened on a fresh database.
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <grp.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +42,29 @@ inline std::vector<TextCase> AwkwardTexts()
         {"control characters", "line\nnext\ttab\r\n"},
         {"one megabyte", large},
     };
+}
+
+// Runs `checks` in a death-test child that has given up root first (root
+// writes through any permission bits); the child exits 0 when every check
+// held and names each one that did not on its standard error.
+template <typename Checks>
+[[noreturn]] void RunUnprivileged(Checks checks)
+{
+    if (geteuid() == 0) {
+        const gid_t nobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) {
+            std::fprintf(stderr, "cannot give up root\n");
+            std::exit(2);
+        }
+    }
+    int failures = 0;
+    checks([&](bool ok, const char* what) {
+        if (!ok) {
+            std::fprintf(stderr, "check failed: %s\n", what);
+            ++failures;
+        }
+    });
+    std::exit(failures == 0 ? 0 : 1);
 }
 
 // A store opened on a fresh database in a temp folder.

@@ -27,7 +27,7 @@ int MsLeft(Clock::time_point deadline)
 }  // namespace
 
 bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& env)
+                         const std::map<std::string, std::string>& env, bool with_errors)
 {
     std::map<std::string, std::string> merged;
     for (char** e = environ; *e; ++e) {
@@ -58,6 +58,8 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     pid_ = ::fork();
     if (pid_ == 0) {
         ::dup2(fds[1], STDOUT_FILENO);
+        if (with_errors)
+            ::dup2(fds[1], STDERR_FILENO);
         ::execve(program.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }

@@ -15,9 +15,10 @@ namespace qxtest {
 class ChildProcess {
 public:
     // Runs `program` with `args`; `env` adds to (or replaces in) this
-    // process's environment. False when it could not be started.
+    // process's environment. With `with_errors` its standard error is read
+    // as part of its standard output. False when it could not be started.
     bool Start(const std::string& program, const std::vector<std::string>& args,
-               const std::map<std::string, std::string>& env = {});
+               const std::map<std::string, std::string>& env = {}, bool with_errors = false);
     ~ChildProcess();
 
     // The next line of standard output, or nothing after `timeout_ms`.

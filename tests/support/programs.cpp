@@ -2,6 +2,7 @@
 
 #include "platform/user_folders.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -34,6 +35,25 @@ bool StartVirtualMouse(ChildProcess& mouse, const std::vector<std::string>& args
     if (!mouse.Start((ExecutableFolder() / "qxv9-virtual-mouse").string(), args, env))
         return false;
     return WaitForFile(folder / "qx-v9" / "devices" / (name + ".sock"), mouse);
+}
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& env, int timeout_ms)
+{
+    ProgramRun run;
+    ChildProcess child;
+    if (!child.Start(program, args, env, true))
+        return run;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    auto left = [&deadline] {
+        return std::max<int>(0, int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        deadline - std::chrono::steady_clock::now())
+                                        .count()));
+    };
+    while (const auto line = child.ReadLine(left()))
+        run.output += *line + "\n";
+    run.code = child.Wait(left());
+    return run;
 }
 
 }  // namespace qxtest

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,15 @@ namespace qxtest {
 bool StartVirtualMouse(ChildProcess& mouse, const std::vector<std::string>& args, const std::string& name,
                        const std::map<std::string, std::string>& env = {},
                        const std::filesystem::path& runtime = {});
+
+// What a program run to its end did: its exit code (nothing when it had to
+// be killed after the time limit) and every line it wrote, standard error
+// included.
+struct ProgramRun {
+    std::optional<int> code;
+    std::string output;
+};
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& env = {}, int timeout_ms = 60000);
 
 }  // namespace qxtest

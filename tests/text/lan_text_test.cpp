@@ -5,6 +5,10 @@
 
 #include "support/temp_folder.h"
 #include "platform/text.h"
+#include "text/text_keys.h"
+
+#include <optional>
+#include <vector>
 
 using namespace qxtest;
 
@@ -47,16 +51,59 @@ TEST_F(LanTextFiles, FollowsTheCurrentLanguageFile)
     EXPECT_EQ(LanText(71), "Principal");
 }
 
-TEST_F(LanTextFiles, MissingFileSectionOrKeyGivesEmptyText)
+// A missing or damaged file never blanks the window: each text the file
+// lacks comes from the English file, then from the English texts built into
+// the program (a copy of the English file made at build time).
+TEST_F(LanTextFiles, WhatTheFileLacksComesFromEnglish)
 {
-    EXPECT_EQ(LanText(71), "");
-    Write(1033, "[OTHER]\n71=Home\n");
-    EXPECT_EQ(LanText(71), "");
-    Write(1033, "[LAN]\n72=Keys\n");
-    EXPECT_EQ(LanText(71), "");
-    EXPECT_EQ(LanText("OTHER", 72), "");
-    SetCurrentLanguage(0);
-    EXPECT_EQ(LanText(72), "");
+    struct Case {
+        const char* name;
+        std::optional<std::string> spanish;  // nothing: no file
+        std::optional<std::string> english;
+        std::string home;                    // text 71 with Spanish chosen
+        size_t unusable;                     // files said to be unusable
+    };
+    const Case kCases[] = {
+        {"both files good", "[LAN]\n71=Inicio\n", "[LAN]\n71=Home page\n", "Inicio", 0},
+        {"the key missing", "[LAN]\n72=Teclas\n", "[LAN]\n71=Home page\n", "Home page", 0},
+        {"no Spanish file", std::nullopt, "[LAN]\n71=Home page\n", "Home page", 1},
+        {"Spanish file without the section", "[OTHER]\n71=Inicio\n", "[LAN]\n71=Home page\n", "Home page", 1},
+        {"Spanish file of binary bytes", std::string("\x00\xFF\x13garbage", 11), "[LAN]\n71=Home page\n",
+         "Home page", 1},
+        {"neither file", std::nullopt, std::nullopt, "Home", 2},
+        {"both damaged", "[LAN", "71=Home page", "Home", 2},
+    };
+    const fs::path folder = home_.path() / "language";
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(folder / "3082.lan");
+        fs::remove(folder / "1033.lan");
+        if (c.spanish)
+            Write(3082, *c.spanish);
+        if (c.english)
+            Write(1033, *c.english);
+        SetCurrentLanguage(3082);
+        EXPECT_EQ(LanText(71), c.home);
+        EXPECT_EQ(UnusableLanguageFiles().size(), c.unusable);
+        // A text no language has stays empty.
+        EXPECT_EQ(LanText(7771), "");
+        EXPECT_EQ(LanText("OTHER", 72), "");
+    }
+    // Every text of the window is there without any file.
+    SetCurrentLanguage(1033);
+    EXPECT_EQ(UnusableLanguageFiles(), std::vector<fs::path>{folder / "1033.lan"});
+    for (const int id : kTextKeys) {
+        SCOPED_TRACE(id);
+        EXPECT_NE(LanText(id), "");
+    }
+}
+
+TEST(FormatText, FillsEachMarkInTurn)
+{
+    EXPECT_EQ(FormatText("file %s: %s.", {"/a b", "locked"}), "file /a b: locked.");
+    EXPECT_EQ(FormatText("%s and %s", {"one"}), "one and %s");
+    EXPECT_EQ(FormatText("no mark", {"x"}), "no mark");
+    EXPECT_EQ(FormatText("%s", {"%s"}), "%s");
 }
 
 TEST_F(LanTextFiles, CutsTextsAt259Utf16Units)

@@ -23,7 +23,14 @@ struct CtlContext {
 
     // A fresh scan of the machine's interfaces.
     void Scan();
+    // False, with a message, when config.xml is missing or damaged: then no
+    // mouse can be recognised, which is not the same as none plugged in.
+    bool DescriptorUsable();
 };
+
+// A strict count for an option: decimal digits only, no sign, no blanks,
+// within int; false otherwise.
+bool ParseCount(std::string_view text, int& value);
 
 struct CtlCommand {
     const char* name;
@@ -47,10 +54,15 @@ struct StoreOptions {
 // False with a message for an option that is not one of `allowed`.
 bool ParseOptions(CtlContext& context, const std::vector<std::string>& arguments, std::string_view allowed,
                   StoreOptions& options);
+// Whether a command may make the database when there is none.
+enum class Missing { Refuse, Create };
 // Opens the program's database, or the --db file (which must be named like
-// one: <folder>/db/<name>_data_qvd.db). Creates it with the default profiles
-// when it does not exist yet. `profile` gets --profile, or the current one.
-bool OpenStore(CtlContext& context, const StoreOptions& options, SettingsStore& store, int& profile);
+// one: <folder>/db/<name>_data_qvd.db). `profile` gets --profile, or the
+// current one. Only `read`, which fills it from the mouse, creates a missing
+// one: any other command on a missing file (a typo in --db) would work on
+// the defaults, and apply would send them.
+bool OpenStore(CtlContext& context, const StoreOptions& options, SettingsStore& store, int& profile,
+               Missing missing = Missing::Refuse);
 
 // The commands of device_commands.cpp.
 int RunList(CtlContext& context, const std::vector<std::string>& arguments);

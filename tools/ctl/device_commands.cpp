@@ -95,6 +95,8 @@ int RunList(CtlContext& context, const std::vector<std::string>& arguments)
         std::fputs("usage: qxv9ctl list\n", context.err);
         return kExitUsage;
     }
+    if (!context.DescriptorUsable())
+        return kExitFailure;
     context.Scan();
     const DeviceTableSnapshot table = context.manager.Snapshot();
     for (size_t i = 0; i < table.devices.size(); ++i)
@@ -117,6 +119,8 @@ int RunInfo(CtlContext& context, const std::vector<std::string>& arguments)
         std::fputs("usage: qxv9ctl info\n", context.err);
         return kExitUsage;
     }
+    if (!context.DescriptorUsable())
+        return kExitFailure;
     context.Scan();
     const DeviceTableSnapshot table = context.manager.Snapshot();
     PrintLinkState(context, table);
@@ -140,12 +144,14 @@ int RunInfo(CtlContext& context, const std::vector<std::string>& arguments)
 int RunMonitorDevices(CtlContext& context, const std::vector<std::string>& arguments)
 {
     int exit_after = 0;
-    if (arguments.size() == 2 && arguments[0] == "--exit-after" && ParseDecimal(arguments[1]) > 0) {
-        exit_after = ParseDecimal(arguments[1]);
-    } else if (!arguments.empty()) {
+    if (!(arguments.empty()
+          || (arguments.size() == 2 && arguments[0] == "--exit-after" && ParseCount(arguments[1], exit_after)
+              && exit_after > 0))) {
         std::fputs("usage: qxv9ctl monitor-devices [--exit-after N]\n", context.err);
         return kExitUsage;
     }
+    if (!context.DescriptorUsable())
+        return kExitFailure;
     context.Scan();
     PrintLinkState(context, context.manager.Snapshot());
 
@@ -201,6 +207,8 @@ int RunUdevRules(CtlContext& context, const std::vector<std::string>& arguments)
         std::fputs("usage: qxv9ctl udev-rules\n", context.err);
         return kExitUsage;
     }
+    if (!context.DescriptorUsable())
+        return kExitFailure;
     if (context.filter_list.empty()) {
         std::fputs("qxv9ctl: config.xml names no mouse\n", context.err);
         return kExitFailure;

@@ -1,6 +1,7 @@
 // qxv9ctl entry point: finds the command in the table and runs it.
 #include "ctl.h"
 
+#include "platform/text.h"
 #include "platform/user_folders.h"
 
 #include <cstring>
@@ -23,7 +24,9 @@ void PrintUsage(std::FILE* to)
                "--version prints its version. read, apply, set, monitor, the file commands and\n"
                "dump-macro-image use the program's database (Documents/QX-V9 MouseDbFiles/db/\n"
                "QX-V9_data_qvd.db) unless --db FOLDER/db/NAME_data_qvd.db names another one;\n"
-               "--profile N picks a profile other than the current one.\n",
+               "only read makes a database that is not there yet. --profile N picks a profile\n"
+               "other than the current one. apply and read wait (at most 10 s) while another\n"
+               "program talks to the mouse.\n",
                to);
     std::fputs(AssignFunctionsHelp().c_str(), to);
 }
@@ -47,6 +50,24 @@ void CtlContext::Scan()
 {
     manager.SetCurrentDeviceType(kServedDeviceType);
     manager.Rescan(filter_list);
+}
+
+bool CtlContext::DescriptorUsable()
+{
+    if (descriptor.state == DescriptorState::Read)
+        return true;
+    std::fprintf(err, "qxv9ctl: %s is %s, so no mouse can be recognised; reinstall the program\n",
+                 (ResourceFolder() / "config.xml").c_str(),
+                 descriptor.state == DescriptorState::Missing ? "missing" : "damaged");
+    return false;
+}
+
+bool ParseCount(std::string_view text, int& value)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    value = ParseDecimal(text);
+    return true;
 }
 
 int main(int argc, char** argv)

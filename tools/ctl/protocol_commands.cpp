@@ -7,6 +7,7 @@
 #include "buttons/button_store.h"
 #include "buttons/emoji_table.h"
 #include "device/virtual_mouse_control.h"
+#include "platform/device_lock.h"
 #include "platform/device_notifications.h"
 #include "platform/text.h"
 #include "platform/user_folders.h"
@@ -54,15 +55,18 @@ bool ParseOptions(CtlContext& context, const std::vector<std::string>& arguments
                 return false;
             }
         } else if (arg == "--profile" && allows("--profile") && has_value) {
-            options.profile = ParseDecimal(arguments[++i]);
-            if (!IsProfile(options.profile)) {
-                std::fprintf(context.err, "qxv9ctl: --profile takes 1..5\n");
+            if (!ParseCount(arguments[++i], options.profile) || !IsProfile(options.profile)) {
+                std::fprintf(context.err, "qxv9ctl: --profile takes 1..5, not '%s'\n", arguments[i].c_str());
                 return false;
             }
         } else if (arg == "--all" && allows("--all")) {
             options.all = true;
-        } else if (arg == "--exit-after" && allows("--exit-after") && has_value && ParseDecimal(arguments[i + 1]) > 0) {
-            options.exit_after = ParseDecimal(arguments[++i]);
+        } else if (arg == "--exit-after" && allows("--exit-after") && has_value) {
+            if (!ParseCount(arguments[++i], options.exit_after) || options.exit_after < 1) {
+                std::fprintf(context.err, "qxv9ctl: --exit-after takes a count from 1, not '%s'\n",
+                             arguments[i].c_str());
+                return false;
+            }
         } else if (arg.rfind("--", 0) == 0) {
             std::fprintf(context.err, "qxv9ctl: unknown option '%s'\n", arg.c_str());
             return false;
@@ -73,7 +77,29 @@ bool ParseOptions(CtlContext& context, const std::vector<std::string>& arguments
     return true;
 }
 
-bool OpenStore(CtlContext& context, const StoreOptions& options, SettingsStore& store, int& profile)
+namespace {
+
+const char* DatabaseProblemText(DatabaseProblem problem)
+{
+    switch (problem) {
+    case DatabaseProblem::FolderBlocked:
+        return "a file stands where one of its folders should be";
+    case DatabaseProblem::IsFolder:
+        return "a folder stands in its place";
+    case DatabaseProblem::NoAccess:
+        return "you may not read or create it";
+    case DatabaseProblem::Busy:
+        return "another program holds it locked";
+    case DatabaseProblem::ReadOnly:
+        return "it is write-protected";
+    default:
+        return "it cannot be read";
+    }
+}
+
+}  // namespace
+
+bool OpenStore(CtlContext& context, const StoreOptions& options, SettingsStore& store, int& profile, Missing missing)
 {
     fs::path folder;
     std::string name;
@@ -87,9 +113,16 @@ bool OpenStore(CtlContext& context, const StoreOptions& options, SettingsStore& 
         folder = file.parent_path().parent_path();
         name = file_name.substr(0, file_name.size() - kDatabaseSuffix.size());
     }
-    if (!store.EnsureFolder(folder / "db") || !store.OpenForDevice(folder, name)) {
-        std::fprintf(context.err, "qxv9ctl: cannot open the settings database %s\n",
-                     SettingsStore::DatabaseFile(folder, name).c_str());
+    const fs::path file = SettingsStore::DatabaseFile(folder, name);
+    std::error_code ec;
+    if (missing == Missing::Refuse && !fs::exists(file, ec) && !fs::is_symlink(file, ec)) {
+        std::fprintf(context.err, "qxv9ctl: there is no settings database %s (qxv9ctl read makes it from the mouse)\n",
+                     file.c_str());
+        return false;
+    }
+    if (!store.OpenForDevice(folder, name)) {
+        std::fprintf(context.err, "qxv9ctl: cannot open the settings database %s: %s\n", file.c_str(),
+                     DatabaseProblemText(store.Problem()));
         return false;
     }
     if (const auto moved = store.TakeMovedAsideFile())
@@ -98,7 +131,7 @@ bool OpenStore(CtlContext& context, const StoreOptions& options, SettingsStore& 
     const int active = store.LoadProfiles(profiles);
     profile = options.profile ? options.profile : active;
     if (!IsProfile(profile)) {
-        std::fprintf(context.err, "qxv9ctl: the database has no current profile 1..5\n");
+        std::fprintf(context.err, "qxv9ctl: the database %s has no current profile 1..5\n", file.c_str());
         return false;
     }
     return true;
@@ -109,6 +142,8 @@ namespace {
 // A scan that found a mouse that takes commands; a message otherwise.
 bool FindMouse(CtlContext& context)
 {
+    if (!context.DescriptorUsable())
+        return false;
     context.Scan();
     const DeviceTableSnapshot table = context.manager.Snapshot();
     if (table.current >= 0)
@@ -125,9 +160,42 @@ bool FindMouse(CtlContext& context)
 }
 
 // The commands that talk to the mouse need both, and say which one is missing.
-bool OpenStoreAndMouse(CtlContext& context, const StoreOptions& options, SettingsStore& store, int& profile)
+bool OpenStoreAndMouse(CtlContext& context, const StoreOptions& options, SettingsStore& store, int& profile,
+                       Missing missing = Missing::Refuse)
 {
-    return OpenStore(context, options, store, profile) && FindMouse(context);
+    return OpenStore(context, options, store, profile, missing) && FindMouse(context);
+}
+
+// The mouse for one command sequence, so that another program's sequence
+// (the window, another qxv9ctl) never interleaves with it; false with a
+// message when it could not be had.
+bool LockMouse(CtlContext& context, DeviceLock& lock)
+{
+    const DeviceTableSnapshot table = context.manager.Snapshot();
+    if (table.current < 0)
+        return true;
+    const RuntimeFolderCheck runtime = CheckRuntimeFolder();
+    if (!runtime.usable()) {
+        std::fprintf(context.err, "qxv9ctl: the mouse cannot be locked: the runtime folder %s cannot be used: %s\n",
+                     runtime.folder.c_str(), RuntimeFolderProblemText(runtime.problem));
+        return false;
+    }
+    lock = DeviceLock::Take(DeviceLockFolder(), table.devices[static_cast<size_t>(table.current)].path,
+                            kDeviceLockWait);
+    switch (lock.state()) {
+    case DeviceLock::State::Held:
+        return true;
+    case DeviceLock::State::Busy:
+        std::fprintf(context.err,
+                     "qxv9ctl: another program (the window or another qxv9ctl) is busy with the mouse and did not "
+                     "finish within %lld s; nothing was done\n",
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kDeviceLockWait).count()));
+        return false;
+    case DeviceLock::State::Failed:
+        break;
+    }
+    std::fprintf(context.err, "qxv9ctl: the mouse cannot be locked: %s cannot be made\n", lock.file().c_str());
+    return false;
 }
 
 const char* RateName(int code)
@@ -185,7 +253,8 @@ int RunRead(CtlContext& context, const std::vector<std::string>& arguments)
     }
     SettingsStore store;
     int profile = 0;
-    if (!OpenStoreAndMouse(context, options, store, profile))
+    DeviceLock lock;
+    if (!OpenStoreAndMouse(context, options, store, profile, Missing::Create) || !LockMouse(context, lock))
         return kExitFailure;
     std::vector<int> profiles{profile};
     for (int q = kFirstProfile; options.all && q < kFirstProfile + kProfileCount; ++q) {
@@ -227,7 +296,8 @@ int RunApply(CtlContext& context, const std::vector<std::string>& arguments)
     }
     SettingsStore store;
     int profile = 0;
-    if (!OpenStoreAndMouse(context, options, store, profile))
+    DeviceLock lock;
+    if (!OpenStoreAndMouse(context, options, store, profile) || !LockMouse(context, lock))
         return kExitFailure;
     CommandContext command{context.manager, store, profile, {}, {}};
     switch (ApplyAll(command)) {
@@ -280,7 +350,9 @@ int RunSet(CtlContext& context, const std::vector<std::string>& arguments)
     if (!OpenStore(context, options, store, profile))
         return kExitFailure;
     if (!store.UpdateConfig(profile, [&](ConfigValues& values) { values.Set(known->key, value); })) {
-        std::fprintf(context.err, "qxv9ctl: the database did not take the value\n");
+        std::fprintf(context.err, "qxv9ctl: the database %s did not take the value%s%s\n", store.DatabasePath().c_str(),
+                     store.Problem() == DatabaseProblem::None ? "" : ": ",
+                     store.Problem() == DatabaseProblem::None ? "" : DatabaseProblemText(store.Problem()));
         return kExitFailure;
     }
     std::fprintf(context.out, "profile %d: %s = %d (stored; qxv9ctl apply sends it to the mouse)\n", profile,
@@ -330,7 +402,8 @@ int RunMonitor(CtlContext& context, const std::vector<std::string>& arguments)
             continue;
         case Kind::StageWriteBack: {
             CommandContext command{context.manager, store, profile, stop.get_token(), {}};
-            const bool sent = WriteDpiStage(command);
+            DeviceLock lock;
+            const bool sent = LockMouse(context, lock) && WriteDpiStage(command);
             ConfigValues values;
             const int stage = store.ReadConfig(profile, values) ? WireStageIndex(values.dpi_index) + 1 : 0;
             std::fprintf(context.out, "the mouse asks for its stage: stage %d %s\n", stage, sent ? "sent" : "not sent");
@@ -374,11 +447,18 @@ int RunDumpMacroImage(CtlContext& context, const std::vector<std::string>& argum
     if (!OpenStore(context, options, store, profile))
         return kExitFailure;
     std::vector<MacroData> macros;
-    store.ListMacros(macros);
     std::vector<std::vector<MacroRecord>> steps;
-    for (const MacroData& macro : macros)
-        store.ListMacroRecords(macro.macro_id, steps.emplace_back());
-    const MacroImage image = BuildMacroImage(steps);
+    std::vector<std::string> names;
+    bool read = store.ListMacros(macros) >= 0;
+    for (const MacroData& macro : macros) {
+        names.push_back(macro.name);
+        read = store.ListMacroRecords(macro.macro_id, steps.emplace_back()) >= 0 && read;
+    }
+    if (!read) {
+        std::fprintf(context.err, "qxv9ctl: the macros could not be read from %s\n", store.DatabasePath().c_str());
+        return kExitFailure;
+    }
+    const MacroImage image = BuildMacroImage(steps, names);
     if (image.status != MacroImageStatus::Built) {
         std::fprintf(context.err, "qxv9ctl: the mouse could not take these macros: %s\n", image.problem.c_str());
         return kExitFailure;
@@ -406,6 +486,12 @@ int RunVirtual(CtlContext& context, const std::vector<std::string>& arguments)
         std::fprintf(context.err, "usage: qxv9ctl virtual [--name NAME] COMMAND\n\ncommands:\n%s",
                      VirtualMouseCommandHelp().c_str());
         return kExitUsage;
+    }
+    const RuntimeFolderCheck runtime = CheckRuntimeFolder();
+    if (!runtime.usable()) {
+        std::fprintf(context.err, "qxv9ctl: the runtime folder %s cannot be used: %s\n", runtime.folder.c_str(),
+                     RuntimeFolderProblemText(runtime.problem));
+        return kExitFailure;
     }
     fs::path control;
     if (!name.empty()) {

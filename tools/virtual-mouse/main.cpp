@@ -183,6 +183,12 @@ int main(int argc, char** argv)
             std::fflush(file);
         });
     }
+    const RuntimeFolderCheck runtime = CheckRuntimeFolder();
+    if (!runtime.usable()) {
+        std::fprintf(stderr, "qxv9-virtual-mouse: the runtime folder %s cannot be used: %s\n", runtime.folder.c_str(),
+                     RuntimeFolderProblemText(runtime.problem));
+        return 1;
+    }
     const std::string name = options.name.empty() ? VirtualKindName(options.kind) : options.name;
     VirtualMouseServer server(mouse, VirtualDeviceFolder() / (name + ".sock"));
     if (!server.IsPublished()) {

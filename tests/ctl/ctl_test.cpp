@@ -1,0 +1,322 @@
+// qxv9ctl as a user runs it, as a process: strict numbers, a --db that names
+// no file, files it cannot use, refusals that say what and why, and two
+// copies (or the window) working on one database or one mouse at once.
+#include "macros/macro_model.h"
+#include "platform/user_folders.h"
+#include "store/settings_store.h"
+#include "support/child_process.h"
+#include "support/programs.h"
+#include "support/sqlite_probe.h"
+#include "support/store_probe.h"
+#include "support/temp_folder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace qxtest;
+using testing::HasSubstr;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPatienceMs = 60000;
+
+// A private home, configuration and runtime folder for the programs.
+class CtlTest : public testing::Test {
+protected:
+    CtlTest()
+    {
+        fs::create_directories(folder_.path() / ".config");
+        fs::create_directories(Runtime());
+        fs::permissions(Runtime(), fs::perms::owner_all, fs::perm_options::replace);
+    }
+
+    fs::path Runtime() const { return folder_.path() / "run"; }
+
+    std::map<std::string, std::string> Env(std::map<std::string, std::string> more = {}) const
+    {
+        more.emplace("HOME", folder_.path().string());
+        more.emplace("XDG_CONFIG_HOME", (folder_.path() / ".config").string());
+        more.emplace("XDG_RUNTIME_DIR", Runtime().string());
+        return more;
+    }
+
+    ProgramRun Ctl(const std::vector<std::string>& args, std::map<std::string, std::string> env = {}) const
+    {
+        return RunProgram((ExecutableFolder() / "qxv9ctl").string(), args, Env(std::move(env)), kPatienceMs);
+    }
+
+    bool StartMouse(ChildProcess& mouse, std::vector<std::string> more = {}) const
+    {
+        std::vector<std::string> args{"--kind", "cable"};
+        args.insert(args.end(), more.begin(), more.end());
+        return StartVirtualMouse(mouse, args, "cable", Env(), Runtime());
+    }
+
+    // <temp>/<name>/db/<name>_data_qvd.db, as --db takes it.
+    fs::path Db(const std::string& name) const
+    {
+        return SettingsStore::DatabaseFile(folder_.path() / name, name);
+    }
+
+    // A database with its default profiles and what `fill` adds.
+    fs::path MakeDb(const std::string& name, const std::function<void(SettingsStore&)>& fill = {}) const
+    {
+        SettingsStore store;
+        EXPECT_TRUE(store.OpenForDevice(folder_.path() / name, name));
+        std::vector<ProfileData> profiles;
+        EXPECT_EQ(store.LoadProfiles(profiles), 1);
+        if (fill)
+            fill(store);
+        return Db(name);
+    }
+
+    TempFolder folder_;
+};
+
+MacroRecord Step(MacroEventType type, int value)
+{
+    MacroRecord step;
+    step.type = static_cast<int>(type);
+    step.value = value;
+    return step;
+}
+
+void AddMacro(SettingsStore& store, const std::string& name, const std::vector<MacroRecord>& steps)
+{
+    const int id = store.AddMacro(name);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(store.ReplaceMacroRecords(id, steps));
+}
+
+// The reports the mouse took, in order, from its --log file.
+std::vector<std::string> Requests(const fs::path& log)
+{
+    std::vector<std::string> requests;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("> ", 0) == 0)
+            requests.push_back(line);
+    }
+    return requests;
+}
+
+std::vector<std::string> Join(const std::vector<std::string>& a, const std::vector<std::string>& b)
+{
+    std::vector<std::string> both = a;
+    both.insert(both.end(), b.begin(), b.end());
+    return both;
+}
+
+TEST_F(CtlTest, NumbersAreDigitsOnly)
+{
+    const fs::path db = MakeDb("numbers");
+    const std::vector<std::vector<std::string>> kUsageErrors = {
+        {"read", "--profile", "1.5"},
+        {"read", "--profile", " 2"},
+        {"read", "--profile", "3abc"},
+        {"read", "--profile", "+2"},
+        {"read", "--profile", ""},
+        {"read", "--profile", "6"},
+        {"set", "dpi_index", "1", "--profile", "0x2", "--db", db.string()},
+        {"set", "dpi_index", " 1", "--db", db.string()},
+        {"monitor", "--exit-after", "1.0"},
+        {"monitor", "--exit-after", "-1"},
+        {"monitor-devices", "--exit-after", "2abc"},
+        {"monitor-devices", "--exit-after", "0"},
+    };
+    for (const auto& args : kUsageErrors) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const ProgramRun run = Ctl(args);
+        EXPECT_EQ(run.code, 2) << run.output;
+    }
+    const ProgramRun good = Ctl({"set", "dpi_index", "3", "--profile", "2", "--db", db.string()});
+    EXPECT_EQ(good.code, 0) << good.output;
+    EXPECT_EQ(QueryValue(db, "SELECT value FROM t_configdata WHERE profile = 2 AND key = 'dpi_index'"), "3");
+}
+
+// A typo in --db must not become a fresh database of defaults that apply
+// then sends to the mouse.
+TEST_F(CtlTest, OnlyReadMakesADatabase)
+{
+    ChildProcess mouse;
+    ASSERT_TRUE(StartMouse(mouse));
+    const fs::path typo = Db("typo");
+    const std::vector<std::vector<std::string>> kCommands = {
+        {"apply", "--db", typo.string()},
+        {"set", "dpi_index", "1", "--db", typo.string()},
+        {"monitor", "--exit-after", "1", "--db", typo.string()},
+        {"dump-macro-image", "--db", typo.string()},
+        {"apply"},
+    };
+    for (const auto& args : kCommands) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const ProgramRun run = Ctl(args);
+        EXPECT_EQ(run.code, 1);
+        const fs::path named = args.size() > 1 ? typo
+                                               : SettingsStore::DatabaseFile(
+                                                     SettingsStore::ModelFolder(folder_.path() / "Documents"), "QX-V9");
+        EXPECT_THAT(run.output, HasSubstr("no settings database " + named.string()));
+        EXPECT_FALSE(fs::exists(named));
+    }
+    const ProgramRun shown = Ctl({"virtual", "show"});
+    EXPECT_THAT(shown.output, HasSubstr(", 0 macro downloads"));
+
+    const ProgramRun read = Ctl({"read", "--db", typo.string()});
+    EXPECT_EQ(read.code, 0) << read.output;
+    EXPECT_EQ(Count(typo, "t_profile_data"), 5);
+    mouse.Signal(SIGTERM);
+}
+
+TEST_F(CtlTest, FilesThatCannotBeUsedAreNamedWithTheReason)
+{
+    const fs::path in_the_way = Db("folder");
+    fs::create_directories(in_the_way);
+    const ProgramRun folder = Ctl({"set", "dpi_index", "1", "--db", in_the_way.string()});
+    EXPECT_EQ(folder.code, 1);
+    EXPECT_THAT(folder.output, HasSubstr(in_the_way.string() + ": a folder stands in its place"));
+
+    struct Case {
+        const char* name;
+        std::optional<std::string> config;
+        const char* says;
+    };
+    const Case kCases[] = {
+        {"no config.xml", std::nullopt, "config.xml is missing, so no mouse can be recognised"},
+        {"a damaged config.xml", "<config><device><mouse", "config.xml is damaged, so no mouse can be recognised"},
+    };
+    const fs::path db = MakeDb("good");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TempFolder resources;
+        if (c.config)
+            WriteBytes(resources / "config.xml", *c.config);
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"list"}, {"info"}, {"apply", "--db", db.string()}, {"read", "--db", db.string()}}) {
+            SCOPED_TRACE(args[0]);
+            const ProgramRun run = Ctl(args, {{"QXV9_RESOURCE_DIR", resources.path().string()}});
+            EXPECT_EQ(run.code, 1);
+            EXPECT_THAT(run.output, HasSubstr((resources / "config.xml").string() + " is"));
+            EXPECT_THAT(run.output, HasSubstr(c.says));
+            EXPECT_THAT(run.output, testing::Not(HasSubstr("no QX-V9 mouse found")));
+        }
+    }
+}
+
+TEST_F(CtlTest, AMacroRefusalNamesTheMacroAndTheLimit)
+{
+    ChildProcess mouse;
+    ASSERT_TRUE(StartMouse(mouse));
+    const fs::path db = MakeDb("macros", [](SettingsStore& store) {
+        AddMacro(store, "Fine", {Step(MacroEventType::KeyDown, 0x41), Step(MacroEventType::KeyUp, 0x41)});
+        AddMacro(store, "Long pause",
+                 {Step(MacroEventType::KeyDown, 0x41), Step(MacroEventType::Pause, 70000), Step(MacroEventType::KeyUp, 0x41)});
+    });
+    for (const char* command : {"apply", "dump-macro-image"}) {
+        SCOPED_TRACE(command);
+        const ProgramRun run = Ctl({command, "--db", db.string()});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_THAT(run.output, HasSubstr("macro \"Long pause\": a pause of 70000 ms, longer than the 65535 ms"));
+    }
+    EXPECT_THAT(Ctl({"virtual", "show"}).output, HasSubstr(", 0 macro downloads"));
+    mouse.Signal(SIGTERM);
+}
+
+// Two loops of `qxv9ctl set` on one database that has no profiles yet: every
+// set lands, and the defaults are made once.
+TEST_F(CtlTest, TwoSetLoopsAtOnceLandEveryValue)
+{
+    constexpr int kSets = 40;
+    const fs::path db = Db("loops");
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.OpenForDevice(folder_.path() / "loops", "loops"));
+    }
+    ASSERT_EQ(Count(db, "t_profile_data"), 0);
+    std::vector<std::string> failures[2];
+    auto loop = [&](int n) {
+        for (int i = 0; i < kSets; ++i) {
+            const std::string value = std::to_string(200 + 100 * i);
+            const ProgramRun run = Ctl({"set", "dpi_group" + std::to_string(n) + "_value", value, "--profile",
+                                        std::to_string(1 + i % 5), "--db", db.string()});
+            if (run.code != 0)
+                failures[n].push_back(run.output);
+        }
+    };
+    std::thread first(loop, 0);
+    std::thread second(loop, 1);
+    first.join();
+    second.join();
+    EXPECT_THAT(failures[0], testing::IsEmpty());
+    EXPECT_THAT(failures[1], testing::IsEmpty());
+    EXPECT_EQ(Count(db, "t_profile_data"), 5);
+    EXPECT_EQ(Count(db, "t_configdata"), 5 * static_cast<int>(kConfigKeyCount));
+    for (int profile = 1; profile <= 5; ++profile) {
+        const int last = kSets - 5 + (profile - 1);
+        for (const char* key : {"dpi_group0_value", "dpi_group1_value"}) {
+            EXPECT_EQ(QueryValue(db, "SELECT value FROM t_configdata WHERE profile = " + std::to_string(profile)
+                                         + " AND key = '" + key + "'"),
+                      std::to_string(200 + 100 * last))
+                << profile << " " << key;
+        }
+    }
+}
+
+// Two applies to one mouse at once, from two databases: the mouse takes one
+// whole sequence, then the other, never a mix of both.
+TEST_F(CtlTest, TwoAppliesAtOnceDoNotInterleave)
+{
+    ChildProcess mouse;
+    const fs::path log = folder_.path() / "reports.log";
+    ASSERT_TRUE(StartMouse(mouse, {"--latency", "2", "--log", log.string()}));
+    std::vector<MacroRecord> long_macro;
+    for (int i = 0; i < 100; ++i) {
+        long_macro.push_back(Step(MacroEventType::KeyDown, 0x41 + i % 26));
+        long_macro.push_back(Step(MacroEventType::KeyUp, 0x41 + i % 26));
+    }
+    const fs::path a = MakeDb("a", [&](SettingsStore& store) {
+        AddMacro(store, "long one", long_macro);
+        AddMacro(store, "long two", long_macro);
+        ASSERT_TRUE(store.UpdateConfig(1, [](ConfigValues& values) { values.dpi[0] = 800; }));
+    });
+    const fs::path b = MakeDb("b", [&](SettingsStore& store) {
+        AddMacro(store, "short", {Step(MacroEventType::KeyDown, 0x42), Step(MacroEventType::KeyUp, 0x42)});
+        ASSERT_TRUE(store.UpdateConfig(1, [](ConfigValues& values) { values.dpi[0] = 3200; }));
+    });
+
+    // Each on its own, for what a whole sequence looks like.
+    ASSERT_EQ(Ctl({"apply", "--db", a.string()}).code, 0);
+    const std::vector<std::string> only_a = Requests(log);
+    ASSERT_EQ(Ctl({"apply", "--db", b.string()}).code, 0);
+    const std::vector<std::string> after_b = Requests(log);
+    const std::vector<std::string> only_b(after_b.begin() + static_cast<long>(only_a.size()), after_b.end());
+    ASSERT_GT(only_a.size(), only_b.size());
+
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const size_t before = Requests(log).size();
+        ProgramRun runs[2];
+        std::thread first([&] { runs[0] = Ctl({"apply", "--db", a.string()}); });
+        std::thread second([&] { runs[1] = Ctl({"apply", "--db", b.string()}); });
+        first.join();
+        second.join();
+        EXPECT_EQ(runs[0].code, 0) << runs[0].output;
+        EXPECT_EQ(runs[1].code, 0) << runs[1].output;
+        const std::vector<std::string> all = Requests(log);
+        const std::vector<std::string> taken(all.begin() + static_cast<long>(before), all.end());
+        EXPECT_TRUE(taken == Join(only_a, only_b) || taken == Join(only_b, only_a))
+            << "the mouse took " << taken.size() << " reports, not the two sequences one after the other";
+    }
+    mouse.Signal(SIGTERM);
+}
+
+}  // namespace
