@@ -627,7 +627,12 @@ void MacroPage::OnValueDone()
         const int key = captured_key_;
         const std::string name = captured_name_;
         EndKeyEdit();
-        if (key == 0 || !Retarget(target_)) {
+        if (!Retarget(target_)) {
+            HideEditor();
+            return;
+        }
+        if (key == 0) {
+            // Left without a key: the event keeps its key, shown again.
             OpenEditor(target_.index);
             return;
         }
@@ -653,7 +658,7 @@ void MacroPage::OnMouseButton(intptr_t data)
     OpenEditor(editor_.SelectedEvent());
 }
 
-void MacroPage::OnPointerMove(bool from_radio)
+void MacroPage::OnPointerMove()
 {
     if (!Retarget(target_))
         return;
@@ -662,7 +667,6 @@ void MacroPage::OnPointerMove(bool from_radio)
     move.up = Checked(kUp);
     move.x = ClampMoveDistance(Field(kXDistance)->GetNumber());
     move.y = ClampMoveDistance(Field(kYDistance)->GetNumber());
-    static_cast<void>(from_radio);
     Edited(editor_.SetPointerMove(move));
     ShowEvents();
     OpenEditor(editor_.SelectedEvent());
@@ -680,7 +684,9 @@ void MacroPage::StartKeyEdit()
     const unsigned typing = host_.typing_key_code ? host_.typing_key_code() : 0u;
     capture_ = std::make_unique<KeyCapture>(
         [this](const RawInputEvent& event) {
-            if (!key_editing_ || event.kind != kRawKeyboardKey || event.released || event.name.empty())
+            // A key without a usage is one the mouse cannot press.
+            if (!key_editing_ || event.kind != kRawKeyboardKey || event.released || event.name.empty()
+                || VirtualKeyToUsage(event.code) == 0)
                 return;
             captured_key_ = event.code;
             captured_name_ = event.name;
@@ -727,7 +733,7 @@ bool MacroPage::OnMessage(int id, int event, intptr_t p1, intptr_t p2)
         if (event != kEventInputDone)
             return false;
         if (id == kXDistance || id == kYDistance)
-            OnPointerMove(false);
+            OnPointerMove();
         else
             SaveSettings();
         return true;
@@ -756,7 +762,7 @@ bool MacroPage::OnMessage(int id, int event, intptr_t p1, intptr_t p2)
     case kLeft:
     case kRight:
     case kUp:
-    case kDown: OnPointerMove(true); break;
+    case kDown: OnPointerMove(); break;
     default: return false;
     }
     return true;

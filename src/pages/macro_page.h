@@ -107,7 +107,9 @@ private:
     void ConfigureValueEditor(int kind);
     void OnValueDone();
     void OnMouseButton(intptr_t data);
-    void OnPointerMove(bool from_radio);
+    // Both distances clamped to what the mouse can play (0..15), from the
+    // fields or a direction radio alike.
+    void OnPointerMove();
     void StartKeyEdit();
     void EndKeyEdit();
 

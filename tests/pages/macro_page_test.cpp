@@ -197,38 +197,54 @@ TEST_F(MacroPageTest, EditsMovesInsertsAndDeletesReachTheStore)
         std::vector<std::string> stored;
     };
     const Step steps[] = {
+        {"the key pair given the key pressed in the value field",
+         [&] {
+             ASSERT_TRUE(Events()->ClickItem(1));
+             window->activateWindow();
+             ASSERT_TRUE(qxtest::WaitFor([&] { return window->isActiveWindow(); }));
+             ASSERT_TRUE(Field(MacroPage::kValue)->UserFocus());
+             EXPECT_EQ(Field(MacroPage::kValue)->GetEditText(), "");
+             for (bool released : {false, true}) {
+                 QKeyEvent key(released ? QEvent::KeyRelease : QEvent::KeyPress, kKeyC.qt_key, Qt::NoModifier,
+                               kKeyC.keycode, kKeyC.keysym, 0);
+                 ASSERT_TRUE(Field(MacroPage::kValue)->UserKey(key));
+             }
+             EXPECT_EQ(Field(MacroPage::kValue)->GetEditText(), "C");
+             ASSERT_TRUE(Field(MacroPage::kValue)->UserLeave());
+         },
+         {"↓  C", "↑  C", " -   30 ms", "↓  LB", "↑  LB", "x"}},
         {"a pause typed past the limit",
          [&] {
              ASSERT_TRUE(Events()->ClickItem(2));
              ASSERT_TRUE(Field(MacroPage::kValue)->UserType("20000"));
          },
-         {"↓  A", "↑  A", " -   15000 ms", "↓  LB", "↑  LB", "x"}},
+         {"↓  C", "↑  C", " -   15000 ms", "↓  LB", "↑  LB", "x"}},
         {"the mouse pair made a wheel step",
          [&] {
              ASSERT_TRUE(Events()->ClickItem(3));
              auto* buttons = Get<MComboBox>(MacroPage::kMouseButtons);
              ASSERT_TRUE(buttons->UserSelect(6));
          },
-         {"↓  A", "↑  A", " -   15000 ms", "↓  Scroll Down", "↓  Scroll Down", "x"}},
+         {"↓  C", "↑  C", " -   15000 ms", "↓  Scroll Down", "↓  Scroll Down", "x"}},
         {"the pointer move to the left",
          [&] {
              ASSERT_TRUE(Events()->ClickItem(5));
              ASSERT_TRUE(Field(MacroPage::kXDistance)->UserType("40"));
              ASSERT_TRUE(Get(MacroPage::kLeft)->Click());
          },
-         {"↓  A", "↑  A", " -   15000 ms", "↓  Scroll Down", "↓  Scroll Down", "←  15,↓  1"}},
+         {"↓  C", "↑  C", " -   15000 ms", "↓  Scroll Down", "↓  Scroll Down", "←  15,↓  1"}},
         {"the pause moved up",
          [&] {
              ASSERT_TRUE(Events()->ClickItem(2));
              ASSERT_TRUE(Get(MacroPage::kMoveUp)->Click());
          },
-         {"↓  A", " -   15000 ms", "↑  A", "↓  Scroll Down", "↓  Scroll Down", "←  15,↓  1"}},
+         {"↓  C", " -   15000 ms", "↑  C", "↓  Scroll Down", "↓  Scroll Down", "←  15,↓  1"}},
         {"a key pair inserted after the selected pause",
          [&] {
              ASSERT_TRUE(Get(MacroPage::kInsert)->Click());
              ASSERT_TRUE(ChooseFromMenu(static_cast<int>(InsertKind::KeyPair)));
          },
-         {"↓  A", " -   15000 ms", "↓  A", "↑  A", "↑  A", "↓  Scroll Down", "↓  Scroll Down", "←  15,↓  1"}},
+         {"↓  C", " -   15000 ms", "↓  A", "↑  A", "↑  C", "↓  Scroll Down", "↓  Scroll Down", "←  15,↓  1"}},
         {"the first key's group deleted",
          [&] {
              ASSERT_TRUE(Events()->ClickItem(0));
