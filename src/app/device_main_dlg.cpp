@@ -878,7 +878,7 @@ void DeviceMainDlg::RestorePointerDefaults()
 
 void DeviceMainDlg::FactoryRestoreDone()
 {
-    // The macro page's editing panels it would hide do not exist yet.
+    // The macro page hid its editing panels when the restored store filled it.
     OnUiThread([this] { RestoreDesktopDefaults(); });
 }
 
