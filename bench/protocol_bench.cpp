@@ -2,14 +2,9 @@
 // our own cost with a mouse that answers at once, and how close the whole
 // sequence comes to its floor when every report takes 1 ms, the floor being
 // the number of reports sent and answered times 1 ms.
-#include "device/device_descriptor.h"
-#include "device/hid_device_manager.h"
-#include "device/virtual_hid_backend.h"
-#include "device/virtual_mouse.h"
+#include "bench_mouse.h"
 #include "macros/macro_model.h"
-#include "platform/clock.h"
 #include "platform/timer_resolution.h"
-#include "platform/user_folders.h"
 #include "protocol/device_commands.h"
 #include "store/settings_store.h"
 
@@ -73,32 +68,10 @@ private:
     fs::path folder_;
 };
 
-struct Rig {
-    explicit Rig(uint32_t latency_ms)
-    {
-        const auto filters = FilterList(LoadDeviceDescriptor(ResourceFolder() / "config.xml").modes);
-        uint16_t vid = 0;
-        uint16_t pid = 0;
-        IdentityForKind(filters, VirtualKind::Cable, vid, pid);
-        auto mouse = std::make_shared<VirtualMouse>(VirtualKind::Cable, vid, pid);
-        VirtualFaults faults;
-        faults.latency_ms = latency_ms;
-        mouse->SetFaults(faults);
-        auto owned = std::make_unique<VirtualHidBackend>(SystemClock());
-        backend = owned.get();
-        path = backend->Plug(mouse, "bench");
-        manager = std::make_unique<HidDeviceManager>(std::move(owned), SystemClock());
-        manager->SetCurrentDeviceType(kServedDeviceType);
-        manager->Rescan(filters);
-    }
-
-    // Reports written to the mouse so far; each one is answered.
-    size_t Written() const { return backend->Requests(path).size(); }
+struct Rig : BenchMouse {
+    explicit Rig(uint32_t latency_ms) : BenchMouse(latency_ms) {}
 
     BenchStore data;
-    VirtualHidBackend* backend = nullptr;
-    std::string path;
-    std::unique_ptr<HidDeviceManager> manager;
 };
 
 bool RunReadAll(Rig& rig)

@@ -1,6 +1,7 @@
 // The report transport against the virtual mouse: what our own framing,
 // copying and locking cost per exchange, and how close a run of exchanges
 // with a 1 ms report latency comes to its floor.
+#include "bench_mouse.h"
 #include "device/device_descriptor.h"
 #include "device/hid_device_manager.h"
 #include "device/report_transport.h"
@@ -19,33 +20,6 @@
 
 namespace {
 
-std::vector<DeviceModeEntry> Filters()
-{
-    return FilterList(LoadDeviceDescriptor(ResourceFolder() / "config.xml").modes);
-}
-
-std::shared_ptr<VirtualMouse> CableMouse(uint32_t latency_ms)
-{
-    uint16_t vid = 0;
-    uint16_t pid = 0;
-    IdentityForKind(Filters(), VirtualKind::Cable, vid, pid);
-    auto mouse = std::make_shared<VirtualMouse>(VirtualKind::Cable, vid, pid);
-    VirtualFaults faults;
-    faults.latency_ms = latency_ms;
-    mouse->SetFaults(faults);
-    return mouse;
-}
-
-std::unique_ptr<HidDeviceManager> InProcessManager(uint32_t latency_ms)
-{
-    auto backend = std::make_unique<VirtualHidBackend>(SystemClock());
-    backend->Plug(CableMouse(latency_ms), "bench");
-    auto manager = std::make_unique<HidDeviceManager>(std::move(backend), SystemClock());
-    manager->SetCurrentDeviceType(kServedDeviceType);
-    manager->Rescan(Filters());
-    return manager;
-}
-
 WiredReport ReadConfigCommand()
 {
     WiredReport report{};
@@ -59,7 +33,8 @@ WiredReport ReadConfigCommand()
 // One exchange with a mouse that answers at once: the transport's own cost.
 void BM_ExchangeZeroLatency(benchmark::State& state)
 {
-    auto manager = InProcessManager(0);
+    BenchMouse mouse(0);
+    HidDeviceManager* manager = mouse.manager.get();
     for (auto _ : state) {
         WiredReport report = ReadConfigCommand();
         if (!SendWiredCommand(*manager, report))
@@ -80,7 +55,8 @@ void BM_HundredExchangesAt1ms(benchmark::State& state)
     const int old_slack = ::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
     if (state.range(0) == 1)
         ::prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
-    auto manager = InProcessManager(1);
+    BenchMouse mouse(1);
+    HidDeviceManager* manager = mouse.manager.get();
     double total_ms = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -114,7 +90,7 @@ void BM_ExchangeOverSocket(benchmark::State& state)
     std::thread serving([&] { server->Run(); });
     HidDeviceManager manager(std::make_unique<SocketHidBackend>(folder), SystemClock());
     manager.SetCurrentDeviceType(kServedDeviceType);
-    manager.Rescan(Filters());
+    manager.Rescan(BenchModes());
     for (auto _ : state) {
         WiredReport report = ReadConfigCommand();
         if (!SendWiredCommand(manager, report))

@@ -9,6 +9,9 @@ namespace {
 
 // Long waits are cut into slices so that a stop request is seen quickly.
 constexpr uint32_t kSliceMs = 50;
+// A wait that something else may cut short looks at it this often: a click
+// on apply during the idle poll must start the apply at once.
+constexpr uint32_t kCutShortSliceMs = 10;
 // Reports dropped from the input queue before a command, at most.
 constexpr int kDrainLimit = 16;
 constexpr size_t kInputReportSize = 65;
@@ -25,16 +28,21 @@ bool WriteRequest(HidDevice& device, const WiredReport& request, Clock& clock, c
     return PauseUnlessStopped(clock, kRewriteAfterMs, stop) && device.Write(request) > 0;
 }
 
-// One input report within timeout_ms, read in slices; results as HidDevice::Read.
+// One input report within timeout_ms, read in slices; results as
+// HidDevice::Read, and 0 once `cut_short` says so between two slices. A
+// report is never cut: each slice reads a whole one or none.
 int TimedRead(HidDevice& device, Clock& clock, std::span<uint8_t> buffer, uint32_t timeout_ms,
-              const std::stop_token& stop)
+              const std::stop_token& stop, const std::function<bool()>& cut_short = {})
 {
     const uint32_t start = clock.NowMs();
+    const uint32_t longest_slice = cut_short ? kCutShortSliceMs : kSliceMs;
     for (;;) {
         if (stop.stop_requested())
             return -1;
+        if (cut_short && cut_short())
+            return 0;
         const uint32_t elapsed = clock.NowMs() - start;
-        const uint32_t slice = elapsed >= timeout_ms ? 0 : std::min(timeout_ms - elapsed, kSliceMs);
+        const uint32_t slice = elapsed >= timeout_ms ? 0 : std::min(timeout_ms - elapsed, longest_slice);
         const uint32_t before = clock.NowMs();
         const int n = device.Read(buffer, static_cast<int>(slice));
         if (n != 0 || slice == 0)
@@ -219,7 +227,8 @@ bool ExchangeReceiverReport(HidHandle& handle, ReceiverReport& payload, Clock& c
     return true;
 }
 
-int ReadInputReport(HidDeviceManager& manager, std::span<uint8_t> buffer, int timeout_ms, std::stop_token stop)
+int ReadInputReport(HidDeviceManager& manager, std::span<uint8_t> buffer, int timeout_ms, std::stop_token stop,
+                    const std::function<bool()>& cut_short)
 {
     const std::shared_ptr<HidHandle> handle = ScannedDevice(manager);
     if (!handle)
@@ -231,7 +240,8 @@ int ReadInputReport(HidDeviceManager& manager, std::span<uint8_t> buffer, int ti
         std::copy_n(kept.begin(), n, buffer.begin());
         return static_cast<int>(n);
     }
-    return TimedRead(handle->Device(), manager.GetClock(), buffer, static_cast<uint32_t>(std::max(timeout_ms, 0)), stop);
+    return TimedRead(handle->Device(), manager.GetClock(), buffer, static_cast<uint32_t>(std::max(timeout_ms, 0)), stop,
+                     cut_short);
 }
 
 bool ReadVersionText(HidDeviceManager& manager, VersionKind kind, std::string& text, std::stop_token stop)

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <stop_token>
 #include <string>
@@ -50,8 +51,10 @@ ReceiverReport ReceiverStatusQuery();
 
 // One input report from the current device within timeout_ms, a kept
 // notification first. Returns the byte count (buffer[0] is report byte 1),
-// 0 on time-out, -1 on error, when stopped or without a current device.
-int ReadInputReport(HidDeviceManager& manager, std::span<uint8_t> buffer, int timeout_ms, std::stop_token stop = {});
+// 0 on time-out or once `cut_short` (asked every 10 ms) turns true, -1 on
+// error, when stopped or without a current device.
+int ReadInputReport(HidDeviceManager& manager, std::span<uint8_t> buffer, int timeout_ms, std::stop_token stop = {},
+                    const std::function<bool()>& cut_short = {});
 
 // Whose version text a feature report 0x51 asks for.
 enum class VersionKind : int { Mouse = 0, Receiver = 1, Receiver3 = 3 };

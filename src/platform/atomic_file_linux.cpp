@@ -1,4 +1,5 @@
 #include "platform/atomic_file.h"
+#include "platform/file_descriptor_linux.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,30 +13,6 @@ namespace {
 
 // The longest file name of the usual Linux file systems, in bytes.
 constexpr size_t kMaxFileName = 255;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return fd_; }
-    // Closes now, to see the error that a failed delayed write reports here.
-    bool Close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 bool WriteAll(int fd, std::string_view data)
 {

@@ -1,4 +1,5 @@
 #include "platform/small_file.h"
+#include "platform/file_descriptor_linux.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,23 +8,6 @@
 #include <unistd.h>
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 SmallFileRead Fail(SmallFileRead result, int number, int* error)
 {

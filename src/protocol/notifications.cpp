@@ -33,7 +33,7 @@ bool DecodeNotification(std::span<const uint8_t> report, Notification& out)
 }
 
 PollOutcome NotificationPoller::Poll(HidDeviceManager& manager, SettingsStore& store, int profile,
-                                     std::stop_token stop)
+                                     std::stop_token stop, const std::function<bool()>& cut_short)
 {
     const uint32_t now = clock_.NowMs();
     if (now - last_poll_ < kNotificationThrottleMs)
@@ -42,7 +42,7 @@ PollOutcome NotificationPoller::Poll(HidDeviceManager& manager, SettingsStore& s
     // A read that returns nothing leaves zeros, which are no notification.
     std::array<uint8_t, kNotificationLength> buffer{};
     PollOutcome nothing;
-    nothing.read_failed = ReadInputReport(manager, buffer, kNotificationWaitMs, stop) < 0;
+    nothing.read_failed = ReadInputReport(manager, buffer, kNotificationWaitMs, stop, cut_short) < 0;
     Notification report;
     if (!DecodeNotification(buffer, report))
         return nothing;

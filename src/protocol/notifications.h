@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <stop_token>
 
@@ -59,8 +60,10 @@ public:
     // for the stored stage to be written back (StageWriteBack) and changes
     // nothing. The stage is taken when it differs from the last one reported
     // or from the stored one, so a stage set from the window and then changed
-    // on the mouse reaches the store.
-    PollOutcome Poll(HidDeviceManager& manager, SettingsStore& store, int profile, std::stop_token stop = {});
+    // on the mouse reaches the store. The wait ends early, with nothing read,
+    // once `cut_short` turns true (a task is waiting).
+    PollOutcome Poll(HidDeviceManager& manager, SettingsStore& store, int profile, std::stop_token stop = {},
+                     const std::function<bool()>& cut_short = {});
 
     // The store part of Poll, for a report already read. When the store does
     // not take the change, `stored` is false and the outcome shows nothing

@@ -116,6 +116,8 @@ void MControl::SetImage(const std::string& name)
 {
     image_ = name;
     imageLoaded_ = false;
+    // Decoded while the rest of the page is built, on another core.
+    ReadSkinImageAhead(name);
     update();
 }
 

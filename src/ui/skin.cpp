@@ -4,11 +4,16 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <map>
+#include <memory>
 
 namespace ORMUI {
 
@@ -39,16 +44,51 @@ std::filesystem::path SkinPath(const std::string& name)
     return SkinFolder() / relative;
 }
 
+namespace {
+
+// Keyed by name so that a repaint never touches the file system.
+QString CacheKey(const std::string& name)
+{
+    return QStringLiteral("ormui/") + QString::fromStdString(name);
+}
+
+// Images being decoded on Qt's thread pool, by name. Like QPixmapCache, one
+// for the process, used on the UI thread only.
+std::map<std::string, std::shared_future<QImage>>& ImagesAhead()
+{
+    static std::map<std::string, std::shared_future<QImage>> ahead;
+    return ahead;
+}
+
+}  // namespace
+
+void ReadSkinImageAhead(const std::string& name)
+{
+    QPixmap cached;
+    if (name.empty() || ImagesAhead().count(name) || QPixmapCache::find(CacheKey(name), &cached))
+        return;
+    auto decoded = std::make_shared<std::promise<QImage>>();
+    ImagesAhead().emplace(name, decoded->get_future().share());
+    const QString path = QString::fromStdString(SkinPath(name).string());
+    QThreadPool::globalInstance()->start([decoded, path] { decoded->set_value(QImage(path)); });
+}
+
 QPixmap SkinImage(const std::string& name)
 {
     if (name.empty())
         return {};
-    // Keyed by name so that a repaint never touches the file system.
-    const QString key = QStringLiteral("ormui/") + QString::fromStdString(name);
+    const QString key = CacheKey(name);
     QPixmap image;
     if (QPixmapCache::find(key, &image))
         return image;
-    if (!image.load(QString::fromStdString(SkinPath(name).string())))
+    if (const auto ahead = ImagesAhead().find(name); ahead != ImagesAhead().end()) {
+        const QImage decoded = ahead->second.get();
+        ImagesAhead().erase(ahead);
+        image = QPixmap::fromImage(decoded);
+    } else {
+        image.load(QString::fromStdString(SkinPath(name).string()));
+    }
+    if (image.isNull())
         return {};
     image.setDevicePixelRatio(kSkinScale);
     QPixmapCache::insert(key, image);

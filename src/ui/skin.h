@@ -41,6 +41,9 @@ std::filesystem::path SkinPath(const std::string& name);
 // The image, cached; a null pixmap when the name is empty or the file is
 // missing or unreadable. Its device pixel ratio is kSkinScale.
 QPixmap SkinImage(const std::string& name);
+// Starts decoding the image on Qt's thread pool, so that the SkinImage that
+// first paints it finds it ready, or waits only for the rest. UI thread.
+void ReadSkinImageAhead(const std::string& name);
 
 // Image strips hold their states side by side, in this order.
 inline constexpr int kButtonFrames = 4;  // normal, hover, pressed, disabled

@@ -94,10 +94,15 @@ void DeviceWorker::Step()
 {
     // Exact short sleeps while the step runs, and only then.
     const FineTimerScope fine_timer;
-    const std::optional<QueuedTask> task = queue_.TakeFirst();
+    std::optional<QueuedTask> task = queue_.TakeFirst();
     if (!task) {
-        Idle();
-        return;
+        // A task the user queued while the poll waited starts now, not a
+        // step later.
+        if (!Idle())
+            return;
+        task = queue_.TakeFirst();
+        if (!task)
+            return;
     }
     TaskResult result = TaskResult::Succeeded;
     if (task->code == kTaskArrival)
@@ -307,12 +312,16 @@ TaskResult DeviceWorker::FactoryDefaultsTask()
     return result;
 }
 
-void DeviceWorker::Idle()
+bool DeviceWorker::Idle()
 {
     if (!connected_)
-        return;
+        return false;
     WatchLink();
-    const PollOutcome outcome = poller_.Poll(manager_, store_, profile_, StopToken());
+    // A task the watch queued itself runs with the next step, as before.
+    const bool queued_by_watch = !queue_.IsEmpty();
+    const PollOutcome outcome =
+        poller_.Poll(manager_, store_, profile_, StopToken(), [this] { return !queue_.IsEmpty(); });
+    const bool task_waiting = !queued_by_watch && !queue_.IsEmpty();
     using Kind = PollOutcome::Kind;
     switch (outcome.kind) {
     case Kind::StageWriteBack:
@@ -336,6 +345,7 @@ void DeviceWorker::Idle()
     default:
         break;
     }
+    return task_waiting;
 }
 
 void DeviceWorker::WatchLink()

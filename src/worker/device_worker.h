@@ -82,7 +82,9 @@ private:
     // cannot be written.
     TaskResult FailureOf(TaskResult result) const;
     void LoadActiveProfile();
-    void Idle();
+    // The idle poll; true when a task was queued while it waited, which then
+    // cut the wait short.
+    bool Idle();
     // While idle: what the program does not hear from the mouse by itself,
     // whether the mouse behind a receiver is on, and a Bluetooth battery.
     void WatchLink();

@@ -2,6 +2,7 @@
 // tasks dropped without a device, hot-plug, the notifications of the idle
 // poll, the receiver whose mouse comes online, and a fault table in which no
 // failed task is ever reported as a success or changes the store.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 using namespace qxtest;
 
@@ -287,6 +290,93 @@ TEST_F(IdleTest, AQueuedTaskGoesBeforeThePoll)
     EXPECT_TRUE(rig.observer.Lights().empty());
     rig.worker.Step();
     EXPECT_EQ(rig.observer.Lights(), std::vector<int>{2});
+}
+
+// Time moves only by sleeps, as on a ManualClock, and the test acts once
+// when it reaches a chosen tick: in the middle of a wait of the worker.
+class CueClock : public ManualClock {
+public:
+    void SleepMs(uint32_t ms) override
+    {
+        ManualClock::SleepMs(ms);
+        if (cue_ && NowMs() >= cue_at_)
+            std::exchange(cue_, nullptr)();
+    }
+    void Cue(uint32_t at, std::function<void()> action)
+    {
+        cue_at_ = at;
+        cue_ = std::move(action);
+    }
+
+private:
+    uint32_t cue_at_ = 0;
+    std::function<void()> cue_;
+};
+
+// The user clicks apply 300 ms into the poll's wait for a report; the mouse
+// sends a report at that moment or a little later, while the apply runs.
+struct ClickDuringThePoll {
+    explicit ClickDuringThePoll(uint32_t report_after_ms)
+    {
+        rig.Run(kTaskInitialRead);
+        clock.Advance(kNotificationThrottleMs);
+        poll_start = clock.NowMs();
+        clock.Cue(poll_start + 300, [this, report_after_ms] {
+            clicked_at = clock.NowMs();
+            rig.device.Backend().PushInputReport(rig.device.path, VirtualMouse::Notification(0x11, 2, 0),
+                                                 report_after_ms);
+            rig.worker.QueueTask(kTaskApply);
+        });
+        commands_before = rig.device.Backend().Requests(rig.device.path).size();
+        rig.worker.Step();
+    }
+
+    CueClock clock;
+    WorkerRig rig{clock};
+    uint32_t poll_start = 0;
+    uint32_t clicked_at = 0;
+    size_t commands_before = 0;
+};
+
+TEST(IdlePoll, AnApplyClickedDuringThePollStartsAtOnce)
+{
+    ClickDuringThePoll click(0);
+    ASSERT_NE(click.clicked_at, 0u);
+    EXPECT_EQ(click.rig.observer.LastFinished().code, kTaskApply);
+    EXPECT_EQ(click.rig.observer.LastFinished().result, TaskResult::Succeeded);
+    const std::vector<VirtualRequest> requests = click.rig.device.Backend().Requests(click.rig.device.path);
+    ASSERT_GT(requests.size(), click.commands_before);
+    const uint32_t first_command = requests[click.commands_before].at_ms;
+    EXPECT_LE(first_command - click.clicked_at, 10u);
+    EXPECT_LT(first_command - click.poll_start, uint32_t(kNotificationWaitMs));
+}
+
+TEST(IdlePoll, AReportSentAroundTheClickIsHandledOnce)
+{
+    // At the click the poll reads it; during the apply the apply keeps it
+    // for the next poll. Never is it taken for an answer or handled twice.
+    for (uint32_t after : {0u, 20u}) {
+        SCOPED_TRACE(after);
+        ClickDuringThePoll click(after);
+        EXPECT_EQ(click.rig.observer.LastFinished().result, TaskResult::Succeeded);
+        for (int poll = 0; poll < 3; ++poll) {
+            click.clock.Advance(kAfterTaskMs + kNotificationThrottleMs);
+            click.rig.worker.Step();
+        }
+        const std::vector<int> lights = click.rig.observer.Lights();
+        EXPECT_EQ(std::count(lights.begin(), lights.end(), 2), 1);
+        EXPECT_EQ(StoredValue(click.rig.t.store, 1, ConfigKey::LightMode), 2);
+    }
+}
+
+TEST_F(IdleTest, APollNobodyCutsShortWaitsItsWholeTime)
+{
+    rig.Run(kTaskInitialRead);
+    clock.Advance(kNotificationThrottleMs);
+    const uint32_t start = clock.NowMs();
+    rig.worker.Step();
+    EXPECT_GE(clock.NowMs() - start, uint32_t(kNotificationWaitMs));
+    EXPECT_EQ(rig.worker.PendingTasks(), 0u);
 }
 
 TEST(ReceiverWatch, AMouseThatComesOnlineIsRescannedAndRead)
