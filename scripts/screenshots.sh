@@ -10,7 +10,7 @@ source scripts/xvfb.sh
 qx_install_missing
 
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build --target qx-v9 qxv9-virtual-mouse
+cmake --build build --target qx-v9 qxv9-virtual-mouse qxv9ctl
 bin="$root/build/bin"
 
 # A private home: the pictures show a fresh installation.
@@ -37,6 +37,8 @@ cp "$shots/home.png" "$out/no-mouse.png"
 pids+=($!)
 sleep 0.5
 rm -f "$shots"/*.png
+# A recorded macro, so that the macro page shows one.
+"$bin/qxv9ctl" import-macro "$root/docs/screenshots/combo-macro.xml" >/dev/null
 QXV9_SCREENSHOT_DIR="$shots" "$bin/qx-v9"
 for page in home keys performance macros settings; do
   cp "$shots/$page.png" "$out/$page.png"

@@ -7,6 +7,7 @@
 #include "pages/file_actions.h"
 #include "pages/home_page.h"
 #include "pages/keys_page.h"
+#include "pages/macro_page.h"
 #include "pages/main_frame.h"
 #include "pages/message_box.h"
 #include "pages/performance_page.h"
@@ -77,9 +78,10 @@ int ReasonText(DatabaseProblem problem)
     }
 }
 
-FrameLook FrameLookFor(const DeviceLook& look)
+FrameLook FrameLookFor(const DeviceLook& look, bool recording)
 {
     FrameLook frame;
+    frame.recording = recording;
     frame.state_text = DeviceStateText(look);
     frame.link_live = look.connected && look.link_state != LinkState::None;
     frame.pages_usable = IsUsableLook(look);
@@ -140,6 +142,7 @@ void DeviceMainDlg::InitUI()
     pages_.Add(std::make_unique<HomePage>());
     pages_.Add(std::make_unique<KeysPage>(Host()));
     pages_.Add(std::make_unique<PerformancePage>(Host()));
+    pages_.Add(std::make_unique<MacroPage>(Host(), *parts_.clock));
     auto settings = std::make_unique<SettingsPage>(Host(), SettingsParts());
     settings_page_ = settings.get();
     pages_.Add(std::move(settings));
@@ -176,6 +179,7 @@ PageHost DeviceMainDlg::Host()
     host.refill_pages = [this] { pages_.FillAll(); };
     host.file_dialogs = &Dialogs();
     host.typing_key_code = [this] { return parts_.text_output ? parts_.text_output->TypingKeyCode() : 0u; };
+    host.recording_changed = [this](bool recording) { SetRecording(recording); };
     host.store_refused = [this] { TellChangeNotStored(); };
     return host;
 }
@@ -708,6 +712,12 @@ intptr_t DeviceMainDlg::OnWindowMessage(unsigned msg, uintptr_t wparam, intptr_t
     case kWmApplyLanguage:
         ApplyLanguage();
         break;
+    case kWmMacroListMenu:
+    case kWmMacroInsertMenu:
+    case kWmRecordListMenu:
+        if (pages_.DispatchWindowMessage(msg, wparam, lparam))
+            return 1;
+        break;
     default:
         break;
     }
@@ -765,15 +775,16 @@ void DeviceMainDlg::ShowLook(const DeviceLook& look)
     look_ = look;
     look_shown_ = true;
 
-    ShowFrameLook(*this, FrameLookFor(look));
+    ShowFrameLook(*this, FrameLookFor(look, recording_));
     pages_.ForEachBuilt([&look](Page& page) { page.OnLook(look); });
     ShowWindowMessage();
 
     // A mouse that just became usable opens on the keys page; a change of
-    // link while usable keeps the page the user is on.
-    if (!IsUsableLook(look))
+    // link while usable keeps the page the user is on. A recording keeps
+    // its page until it stops.
+    if (!recording_ && !IsUsableLook(look))
         SelectPage(kHomeTabIndex);
-    else if (!was_usable)
+    else if (!recording_ && !was_usable)
         SelectPage(kKeysTabIndex);
     if (newly_inaccessible)
         std::fprintf(stderr, "%s\n", LanText(kTextDeviceNotAccessible).c_str());
@@ -781,6 +792,15 @@ void DeviceMainDlg::ShowLook(const DeviceLook& look)
         battery_notices_.Forget();
     RefreshTray();
     Report(look.connected ? "look " + std::to_string(static_cast<int>(look.link_state)) : "look none");
+}
+
+void DeviceMainDlg::SetRecording(bool recording)
+{
+    recording_ = recording;
+    ShowFrameLook(*this, FrameLookFor(look_, recording_));
+    // The page change a lost mouse asked for while recording.
+    if (!recording && look_shown_ && !IsUsableLook(look_))
+        SelectPage(kHomeTabIndex);
 }
 
 void DeviceMainDlg::SetUnapplied(bool unapplied)
@@ -922,7 +942,7 @@ void DeviceMainDlg::RestorePointerDefaults()
 
 void DeviceMainDlg::FactoryRestoreDone()
 {
-    // The macro page's editing panels it would hide do not exist yet.
+    // The macro page hid its editing panels when the restored store filled it.
     OnUiThread([this] { RestoreDesktopDefaults(); });
 }
 

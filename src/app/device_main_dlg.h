@@ -196,6 +196,8 @@ private:
     // autostart where there is one, else the end of the program.
     void CloseWindow();
     void SetUnapplied(bool unapplied);
+    // While a page records input the frame's selector and actions stay disabled.
+    void SetRecording(bool recording);
     // What a finished task means for the changes the mouse has not received.
     void FollowUnapplied(int code, TaskResult result);
     int StoredLightMode();
@@ -245,6 +247,7 @@ private:
     bool look_shown_ = false;
     bool told_kept_in_tray_ = false;
     bool unapplied_ = false;
+    bool recording_ = false;
     bool shown_pending_ = false;
     bool shown_reported_ = false;
     bool read_reported_ = false;

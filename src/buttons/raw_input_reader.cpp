@@ -44,6 +44,15 @@ RawInputEvent RawInputReader::FeedKey(unsigned native_scan_code, unsigned native
     return Decode(record);
 }
 
+RawInputEvent RawInputReader::FeedButton(RawButton button, bool released)
+{
+    RawInputRecord record;
+    record.type = RawInputRecord::Type::Button;
+    record.released = released;
+    record.button = button;
+    return Decode(record);
+}
+
 RawInputEvent RawInputReader::Decode(const RawInputRecord& record)
 {
     if (record.type == RawInputRecord::Type::Button)

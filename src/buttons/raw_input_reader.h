@@ -33,6 +33,10 @@ public:
     // arrives as raw input is one press, its second press a repeat.
     RawInputEvent FeedKey(unsigned native_scan_code, unsigned native_virtual_key, bool released);
 
+    // A mouse button of the program's own window, for when the desktop cannot
+    // be read (where it can, the same click also arrives as raw input).
+    RawInputEvent FeedButton(RawButton button, bool released);
+
     // Decodes one record of the platform; what ReadPending does for each.
     RawInputEvent Decode(const RawInputRecord& record);
 

@@ -65,12 +65,20 @@ MacroEventItem Item(std::string text, T type, int value, uint32_t timestamp)
 
 EditResult Changed()
 {
-    return {true, 0, 0};
+    return {true, 0, 0, false};
 }
 
 EditResult Unchanged()
 {
     return {};
+}
+
+// The store did not take the change: nothing changed, and the page says so.
+EditResult Refused()
+{
+    EditResult result;
+    result.refused = true;
+    return result;
 }
 
 }  // namespace
@@ -119,11 +127,11 @@ void MacroEditor::LoadSelected()
 EditResult MacroEditor::AddMacro()
 {
     if (macros_.size() >= static_cast<size_t>(kMaxMacros))
-        return {false, kTextMacroLimit, kTextMacroCaption};
+        return {false, kTextMacroLimit, kTextMacroCaption, false};
     const std::string name = DefaultMacroName(static_cast<int>(macros_.size()) + 1);
     const int id = store_.AddMacro(name);
     if (id <= 0)
-        return Unchanged();
+        return Refused();
     macros_.push_back({id, name});
     SelectMacro(static_cast<int>(macros_.size()) - 1);
     return Changed();
@@ -136,55 +144,71 @@ EditResult MacroEditor::RenameMacro(int index, std::string_view name, int profil
     MacroListItem& item = macros_[static_cast<size_t>(index)];
     SettingsStore::Transaction transaction(store_);
     if (!store_.RenameMacro(item.macro_id, name))
-        return Unchanged();
+        return Refused();
     std::vector<KeyMacroData> buttons;
     store_.ListKeyAssignments(profile, buttons);
     for (const KeyMacroData& button : buttons) {
         if (button.macro_type == static_cast<int>(ButtonFunction::MacroPlay) && button.macro_value == item.macro_id
             && !store_.SetKeyDescription(profile, button.key_code, name))
-            return Unchanged();
+            return Refused();
     }
     if (!transaction.Commit())
-        return Unchanged();
+        return Refused();
     item.name = std::string(name);
     if (index == selected_macro_)
         settings_.name = item.name;
     return Changed();
 }
 
+int MacroEditor::MacroIdAt(int index) const
+{
+    return (index >= 0 && index < static_cast<int>(macros_.size())) ? macros_[static_cast<size_t>(index)].macro_id
+                                                                     : 0;
+}
+
 EditResult MacroEditor::CopyMacro()
 {
-    const int source = SelectedMacroId();
+    return CopyMacro(selected_macro_);
+}
+
+EditResult MacroEditor::CopyMacro(int index)
+{
+    const int source = MacroIdAt(index);
     if (source == 0)
         return Unchanged();
     // The mouse holds 32 macros: a copy past them could never be played.
     if (macros_.size() >= static_cast<size_t>(kMaxMacros))
-        return {false, kTextMacroLimit, kTextMacroCaption};
+        return {false, kTextMacroLimit, kTextMacroCaption, false};
     // All of it or, rolled back, none: never half a copy.
     SettingsStore::Transaction transaction(store_);
     MacroData copy;
     if (!store_.GetMacro(source, copy))
-        return Unchanged();
+        return Refused();
     copy.name = CopyMacroName(copy.name);
     const int id = store_.InsertMacro(copy);
     if (id <= 0)
-        return Unchanged();
+        return Refused();
     std::vector<MacroRecord> records;
     store_.ListMacroRecords(source, records);
     if (!store_.ReplaceMacroRecords(id, records) || !transaction.Commit())
-        return Unchanged();
+        return Refused();
     macros_.push_back({id, copy.name});
     return Changed();
 }
 
 EditResult MacroEditor::DeleteMacro()
 {
-    const int id = SelectedMacroId();
+    return DeleteMacro(selected_macro_);
+}
+
+EditResult MacroEditor::DeleteMacro(int index)
+{
+    const int id = MacroIdAt(index);
     if (id <= 0)
         return Unchanged();
     SettingsStore::Transaction transaction(store_);
     if (!store_.DeleteMacro(id))
-        return Unchanged();
+        return Refused();
     // A button left playing a deleted macro would be sent to the mouse as
     // another macro's position; it returns to its default instead.
     std::vector<ProfileData> profiles;
@@ -201,10 +225,12 @@ EditResult MacroEditor::DeleteMacro()
         }
     }
     if (!transaction.Commit())
-        return Unchanged();
-    const int index = selected_macro_;
+        return Refused();
     macros_.erase(macros_.begin() + index);
-    SelectMacro(index - 1);
+    if (index == selected_macro_)
+        SelectMacro(index - 1);
+    else if (index < selected_macro_)
+        --selected_macro_;
     return Changed();
 }
 
@@ -217,15 +243,42 @@ EditResult MacroEditor::SaveSettings(int delay_type, int delay_time, int play_ty
     SettingsStore::Transaction transaction(store_);
     MacroData row;
     if (!store_.GetMacro(id, row))
-        return Unchanged();
+        return Refused();
     row.delay_type = delay_type;
     row.delay_time = delay_type == kDelayFixed ? ClampFixedPause(delay_time) : 0;
     row.play_type = play_type;
     row.play_times = play_type == kPlayCount ? ClampPlayTimes(play_times) : 1;
     if (!store_.UpdateMacro(row) || !transaction.Commit())
-        return Unchanged();
+        return Refused();
     settings_ = row;
     return Changed();
+}
+
+bool MacroEditor::StoreEvents(int macro_id, const std::vector<MacroEventItem>& events)
+{
+    if (macro_id <= 0 || events.size() > static_cast<size_t>(kMaxMacroEvents))
+        return false;
+    std::vector<MacroRecord> records;
+    records.reserve(events.size());
+    for (const MacroEventItem& item : events) {
+        MacroRecord record;
+        record.macro_id = macro_id;
+        record.type = item.type;
+        record.value = item.value;
+        record.delay_time = static_cast<int>(item.timestamp);
+        record.desc = item.text;
+        records.push_back(std::move(record));
+    }
+    // The macro may have gone meanwhile: its events must not outlive it.
+    SettingsStore::Transaction transaction(store_);
+    MacroData row;
+    if (!store_.GetMacro(macro_id, row) || !store_.ReplaceMacroRecords(macro_id, records) || !transaction.Commit())
+        return false;
+    if (macro_id == SelectedMacroId()) {
+        events_ = events;
+        selected_event_ = -1;
+    }
+    return true;
 }
 
 void MacroEditor::SelectEvent(int index)
@@ -277,7 +330,7 @@ EditResult MacroEditor::Insert(InsertKind kind)
     const bool pair = kind == InsertKind::KeyPair || kind == InsertKind::MousePair;
     const size_t count = pair ? 2 : 1;
     if (events_.size() + count > static_cast<size_t>(kMaxMacroEvents))
-        return {false, kTextEventLimit, kTextEventCaption};
+        return {false, kTextEventLimit, kTextEventCaption, false};
 
     const uint32_t stamp = NewTimestamp();
     std::vector<MacroEventItem> added;
@@ -315,7 +368,7 @@ EditResult MacroEditor::Insert(InsertKind kind)
     }
     std::vector<MacroEventItem> events = events_;
     events.insert(events.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
-    return Commit(std::move(events), keep) ? Changed() : Unchanged();
+    return Commit(std::move(events), keep) ? Changed() : Refused();
 }
 
 EditResult MacroEditor::DeleteEventGroup()
@@ -325,7 +378,7 @@ EditResult MacroEditor::DeleteEventGroup()
     const uint32_t stamp = events_[static_cast<size_t>(selected_event_)].timestamp;
     std::vector<MacroEventItem> events = events_;
     std::erase_if(events, [stamp](const MacroEventItem& item) { return item.timestamp == stamp; });
-    return Commit(std::move(events), -1) ? Changed() : Unchanged();
+    return Commit(std::move(events), -1) ? Changed() : Refused();
 }
 
 EditResult MacroEditor::Move(MoveKind kind)
@@ -359,7 +412,7 @@ EditResult MacroEditor::Move(MoveKind kind)
         target = last;
         break;
     }
-    return Commit(std::move(events), target) ? Changed() : Unchanged();
+    return Commit(std::move(events), target) ? Changed() : Refused();
 }
 
 EditResult MacroEditor::SetPause(int ms)
@@ -371,7 +424,7 @@ EditResult MacroEditor::SetPause(int ms)
     MacroEventItem& item = events[static_cast<size_t>(selected_event_)];
     item.text = PauseText(pause);
     item.value = pause;
-    return Commit(std::move(events), selected_event_) ? Changed() : Unchanged();
+    return Commit(std::move(events), selected_event_) ? Changed() : Refused();
 }
 
 int MacroEditor::Counterpart(size_t index) const
@@ -428,7 +481,7 @@ EditResult MacroEditor::ChangeKey(int virtual_key, std::string_view name)
         item.text = IsPress(item) ? PressText(name) : ReleaseText(name);
         item.value = virtual_key;
     }
-    return Commit(std::move(events), selected_event_) ? Changed() : Unchanged();
+    return Commit(std::move(events), selected_event_) ? Changed() : Refused();
 }
 
 EditResult MacroEditor::ChangeMouseButton(ButtonFunction choice)
@@ -472,7 +525,7 @@ EditResult MacroEditor::ChangeMouseButton(ButtonFunction choice)
         item.text = press ? press_text : release_text;
         item.value = press ? press_value : release_value;
     }
-    return Commit(std::move(events), selected_event_) ? Changed() : Unchanged();
+    return Commit(std::move(events), selected_event_) ? Changed() : Refused();
 }
 
 EditResult MacroEditor::SetPointerMove(const PointerMove& move)
@@ -486,5 +539,5 @@ EditResult MacroEditor::SetPointerMove(const PointerMove& move)
     MacroEventItem& item = events[static_cast<size_t>(selected_event_)];
     item.text = PointerMoveText(clamped);
     item.value = PointerMoveValue(clamped);
-    return Commit(std::move(events), selected_event_) ? Changed() : Unchanged();
+    return Commit(std::move(events), selected_event_) ? Changed() : Refused();
 }

@@ -37,6 +37,7 @@ struct EditResult {
     bool changed = false;
     int message = 0;  // language key of the message text; 0 for none
     int caption = 0;  // language key of its caption
+    bool refused = false;  // the store did not take it
 };
 
 // The insert menu; values are the menu's item ids.
@@ -71,9 +72,14 @@ public:
     // A copy of the selected macro with its settings and events, appended to
     // the list; the selection stays. At 32 macros: nothing, message 415.
     EditResult CopyMacro();
+    // The same for macro `index` of the list.
+    EditResult CopyMacro(int index);
     // Deletes the selected macro with its events and every button assignment,
     // in any profile, that plays it; the macro before it is selected.
     EditResult DeleteMacro();
+    // The same for macro `index`; when it is not the selected one, the
+    // selection stays on its macro.
+    EditResult DeleteMacro(int index);
     // Stores the selected macro's pause and play settings, clamped: a fixed
     // pause to 10..15000 ms, a play count to 1..255. Settings() shows them.
     EditResult SaveSettings(int delay_type, int delay_time, int play_type, int play_times);
@@ -105,8 +111,14 @@ public:
     // The selected pointer move, distances clamped to 0..15.
     EditResult SetPointerMove(const PointerMove& move);
 
+    // Stores `events` as macro `macro_id`'s events in one write (a finished
+    // recording); when that macro is the selected one the list shows them.
+    // False when the macro is gone or the store refused: nothing changed.
+    bool StoreEvents(int macro_id, const std::vector<MacroEventItem>& events);
+
 private:
     void LoadSelected();
+    int MacroIdAt(int index) const;
     // Writes `events` as the selected macro's events; only when stored do they
     // become the list. A failed write reloads the list from the store.
     bool Commit(std::vector<MacroEventItem> events, int selected_event);

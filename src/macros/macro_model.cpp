@@ -58,6 +58,17 @@ std::string PointerMoveText(const PointerMove& move)
            (move.up ? ",↑  " : ",↓  ") + std::to_string(move.y);
 }
 
+std::string EventValueText(int type, int value)
+{
+    if (type == static_cast<int>(MacroEventType::Pause))
+        return std::to_string(value) + " ms";
+    if (type == static_cast<int>(MacroEventType::MoveBy)) {
+        const PointerMove move = DecodePointerMove(value);
+        return std::to_string(move.left ? -move.x : move.x) + ", " + std::to_string(move.up ? -move.y : move.y);
+    }
+    return std::to_string(value);
+}
+
 int ClampEventPause(int ms)
 {
     return std::clamp(ms, kMinEventPause, kMaxPause);

@@ -63,6 +63,10 @@ PointerMove DecodePointerMove(int value);
 // The text of a pointer move after an edit: "←  5,↑  3".
 std::string PointerMoveText(const PointerMove& move);
 
+// The value column of the event list: "10 ms" for a pause, "-5, 3" for a
+// pointer move (left and up negative), the number for the others.
+std::string EventValueText(int type, int value);
+
 // The limits of the macro page's fields.
 int ClampEventPause(int ms);   // 1..15000, an edited pause event
 int ClampFixedPause(int ms);   // 10..15000, the fixed recording pause

@@ -1,6 +1,7 @@
 #include "pages/key_capture.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QSocketNotifier>
 
 KeyCapture::KeyCapture(Sink sink, unsigned typing_key_code)
@@ -32,4 +33,20 @@ void KeyCapture::OnWindowKey(const QKeyEvent& event)
     if (released && event.isAutoRepeat())
         return;
     sink_(reader_.FeedKey(event.nativeScanCode(), event.nativeVirtualKey(), released));
+}
+
+void KeyCapture::OnWindowButton(const QMouseEvent& event)
+{
+    if (ReadsDesktop())
+        return;
+    RawButton button = RawButton::Left;
+    switch (event.button()) {
+    case Qt::LeftButton: button = RawButton::Left; break;
+    case Qt::RightButton: button = RawButton::Right; break;
+    case Qt::MiddleButton: button = RawButton::Middle; break;
+    case Qt::BackButton: button = RawButton::Back; break;
+    case Qt::ForwardButton: button = RawButton::Forward; break;
+    default: return;
+    }
+    sink_(reader_.FeedButton(button, event.type() == QEvent::MouseButtonRelease));
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QKeyEvent;
+class QMouseEvent;
 class QSocketNotifier;
 
 class KeyCapture {
@@ -30,6 +31,9 @@ public:
 
     // A key press or release of the capturing window.
     void OnWindowKey(const QKeyEvent& event);
+    // A mouse button pressed or released in the capturing window; taken only
+    // while the desktop is not read, which reports the same click itself.
+    void OnWindowButton(const QMouseEvent& event);
 
 private:
     void ReadDesktop();

@@ -230,10 +230,12 @@ void ShowFrameLook(MDialog& dlg, const FrameLook& look)
 {
     dlg.GetControl(kFrameDeviceState)->SetTitle(look.state_text);
     dlg.GetControl<CDeviceState>(kFrameDeviceState)->SetLit(look.link_live);
-    dlg.GetControl(kFrameTabs)->SetEnabled(look.pages_usable);
+    dlg.GetControl(kFrameTabs)->SetEnabled(look.pages_usable && !look.recording);
     for (int id : {kProfileList, kApplyButton, kReadButton, kResetProfileButton, kImportProfileButton,
-                   kExportProfileButton})
+                   kExportProfileButton}) {
         dlg.GetControl(id)->SetVisible(look.actions);
+        dlg.GetControl(id)->SetEnabled(!look.recording);
+    }
 }
 
 int SelectPageTab(MDialog& dlg, int index)

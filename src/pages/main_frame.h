@@ -90,6 +90,7 @@ struct FrameLook {
     bool link_live = false;     // a mouse is reachable: the state's light is lit
     bool pages_usable = false;  // the page selector is enabled
     bool actions = false;       // the profile list and the action buttons
+    bool recording = false;     // a page records input: selector and actions disabled
 };
 void ShowFrameLook(MDialog& dlg, const FrameLook& look);
 

@@ -52,6 +52,10 @@ struct PageHost {
     // The key code the program's own typing presses (TextOutput); key capture
     // ignores that key. Unset: none.
     std::function<unsigned()> typing_key_code;
+    // A page started (true) or ended (false) recording input: the window
+    // keeps the page selector, the profile list and the action buttons
+    // disabled in between.
+    std::function<void(bool recording)> recording_changed;
     // An edit the store did not take: the window says which file and why.
     // The page shows the stored value again itself.
     std::function<void()> store_refused;
@@ -87,4 +91,7 @@ public:
     virtual void OnBattery(int /*level*/, int /*state*/) {}
     // The current profile was reset to its defaults; the page is filled next.
     virtual void OnProfileReset() {}
+    // A window message the page asked for (its popup menus' choices); false
+    // when it is not one of the page's.
+    virtual bool OnWindowMessage(unsigned /*msg*/, uintptr_t /*wparam*/, intptr_t /*lparam*/) { return false; }
 };

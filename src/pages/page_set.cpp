@@ -77,3 +77,12 @@ bool PageSet::Dispatch(int id, int event, intptr_t p1, intptr_t p2)
     }
     return false;
 }
+
+bool PageSet::DispatchWindowMessage(unsigned msg, uintptr_t wparam, intptr_t lparam)
+{
+    for (Entry& entry : pages_) {
+        if (entry.built && entry.page->OnWindowMessage(msg, wparam, lparam))
+            return true;
+    }
+    return false;
+}

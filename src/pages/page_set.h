@@ -31,6 +31,9 @@ public:
     // The owning built page's answer; false when no built page owns `id`.
     bool Dispatch(int id, int event, intptr_t p1, intptr_t p2);
 
+    // The first built page that takes window message `msg`; false when none does.
+    bool DispatchWindowMessage(unsigned msg, uintptr_t wparam, intptr_t lparam);
+
 private:
     struct Entry {
         std::unique_ptr<Page> page;

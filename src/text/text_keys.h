@@ -68,6 +68,11 @@ inline constexpr int kTextOtherCopySilent = 925;
 inline constexpr int kTextReadNotStored = 926;
 
 // The settings page's own notices.
+// Macro page: recording.
+inline constexpr int kTextRecordingInWindowOnly = 970;
+inline constexpr int kTextRecordingRuns = 971;
+inline constexpr int kTextRecordingNotStored = 972;
+
 inline constexpr int kTextLanguageFileUnusable = 1110;
 inline constexpr int kTextNoMousePanel = 1111;
 inline constexpr int kTextAutostartUnchanged = 1112;
@@ -175,6 +180,8 @@ inline constexpr auto kTextKeys = std::to_array<int>({
     kTextFileNotWritten, kTextMacroGone,
     // keys page and assignment dialog
     kTextEmoji, kTextPressAKey, kTextCaptureInWindowOnly, kTextNoMacroYet,
+    // macro page: recording
+    kTextRecordingInWindowOnly, kTextRecordingRuns, kTextRecordingNotStored,
     kTextDatabaseTitle, kTextDatabaseUnusable, kTextDatabaseReadOnly, kTextChangeNotStored,
     kTextDatabaseFolderBlocked, kTextDatabaseIsFolder, kTextDatabaseNoAccess, kTextDatabaseBusy,
     kTextDatabaseUnreadable, kTextDescriptorMissing, kTextDescriptorDamaged, kTextLanguageFileFallback,

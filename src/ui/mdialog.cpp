@@ -5,6 +5,7 @@
 #include "ui/lists.h"
 #include "ui/mouse_ctrl.h"
 #include "ui/pictures.h"
+#include "ui/record_lists.h"
 #include "ui/skin.h"
 #include "ui/sliders.h"
 
@@ -94,6 +95,8 @@ constexpr ControlType kControlTypes[] = {
     {"MSlider", Make<MSlider>},
     {"DPISlider", Make<DPISlider>},
     {"DPIControl", Make<DPIControl>},
+    {"MacroList", Make<MacroList>},
+    {"CRecordList", Make<CRecordList>},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ui/mouse_ctrl.h"
 #include "ui/mwindow.h"
 #include "ui/pictures.h"
+#include "ui/record_lists.h"
 #include "ui/skin.h"
 #include "ui/sliders.h"
 #include "ui/ui_types.h"

@@ -10,6 +10,7 @@
 #include "pages/message_box.h"
 #include "pages/home_page.h"
 #include "pages/keys_page.h"
+#include "pages/macro_page.h"
 #include "pages/mouse_key_config_dlg.h"
 #include "pages/performance_page.h"
 #include "pages/settings_page.h"
@@ -248,6 +249,32 @@ TEST(MainWindow, FollowsTheMouseAwayAndBack)
     EXPECT_EQ(rig.window->CurrentPage(), kTabKeys);
     EXPECT_TRUE(ActionBarShown(rig));
     EXPECT_FALSE(rig.Control(HomePage::kNoDeviceArea)->IsVisible());
+}
+
+TEST(MainWindow, WhileTheMacroPageRecordsTheFrameIsStillAndALostMouseWaitsForStop)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.ShowTab(3));
+    ASSERT_TRUE(rig.Click(MacroPage::kAddMacro));
+    ASSERT_TRUE(rig.Click(MacroPage::kRecord));
+    const int frame[] = {kFrameTabs,          kProfileList,         kApplyButton,       kReadButton,
+                         kResetProfileButton, kImportProfileButton, kExportProfileButton};
+    for (int id : frame)
+        EXPECT_FALSE(rig.Control(id)->IsEnabled()) << id;
+
+    // The mouse goes: the page stays until the recording stops.
+    rig.Unplug();
+    ASSERT_TRUE(WaitFor([&] { return !rig.window->Look().connected; }));
+    EXPECT_EQ(rig.window->CurrentPage(), kTabMacros);
+    EXPECT_FALSE(rig.Control(kFrameTabs)->IsEnabled());
+    ASSERT_TRUE(rig.Click(MacroPage::kRecord));
+    EXPECT_EQ(rig.window->CurrentPage(), kTabHome);
+
+    rig.Plug();
+    ASSERT_TRUE(WaitFor([&] { return rig.window->Look().connected; }));
+    for (int id : frame)
+        EXPECT_TRUE(rig.Control(id)->IsEnabled()) << id;
 }
 
 TEST(MainWindow, UnrelatedHotPlugQueuesNothing)

@@ -5,6 +5,7 @@
 #include "app/window_test_support.h"
 
 #include "pages/keys_page.h"
+#include "pages/macro_page.h"
 #include "pages/main_frame.h"
 #include "pages/message_box.h"
 #include "pages/performance_page.h"
@@ -203,6 +204,36 @@ TEST(WindowFiles, AnEditTheDatabaseDoesNotTakeIsRefusedAtOnce)
         EXPECT_EQ(c.shown(rig), shown);
         EXPECT_EQ(c.stored(rig), stored);
     }
+}
+
+TEST(WindowFiles, AMacroEditTheDatabaseDoesNotTakeIsRefusedAtOnce)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    const int id = rig.store.AddMacro("Held");
+    ASSERT_GT(id, 0);
+    MacroRecord pause;
+    pause.macro_id = id;
+    pause.type = static_cast<int>(MacroEventType::Pause);
+    pause.value = 30;
+    pause.desc = PauseText(30);
+    pause.delay_time = 1;
+    ASSERT_TRUE(rig.store.ReplaceMacroRecords(id, {pause}));
+    ASSERT_TRUE(rig.ShowTab(3));
+    auto* events = rig.window->GetControl<CRecordList>(MacroPage::kEventList);
+    ASSERT_EQ(events->GetCount(), 1);
+
+    ASSERT_EQ(SettingsStoreProbe::Database(rig.store).Execute("PRAGMA query_only = ON"), kSQLiteOk);
+    BoxAnswerer told(CUIMessageBox::kOkId);
+    ASSERT_TRUE(events->ClickItem(0));
+    ASSERT_TRUE(rig.window->GetControl<MEdit>(MacroPage::kValue)->UserType("45"));
+    ASSERT_TRUE(WaitFor([&] { return told.Seen(); }));
+    EXPECT_EQ(told.Box().message, FormatText(LanText(kTextChangeNotStored), {DatabaseFileOf(rig)}));
+    EXPECT_EQ(events->GetItem(0)->text, PauseText(30));
+    std::vector<MacroRecord> stored;
+    rig.store.ListMacroRecords(id, stored);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].value, 30);
 }
 
 TEST(WindowFiles, AConfigFileThatCannotBeReadIsNamed)

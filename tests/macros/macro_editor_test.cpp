@@ -732,3 +732,55 @@ TEST_F(MacroEditorTest, AFailedWriteLeavesTheListAsStored)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MacroEditorTest, CopyAndDeleteByIndexActOnThatMacroAndKeepTheSelectionOnItsMacro)
+{
+    editor_.Refresh();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(editor_.AddMacro().changed);
+    const int first = editor_.Macros()[0].macro_id;
+    const int third = editor_.Macros()[2].macro_id;
+    editor_.SelectMacro(2);
+
+    ASSERT_TRUE(editor_.CopyMacro(0).changed);
+    ASSERT_EQ(editor_.Macros().size(), 4u);
+    EXPECT_EQ(editor_.Macros()[3].name, "Custom 1 Copy");
+    EXPECT_EQ(editor_.SelectedMacroId(), third);
+
+    ASSERT_TRUE(editor_.DeleteMacro(0).changed);
+    MacroData row;
+    EXPECT_FALSE(store().GetMacro(first, row));
+    EXPECT_EQ(editor_.SelectedMacroId(), third);
+    EXPECT_EQ(editor_.SelectedMacro(), 1);
+
+    EXPECT_FALSE(editor_.DeleteMacro(7).changed);
+    EXPECT_FALSE(editor_.CopyMacro(-1).changed);
+    EXPECT_EQ(editor_.Macros().size(), 3u);
+}
+
+TEST_F(MacroEditorTest, StoredEventsGoToTheirMacroWhicheverIsSelectedAndNeverOutliveIt)
+{
+    const int recorded = MacroWith({Event("↓  A", T::KeyDown, 'A', 1)}, "Recorded");
+    const int other = MacroWith({Event(" -   10 ms", T::Pause, 10, 9)}, "Other");
+    ASSERT_EQ(editor_.SelectedMacroId(), other);
+    const std::vector<MacroEventItem> events = {Event("↓  A", T::KeyDown, 'A', 1), Event("↑  A", T::KeyUp, 'A', 2)};
+
+    ASSERT_TRUE(editor_.StoreEvents(recorded, events));
+    EXPECT_EQ(Stored(recorded), events);
+    ExpectShownIsStored();
+    EXPECT_EQ(Stored(other).size(), 1u);
+
+    // Stored into the selected macro, the list shows them at once.
+    ASSERT_TRUE(editor_.StoreEvents(other, events));
+    EXPECT_EQ(editor_.Events(), events);
+
+    ASSERT_TRUE(store().DeleteMacro(recorded));
+    EXPECT_FALSE(editor_.StoreEvents(recorded, events));
+    EXPECT_TRUE(Stored(recorded).empty());
+    EXPECT_FALSE(editor_.StoreEvents(other, std::vector<MacroEventItem>(kMaxMacroEvents + 1, events[0])));
+    EXPECT_EQ(Stored(other), events);
+}
+
+}  // namespace

@@ -60,6 +60,7 @@ TEST_F(DialogTest, CreatesEveryControlTypeByName)
         {"CGifPicture", Is<CGifPicture>},   {"CArea", Is<CArea>},
         {"CRoundArea", Is<CRoundArea>},     {"CHelpButton", Is<CHelpButton>},
         {"MEdit", Is<MEdit>},               {"MouseCtrl", Is<MouseCtrl>},
+        {"MacroList", Is<MacroList>},       {"CRecordList", Is<CRecordList>},
     };
     int id = 100;
     for (const Case& c : cases) {

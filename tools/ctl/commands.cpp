@@ -22,6 +22,8 @@ const std::vector<CtlCommand>& CtlCommands()
         {"assign", "BUTTON FUNCTION [--profile N]", "give button 1..8 a function (below; qxv9ctl apply sends it)",
          RunAssign},
         {"monitor", "[--exit-after N]", "show what the mouse reports by itself until Ctrl+C", RunMonitor},
+        {"macros", "", "the stored macros: id, event count, play settings, name", RunMacros},
+        {"macro", "show ID", "the events of macro ID, as the macro page lists them", RunMacro},
         {"dump-macro-image", "", "the macro memory image the database's macros make", RunDumpMacroImage},
         {"virtual", "[--name NAME] COMMAND", "play the user of a running qxv9-virtual-mouse (virtual help)",
          RunVirtual},

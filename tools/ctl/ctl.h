@@ -84,6 +84,10 @@ int RunImportProfile(CtlContext& context, const std::vector<std::string>& argume
 int RunExportMacro(CtlContext& context, const std::vector<std::string>& arguments);
 int RunImportMacro(CtlContext& context, const std::vector<std::string>& arguments);
 
+// The commands of macro_commands.cpp.
+int RunMacros(CtlContext& context, const std::vector<std::string>& arguments);
+int RunMacro(CtlContext& context, const std::vector<std::string>& arguments);
+
 // Names for what the tables hold.
 const char* LinkStateName(LinkState state);
 const char* DevModeName(LinkState dev_mode);
