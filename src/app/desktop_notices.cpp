@@ -14,7 +14,7 @@ constexpr int kServiceTimeout = -1;
 
 }  // namespace
 
-DbusDesktopNotices::DbusDesktopNotices() : bus_(std::make_unique<QDBusConnection>(QDBusConnection::sessionBus())) {}
+DbusDesktopNotices::DbusDesktopNotices() = default;
 
 DbusDesktopNotices::DbusDesktopNotices(const std::string& bus_address)
     : private_name_("qx-v9-notices-" + std::to_string(reinterpret_cast<uintptr_t>(this)))
@@ -32,7 +32,9 @@ DbusDesktopNotices::~DbusDesktopNotices()
 
 bool DbusDesktopNotices::Notify(const std::string& title, const std::string& body)
 {
-    if (!bus_ || !bus_->isConnected())
+    if (!bus_)
+        bus_ = std::make_unique<QDBusConnection>(QDBusConnection::sessionBus());
+    if (!bus_->isConnected())
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, "Notify");
     QVariantMap hints;

@@ -17,7 +17,8 @@ public:
 
 class DbusDesktopNotices : public DesktopNotices {
 public:
-    // The session's own bus.
+    // The session's own bus, connected at the first notice: most runs never
+    // send one, and the connection would cost every start.
     DbusDesktopNotices();
     // A bus of its own, given by its address (tests).
     explicit DbusDesktopNotices(const std::string& bus_address);
@@ -26,6 +27,6 @@ public:
     bool Notify(const std::string& title, const std::string& body) override;
 
 private:
-    std::unique_ptr<QDBusConnection> bus_;
+    std::unique_ptr<QDBusConnection> bus_;  // none until the first notice on the session bus
     std::string private_name_;
 };

@@ -1,6 +1,9 @@
 #include "text/lan_text.h"
 
 #include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "platform/ini_file.h"
@@ -26,6 +29,32 @@ std::vector<int> LookupOrder()
     if (code == kEnglish)
         return {kEnglish};
     return {code, kEnglish};
+}
+
+// A language file as last read, kept while its size and time of change stay
+// the same: the window asks for hundreds of texts as it starts, and a file
+// changed meanwhile is still read again.
+std::shared_ptr<const IniFile> LanguageFile(int code)
+{
+    struct Read {
+        std::filesystem::file_time_type changed;
+        std::uintmax_t size = 0;
+        std::shared_ptr<const IniFile> file;
+    };
+    static std::mutex mutex;
+    static std::map<std::filesystem::path, Read> files;
+
+    const std::filesystem::path path = LanguageFilePath(code);
+    std::error_code ec;
+    const auto changed = std::filesystem::last_write_time(path, ec);
+    const std::uintmax_t size = ec ? 0 : std::filesystem::file_size(path, ec);
+    if (ec)
+        return std::make_shared<const IniFile>();
+    std::lock_guard lock(mutex);
+    Read& read = files[path];
+    if (!read.file || read.changed != changed || read.size != size)
+        read = {changed, size, std::make_shared<const IniFile>(IniFile::Load(path))};
+    return read.file;
 }
 
 const IniFile& BuiltInEnglish()
@@ -70,7 +99,7 @@ std::string LanText(std::string_view section, int id)
 {
     const std::string key = std::to_string(id);
     for (const int code : LookupOrder()) {
-        if (std::optional<std::string> text = IniFile::Load(LanguageFilePath(code)).Value(section, key))
+        if (std::optional<std::string> text = LanguageFile(code)->Value(section, key))
             return TruncateUtf16(*text, kMaxTextUnits);
     }
     return TruncateUtf16(BuiltInEnglish().Value(section, key).value_or(std::string()), kMaxTextUnits);

@@ -46,7 +46,7 @@ TEST_F(LanTextFiles, FollowsTheCurrentLanguageFile)
     SetCurrentLanguage(3082);
     EXPECT_EQ(LanText(71), "Inicio");
     EXPECT_EQ(LanText("lan", 71), "Inicio");
-    // Read again on every call: a changed file shows at once.
+    // A changed file shows at once.
     Write(3082, "[LAN]\n71=Principal\n");
     EXPECT_EQ(LanText(71), "Principal");
 }
