@@ -3,6 +3,7 @@
 #include "pages/file_actions.h"
 #include "pages/key_capture.h"
 #include "platform/clock.h"
+#include "protocol/macro_image.h"
 #include "store/settings_store.h"
 #include "text/lan_text.h"
 #include "text/text_keys.h"
@@ -125,6 +126,22 @@ MRect Box(int x, int y, int w, int h)
 RecordItem ToRecordItem(const MacroEventItem& item)
 {
     return {item.text, EventValueText(item.type, item.value), item.type, item.value, item.timestamp};
+}
+
+// A run of pauses longer than the mouse can wait in one event goes to it
+// shortened; the run's last pause says how long the mouse waits. The store
+// keeps what the user entered.
+void NoteShortenedPauses(const std::vector<MacroEventItem>& events, std::vector<RecordItem>& rows)
+{
+    std::vector<MacroRecord> steps(events.size());
+    for (size_t i = 0; i < events.size(); ++i) {
+        steps[i].type = events[i].type;
+        steps[i].value = events[i].value;
+    }
+    for (const ShortenedPauseRun& run : ShortenedPauses(steps)) {
+        if (run.last < rows.size())
+            rows[run.last].valueText += " " + FormatText(LanText(kTextPauseShortened), {std::to_string(run.sent_ms)});
+    }
 }
 
 const Kind* KindOf(int type)
@@ -490,6 +507,8 @@ void MacroPage::ShowEvents()
     rows.reserve(events.size());
     for (const MacroEventItem& item : events)
         rows.push_back(ToRecordItem(item));
+    if (!recorder_)
+        NoteShortenedPauses(events, rows);
     auto* list = Events();
     list->SetItems(std::move(rows), recorder_ ? -1 : editor_.SelectedEvent());
     if (recorder_)

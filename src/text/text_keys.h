@@ -100,6 +100,9 @@ inline constexpr int kTextTrayKept = 1143;
 // restore the mouse did not take.
 inline constexpr int kTextAppliedPartly = 1150;
 inline constexpr int kTextFactoryRestoreNotSent = 1151;
+// An event-list pause whose run the mouse gets shortened; "%s" is the
+// milliseconds it waits.
+inline constexpr int kTextPauseShortened = 1152;
 
 inline constexpr int kTextDefaultMacroName = 351;
 inline constexpr int kTextCopySuffix = 31;
@@ -197,5 +200,5 @@ inline constexpr auto kTextKeys = std::to_array<int>({
     kTextBatteryChargedTitle, kTextBatteryChargedBody, kTextTrayShowWindow, kTextTrayQuit, kTextTrayProfileMenu,
     kTextTrayStageMenu, kTextTrayProfile, kTextTrayStage, kTextTrayKeptTitle, kTextTrayKept,
     // a mouse updated only in part
-    kTextAppliedPartly, kTextFactoryRestoreNotSent,
+    kTextAppliedPartly, kTextFactoryRestoreNotSent, kTextPauseShortened,
 });

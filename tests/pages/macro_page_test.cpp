@@ -186,6 +186,29 @@ TEST_F(MacroPageTest, SelectingAnEventShowsItInTheEditor)
     EXPECT_EQ(Field(MacroPage::kYDistance)->GetEditText(), "3");
 }
 
+// Five pauses of 15 s in a row are more than one event of the mouse holds:
+// the run's last pause says what the mouse waits, and the store keeps them.
+TEST_F(MacroPageTest, APauseRunTheMouseGetsShortenedSaysSo)
+{
+    std::vector<MacroEventItem> events{Item("↓  A", T::KeyDown, 'A', 1)};
+    for (uint32_t group = 2; group <= 6; ++group)
+        events.push_back(Item(PauseText(15000), T::Pause, 15000, group));
+    events.push_back(Item("↑  A", T::KeyUp, 'A', 7));
+    const int id = StoreMacro("Long wait", events);
+    const std::vector<RecordItem> rows = Events()->Items();
+    ASSERT_EQ(rows.size(), events.size());
+    const std::string note = FormatText(LanText(kTextPauseShortened), {"65535"});
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].valueText.find(note) != std::string::npos, i == 5);
+    }
+    for (const MacroEventItem& stored : Stored(id)) {
+        if (stored.type == static_cast<int>(T::Pause)) {
+            EXPECT_EQ(stored.value, 15000);
+        }
+    }
+}
+
 TEST_F(MacroPageTest, EditsMovesInsertsAndDeletesReachTheStore)
 {
     const int id = StoreMacro("Edited", {Item("↓  A", T::KeyDown, 'A', 1), Item("↑  A", T::KeyUp, 'A', 1),
