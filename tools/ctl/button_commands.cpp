@@ -297,10 +297,8 @@ std::string AssignFunctionsHelp()
 int RunButtons(CtlContext& context, const std::vector<std::string>& arguments)
 {
     StoreOptions options;
-    if (!ParseOptions(context, arguments, "--db --profile", options) || !options.rest.empty()) {
-        std::fputs("usage: qxv9ctl buttons [--profile N] [--db FILE]\n", context.err);
+    if (!TakeArguments(context, arguments, "--db --profile", 0, "buttons [--profile N] [--db FILE]", options))
         return kExitUsage;
-    }
     SettingsStore store;
     int profile = 0;
     if (!OpenStore(context, options, store, profile))

@@ -54,6 +54,10 @@ struct StoreOptions {
 // False with a message for an option that is not one of `allowed`.
 bool ParseOptions(CtlContext& context, const std::vector<std::string>& arguments, std::string_view allowed,
                   StoreOptions& options);
+// ParseOptions with exactly `count` words beside the options; otherwise
+// false with "usage: qxv9ctl `usage`".
+bool TakeArguments(CtlContext& context, const std::vector<std::string>& arguments, std::string_view allowed,
+                   size_t count, const char* usage, StoreOptions& options);
 // Whether a command may make the database when there is none.
 enum class Missing { Refuse, Create };
 // Opens the program's database, or the --db file (which must be named like

@@ -38,16 +38,6 @@ int Finish(CtlContext& context, const FileOutcome& outcome, const char* kind)
     return kExitFailure;
 }
 
-// The arguments of a file command: exactly `count` words beside the options.
-bool TakeArguments(CtlContext& context, const std::vector<std::string>& arguments, std::string_view allowed,
-                   size_t count, const char* usage, StoreOptions& options)
-{
-    if (ParseOptions(context, arguments, allowed, options) && options.rest.size() == count)
-        return true;
-    std::fprintf(context.err, "usage: qxv9ctl %s\n", usage);
-    return false;
-}
-
 }  // namespace
 
 int RunExportProfile(CtlContext& context, const std::vector<std::string>& arguments)

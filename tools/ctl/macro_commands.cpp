@@ -48,10 +48,8 @@ std::string Padded(const std::string& text, size_t width)
 int RunMacros(CtlContext& context, const std::vector<std::string>& arguments)
 {
     StoreOptions options;
-    if (!ParseOptions(context, arguments, "--db", options) || !options.rest.empty()) {
-        std::fputs("usage: qxv9ctl macros [--db FILE]\n", context.err);
+    if (!TakeArguments(context, arguments, "--db", 0, "macros [--db FILE]", options))
         return kExitUsage;
-    }
     SettingsStore store;
     int profile = 0;
     if (!OpenStore(context, options, store, profile))

@@ -80,6 +80,15 @@ bool ParseOptions(CtlContext& context, const std::vector<std::string>& arguments
     return true;
 }
 
+bool TakeArguments(CtlContext& context, const std::vector<std::string>& arguments, std::string_view allowed,
+                   size_t count, const char* usage, StoreOptions& options)
+{
+    if (ParseOptions(context, arguments, allowed, options) && options.rest.size() == count)
+        return true;
+    std::fprintf(context.err, "usage: qxv9ctl %s\n", usage);
+    return false;
+}
+
 namespace {
 
 const char* DatabaseProblemText(DatabaseProblem problem)
@@ -293,10 +302,8 @@ int RunRead(CtlContext& context, const std::vector<std::string>& arguments)
 int RunApply(CtlContext& context, const std::vector<std::string>& arguments)
 {
     StoreOptions options;
-    if (!ParseOptions(context, arguments, "--db --profile", options) || !options.rest.empty()) {
-        std::fputs("usage: qxv9ctl apply [--profile N] [--db FILE]\n", context.err);
+    if (!TakeArguments(context, arguments, "--db --profile", 0, "apply [--profile N] [--db FILE]", options))
         return kExitUsage;
-    }
     SettingsStore store;
     int profile = 0;
     DeviceLock lock;
@@ -454,10 +461,8 @@ int RunMonitor(CtlContext& context, const std::vector<std::string>& arguments)
 int RunDumpMacroImage(CtlContext& context, const std::vector<std::string>& arguments)
 {
     StoreOptions options;
-    if (!ParseOptions(context, arguments, "--db", options) || !options.rest.empty()) {
-        std::fputs("usage: qxv9ctl dump-macro-image [--db FILE]\n", context.err);
+    if (!TakeArguments(context, arguments, "--db", 0, "dump-macro-image [--db FILE]", options))
         return kExitUsage;
-    }
     SettingsStore store;
     int profile = 0;
     if (!OpenStore(context, options, store, profile))
