@@ -1,10 +1,10 @@
 // The database file: where it lies, its schema, opening, emptying, and files
 // that cannot be used as it (foreign, corrupt, protected, in the way).
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
-#include <regex>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -17,6 +17,20 @@
 #include "support/store_probe.h"
 
 namespace {
+
+// QXV9_data_qvd.db.broken-YYYYMMDD-HHMMSS
+bool IsBrokenName(const std::string& name)
+{
+    const std::string prefix = "QXV9_data_qvd.db.broken-";
+    if (name.size() != prefix.size() + 15 || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        const bool dash = i == prefix.size() + 8;
+        if (dash ? name[i] != '-' : !std::isdigit(static_cast<unsigned char>(name[i])))
+            return false;
+    }
+    return true;
+}
 
 using namespace qxtest;
 
@@ -339,9 +353,7 @@ TEST(OpenForDevice, UnusableFileIsMovedAsideWithItsBytesAndReplaced)
         ASSERT_TRUE(aside);
         EXPECT_FALSE(store.TakeMovedAsideFile());
         EXPECT_EQ(aside->parent_path(), file.parent_path());
-        EXPECT_TRUE(std::regex_match(aside->filename().string(),
-                                     std::regex(R"(QXV9_data_qvd\.db\.broken-\d{8}-\d{6})")))
-            << *aside;
+        EXPECT_TRUE(IsBrokenName(aside->filename().string())) << *aside;
         EXPECT_TRUE(SameBytes(ReadBytes(*aside), original));
 
         ExpectCompleteSchema(file);
