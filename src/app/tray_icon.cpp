@@ -46,10 +46,13 @@ void TrayIcon::Show(const TrayState& state)
     tooltip_ = TrayTooltip(state);
     const std::string file = TrayIconFile(state);
     if (!shown_ || menu_stale_ || model != model_) {
-        menu_stale_ = false;
+        menu_stale_ = true;
         model_ = std::move(model);
-        BuildMenu();
     }
+    // The desktop's tray takes the menu as it stands; without a tray it is
+    // built only when asked for, not at every change of the mouse.
+    if (icon_)
+        UpdateMenu();
     if (icon_) {
         if (file != icon_file_)
             icon_->setIcon(QIcon(QString::fromStdString(ORMUI::SkinPath(file).string())));
@@ -73,6 +76,20 @@ void TrayIcon::ShowMessage(const std::string& title, const std::string& text)
 {
     if (icon_)
         icon_->showMessage(QString::fromStdString(title), QString::fromStdString(text));
+}
+
+QMenu& TrayIcon::Menu()
+{
+    UpdateMenu();
+    return menu_;
+}
+
+void TrayIcon::UpdateMenu()
+{
+    if (!menu_stale_)
+        return;
+    menu_stale_ = false;
+    BuildMenu();
 }
 
 void TrayIcon::BuildMenu()
@@ -124,8 +141,9 @@ QAction* TrayIcon::AddEntry(QMenu& menu, const TrayEntry& entry)
     return action;
 }
 
-QAction* TrayIcon::FindAction(TrayAction action, int value) const
+QAction* TrayIcon::FindAction(TrayAction action, int value)
 {
+    UpdateMenu();
     const QVariant wanted = EntryData(action, value);
     for (QAction* candidate : menu_.findChildren<QAction*>()) {
         if (candidate->data() == wanted)

@@ -41,11 +41,13 @@ public:
     const std::string& ToolTip() const { return tooltip_; }
     const std::string& IconFile() const { return icon_file_; }
     const TrayMenu& Model() const { return model_; }
-    QMenu& Menu() { return menu_; }
+    QMenu& Menu();
     // The menu's action for `action` and `value`, as the user would find it.
-    QAction* FindAction(TrayAction action, int value = 0) const;
+    QAction* FindAction(TrayAction action, int value = 0);
 
 private:
+    // Builds the menu from the model when it changed since the last build.
+    void UpdateMenu();
     void BuildMenu();
     QAction* AddEntry(QMenu& menu, const TrayEntry& entry);
 

@@ -24,6 +24,8 @@ constexpr Argb kResponsePanelColor = 0xE60F161E;
 constexpr Argb kWhite = 0xFFFFFFFF;
 
 // The mouse picture's size and where it sits in the callout control.
+// The largest picture of the start page.
+constexpr const char* kMousePictureImage = "device\\img_mouse.png";
 constexpr int kMouseWidth = 280;
 constexpr int kMouseHeight = 400;
 constexpr MPoint kMouseAt{180, 124};
@@ -69,7 +71,12 @@ int KeysPage::LabelOfList(int id)
     return (id - kFirstList) / 2 + 1;
 }
 
-KeysPage::KeysPage(PageHost host) : host_(std::move(host)) {}
+KeysPage::KeysPage(PageHost host) : host_(std::move(host))
+{
+    // The page is built only once a mouse answers; its picture is decoded
+    // meanwhile, while the window starts.
+    ReadSkinImageAhead(kMousePictureImage);
+}
 
 bool KeysPage::Owns(int id) const
 {
@@ -157,7 +164,7 @@ void KeysPage::Style()
     heading->SetFontWidth(18);
     heading->SetTextColor(kWhite);
     auto* mouse = dlg_->GetControl<MPicture>(kMousePicture);
-    mouse->SetImage("device\\img_mouse.png");
+    mouse->SetImage(kMousePictureImage);
     mouse->SetShowMode(ShowMode::Fit);
     for (int label = 1; label <= kButtonLabels; ++label) {
         MControl* number = dlg_->GetControl(kFirstLabel + 2 * (label - 1));
