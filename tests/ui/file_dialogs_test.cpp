@@ -30,11 +30,11 @@ struct SeenDialog {
     QWidget* parent = nullptr;
 };
 
-// Answers the next file dialog that opens: chooses `path`, or cancels when
-// it is empty. The choice is made again until the dialog closes (its file
-// list is filled on another thread, and an accept before that can be
-// ignored); a dialog still open after five seconds is cancelled, so that a
-// test fails rather than hangs.
+// Answers the next file dialog that opens: chooses `path` and closes the
+// dialog as accepted, or cancels when the path is empty. The dialog is
+// closed directly rather than through its accept(), which can ignore a
+// choice made before its file list was filled on another thread: the file
+// list is Qt's to test, what the program asks and takes back is ours.
 class DialogHand : public QObject {
 public:
     explicit DialogHand(fs::path path) : path_(std::move(path)), timer_(startTimer(kTickMs)) {}
@@ -57,22 +57,20 @@ protected:
                      dialog->isModal(),
                      !dialog->testOption(QFileDialog::DontConfirmOverwrite),
                      dialog->parentWidget()};
-        if (path_.empty() || ++tries_ * kTickMs > kPatienceMs) {
+        if (path_.empty()) {
             dialog->reject();
             return;
         }
         dialog->selectFile(QString::fromStdString(path_.string()));
-        // accept() is a slot: what the dialog's own button calls.
-        QMetaObject::invokeMethod(dialog, "accept");
+        // QFileDialog keeps done() protected; QDialog offers it.
+        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
     }
 
 private:
     static constexpr int kTickMs = 10;
-    static constexpr int kPatienceMs = 5000;
 
     fs::path path_;
     int timer_;
-    int tries_ = 0;
     SeenDialog seen_;
 };
 
