@@ -39,6 +39,9 @@ struct CtlCommand {
     int (*run)(CtlContext& context, const std::vector<std::string>& arguments);
 };
 
+// A macro id (digits, from 1 on); false with a message otherwise.
+bool ParseMacroId(CtlContext& context, std::string_view text, int& id);
+
 const std::vector<CtlCommand>& CtlCommands();
 
 class SettingsStore;

@@ -83,10 +83,8 @@ int RunExportMacro(CtlContext& context, const std::vector<std::string>& argument
     const std::string& id_text = options.rest[0];
     const std::string& file = options.rest[1];
     int macro_id = 0;
-    if (id_text.find_first_not_of("0123456789") != std::string::npos || (macro_id = ParseDecimal(id_text)) <= 0) {
-        std::fprintf(context.err, "qxv9ctl: a macro id is a number from 1 on, not '%s'\n", id_text.c_str());
+    if (!ParseMacroId(context, id_text, macro_id))
         return kExitUsage;
-    }
     SettingsStore store;
     int profile = 0;
     if (!OpenStore(context, options, store, profile))

@@ -70,6 +70,14 @@ bool ParseCount(std::string_view text, int& value)
     return true;
 }
 
+bool ParseMacroId(CtlContext& context, std::string_view text, int& id)
+{
+    if (ParseCount(text, id) && id > 0)
+        return true;
+    std::fprintf(context.err, "qxv9ctl: a macro id is a number from 1 on, not '%.*s'\n", int(text.size()), text.data());
+    return false;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2) {
