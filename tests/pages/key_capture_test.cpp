@@ -43,14 +43,7 @@ protected:
     {
         if (!server_.display())
             GTEST_SKIP() << "Xvfb could not start, so capture from the desktop cannot be tried here";
-        ::Display* x = server_.display();
-        const Window other = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 100, 100, 0, 0, 0);
-        XSelectInput(x, other, StructureNotifyMask);
-        XMapWindow(x, other);
-        for (XEvent event; event.type != MapNotify;)
-            XNextEvent(x, &event);
-        XSetInputFocus(x, other, RevertToParent, CurrentTime);
-        XSync(x, False);
+        server_.FocusAnotherWindow();
         display_ = std::make_unique<ScopedEnv>("DISPLAY", server_.name().c_str());
         Open();
     }

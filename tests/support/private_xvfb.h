@@ -88,6 +88,19 @@ public:
     PrivateXvfb& operator=(const PrivateXvfb&) = delete;
 
     ::Display* display() const { return display_; }
+
+    // Maps a window of "another program" and gives it the keyboard focus, so
+    // that what a test reads comes from the desktop, not its own window.
+    void FocusAnotherWindow() const
+    {
+        const Window other = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 100, 100, 0, 0, 0);
+        XSelectInput(display_, other, StructureNotifyMask);
+        XMapWindow(display_, other);
+        for (XEvent event; event.type != MapNotify;)
+            XNextEvent(display_, &event);
+        XSetInputFocus(display_, other, RevertToParent, CurrentTime);
+        XSync(display_, False);
+    }
     const std::string& name() const { return name_; }
 
     // Stops the server now, as a desktop session ending would. The test's own
