@@ -31,10 +31,12 @@ struct SeenDialog {
 };
 
 // Answers the next file dialog that opens: chooses `path` and closes the
-// dialog as accepted, or cancels when the path is empty. The dialog is
-// closed directly rather than through its accept(), which can ignore a
-// choice made before its file list was filled on another thread: the file
-// list is Qt's to test, what the program asks and takes back is ours.
+// dialog as accepted once it holds that path, or cancels when the path is
+// empty (or the dialog never takes it within ten seconds, so that a test
+// fails rather than hangs). It closes the dialog directly rather than through
+// its accept(), which can ignore a choice made before its file list was
+// filled on another thread: that list is Qt's to test, what the program asks
+// and takes back is ours.
 class DialogHand : public QObject {
 public:
     explicit DialogHand(fs::path path) : path_(std::move(path)), timer_(startTimer(kTickMs)) {}
@@ -61,16 +63,28 @@ protected:
             dialog->reject();
             return;
         }
-        dialog->selectFile(QString::fromStdString(path_.string()));
+        // The dialog takes the name only once its file list knows the
+        // folder: give it again until the dialog holds it, then close.
+        const QString wanted = QString::fromStdString(path_.string());
+        const QStringList selected = dialog->selectedFiles();
+        if (selected.isEmpty() || selected.front() != wanted) {
+            if (++tries_ * kTickMs > kPatienceMs)
+                dialog->reject();
+            else
+                dialog->selectFile(wanted);
+            return;
+        }
         // QFileDialog keeps done() protected; QDialog offers it.
         static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
     }
 
 private:
     static constexpr int kTickMs = 10;
+    static constexpr int kPatienceMs = 10000;
 
     fs::path path_;
     int timer_;
+    int tries_ = 0;
     SeenDialog seen_;
 };
 
