@@ -71,7 +71,7 @@ protected:
             if (++tries_ * kTickMs > kPatienceMs)
                 dialog->reject();
             else
-                dialog->selectFile(wanted);
+                GiveName(*dialog, wanted);
             return;
         }
         // QFileDialog keeps done() protected; QDialog offers it.
@@ -79,6 +79,15 @@ protected:
     }
 
 private:
+    // selectFile leaves the name field alone while it has the keyboard
+    // focus, which a shown dialog soon gives it: take the focus away first.
+    static void GiveName(QFileDialog& dialog, const QString& name)
+    {
+        if (QWidget* focused = dialog.focusWidget())
+            focused->clearFocus();
+        dialog.selectFile(name);
+    }
+
     static constexpr int kTickMs = 10;
     static constexpr int kPatienceMs = 10000;
 
