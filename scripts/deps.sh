@@ -5,7 +5,7 @@ QX_PACKAGES=(
   libsqlite3-dev libhidapi-dev libudev-dev
   qt6-base-dev libgl-dev
   libx11-dev libxi-dev libxtst-dev libxcb1-dev libxcb-xinput-dev libxcb-xkb-dev
-  libxkbcommon-dev libxkbcommon-x11-dev libglib2.0-dev gsettings-desktop-schemas
+  libxkbcommon-dev libxkbcommon-x11-dev libglib2.0-dev gsettings-desktop-schemas libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
   xvfb xauth x11-xkb-utils fonts-open-sans fonts-dejavu-core
   # the Debian package and its checks; rsvg-convert draws the skin and icon

@@ -13,6 +13,7 @@
 #include "device/device_descriptor.h"
 #include "device/hid_device_manager.h"
 #include "platform/clock.h"
+#include "platform/font_config.h"
 #include "platform/single_instance.h"
 #include "platform/text_output.h"
 #include "platform/user_folders.h"
@@ -164,6 +165,9 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // Read while the language, the lock and Qt start; the window's first
+    // text waits for it.
+    FontConfigReadAhead fonts;
     SetCurrentLanguage(ChooseStartupLanguage());
     const bool report = EnvSet("QXV9_REPORT");
     const RuntimeFolderCheck runtime = CheckRuntimeFolder();
@@ -183,7 +187,6 @@ int main(int argc, char** argv)
     // The window ends the run, not the last window closing: a message box
     // over a hidden window must not end the program.
     app.setQuitOnLastWindowClosed(false);
-    ORMUI::Manager::SetFontName("Open Sans Semibold");
 
     SettingsStore& store = SettingsStore::Instance();
     const std::filesystem::path data_folder = SettingsStore::ModelFolder(DocumentsFolder());
@@ -215,6 +218,8 @@ int main(int argc, char** argv)
             window->ShutDown();
         }
     };
+    fonts.Wait();
+    ORMUI::Manager::SetFontName("Open Sans Semibold");
     DeviceMainDlg dlg(std::move(parts));
     window = &dlg;
 
