@@ -147,7 +147,8 @@ void DeviceMainDlg::InitUI()
     settings_page_ = settings.get();
     pages_.Add(std::move(settings));
     RouteFrame();
-    pages_.Show(*this, kHomePage);
+    // No page is built yet: the first look of the mouse, moments later,
+    // chooses between the home page and the keys page.
 }
 
 PageHost DeviceMainDlg::Host()
@@ -596,7 +597,7 @@ intptr_t DeviceMainDlg::OnTabChange(intptr_t index)
         return 0;
     FollowPage(*this, page);
     current_page_ = page;
-    pages_.Show(*this, PlaceOfTab(page));
+    ShowPage(PlaceOfTab(page));
     ShowWindowMessage();
     return 1;
 }
@@ -607,8 +608,22 @@ void DeviceMainDlg::SelectPage(int index)
     if (page < 0)
         return;
     current_page_ = page;
-    pages_.Show(*this, PlaceOfTab(page));
+    ShowPage(PlaceOfTab(page));
     ShowWindowMessage();
+}
+
+void DeviceMainDlg::ShowPage(int place)
+{
+    const bool was_built = pages_.IsBuilt(place);
+    if (!pages_.Show(*this, place) || was_built)
+        return;
+    // Built just now: the mouse's news so far went by it.
+    Page& page = *pages_.Find(place);
+    if (look_shown_)
+        page.OnLook(look_);
+    if (versions_read_)
+        page.OnVersions(device_version_, receiver_version_);
+    page.OnBattery(battery_level_, battery_state_);
 }
 
 void DeviceMainDlg::OnProfileSelected()
@@ -908,6 +923,7 @@ void DeviceMainDlg::ShowVersionTexts(const std::string& device, const std::strin
         // Kept for the settings page, which may be built later.
         device_version_ = device;
         receiver_version_ = receiver;
+        versions_read_ = true;
         pages_.ForEachBuilt([&](Page& page) { page.OnVersions(device, receiver); });
     });
 }

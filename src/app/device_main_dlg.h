@@ -171,6 +171,8 @@ private:
     intptr_t OnTabChange(intptr_t index);
     // Selects tab `index` as the program, builds its page when needed.
     void SelectPage(int index);
+    // Builds the page of `place` on its first show and fills it.
+    void ShowPage(int place);
     void OnProfileSelected();
     void OnResetProfile();
     void OnImportProfile();
@@ -242,6 +244,7 @@ private:
     std::string database_name_;
     std::string device_version_ = "0.0.0";
     std::string receiver_version_ = "0.0.0";
+    bool versions_read_ = false;
     int battery_level_ = 0;
     int battery_state_ = kChargeUnknown;
     bool look_shown_ = false;

@@ -38,6 +38,7 @@ using namespace ORMUI;
 using namespace qxtest;
 
 namespace {
+constexpr int kHomeTab = 0;
 constexpr int kPerformanceTab = 2;
 }  // namespace
 
@@ -101,7 +102,8 @@ TEST(MainWindow, OpensOnTheKeysPageWithTheMouseReadAndSwitchesEveryTab)
     EXPECT_TRUE(rig.Control(kFrameTabs)->IsEnabled());
     EXPECT_EQ(rig.window->CurrentPage(), kTabKeys);
     EXPECT_TRUE(ActionBarShown(rig));
-    EXPECT_FALSE(rig.Control(HomePage::kNoDeviceArea)->IsVisible());
+    // The home page was never on show, so it was never built.
+    EXPECT_FALSE(rig.window->IsPageBuilt(kHomePage));
     EXPECT_EQ(rig.Control(kFrameVersion)->GetTitle(), rig.window->Descriptor().version);
 
     struct Case {
@@ -316,9 +318,13 @@ TEST(MainWindow, LooksOfEveryKindOfLink)
         ASSERT_TRUE(WaitFor([&] { return rig.Control(kFrameDeviceState)->GetTitle() == LanText(c.state_text); }));
         EXPECT_EQ(rig.Control(kFrameTabs)->IsEnabled(), c.usable);
         EXPECT_EQ(ActionBarShown(rig), c.usable);
-        EXPECT_EQ(rig.Control(HomePage::kNoDeviceArea)->IsVisible(), !c.usable);
         EXPECT_EQ(rig.window->CurrentPage(), c.usable ? kTabKeys : kTabHome);
         EXPECT_EQ(rig.window->GetControl<CDeviceState>(kFrameDeviceState)->IsLit(), c.lit);
+        // A home page built only now shows the same look.
+        if (c.usable) {
+            ASSERT_TRUE(rig.ShowTab(kHomeTab));
+        }
+        EXPECT_EQ(rig.Control(HomePage::kNoDeviceArea)->IsVisible(), !c.usable);
         MControl* hint = rig.Control(HomePage::kNoDeviceText);
         EXPECT_EQ(hint->IsVisible(), c.hint != 0);
         EXPECT_EQ(hint->GetTitle(), c.hint ? LanText(c.hint) : "");
@@ -562,7 +568,8 @@ TEST(MainWindow, APageIsBuiltOnItsFirstShowWithWhatIsCurrentThen)
 {
     WindowRig rig;
     ASSERT_TRUE(rig.Start());
-    EXPECT_TRUE(rig.window->IsPageBuilt(kHomePage));
+    EXPECT_TRUE(rig.window->IsPageBuilt(kKeysPage));
+    EXPECT_FALSE(rig.window->IsPageBuilt(kHomePage));
     EXPECT_FALSE(rig.window->IsPageBuilt(kPerformancePage));
     EXPECT_EQ(rig.window->GetControl(PerformancePage::kFirstStage), nullptr);
 
