@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The text of an initialisation file as UTF-8: UTF-16 with a byte-order mark
@@ -31,6 +32,8 @@ public:
 
     // The keys of the first section named `section`, in file order.
     std::vector<std::string> Keys(std::string_view section) const;
+    // Its entries as Value gives them, in file order; a key may repeat.
+    std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const;
 
 private:
     std::string text_;

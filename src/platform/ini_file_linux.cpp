@@ -112,6 +112,16 @@ std::optional<std::string> IniFile::Value(std::string_view section, std::string_
     return found;
 }
 
+std::vector<std::pair<std::string, std::string>> IniFile::Entries(std::string_view section) const
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    ForEachEntry(text_, section, [&](std::string_view k, std::string_view v) {
+        entries.emplace_back(k, Unquote(v));
+        return true;
+    });
+    return entries;
+}
+
 std::vector<std::string> IniFile::Keys(std::string_view section) const
 {
     std::vector<std::string> keys;

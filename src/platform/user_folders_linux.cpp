@@ -53,10 +53,12 @@ fs::path ExecutableFolder()
     return exe.parent_path();
 }
 
-fs::path ResourceFolder()
+namespace {
+
+// Beside the program when it runs from its build folder, else where it is
+// installed. Asked once: every text and picture is looked up under it.
+fs::path ShippedResourceFolder()
 {
-    if (fs::path over = EnvFolder("QXV9_RESOURCE_DIR"); !over.empty())
-        return over;
     const fs::path exe = ExecutableFolder();
     std::error_code ec;
     if (fs::exists(exe / "language", ec) || fs::exists(exe / "config.xml", ec))
@@ -65,6 +67,16 @@ fs::path ResourceFolder()
     if (fs::exists(installed, ec))
         return installed;
     return exe;
+}
+
+}  // namespace
+
+fs::path ResourceFolder()
+{
+    if (fs::path over = EnvFolder("QXV9_RESOURCE_DIR"); !over.empty())
+        return over;
+    static const fs::path shipped = ShippedResourceFolder();
+    return shipped;
 }
 
 fs::path ConfigFolder()

@@ -1,10 +1,12 @@
 #include "text/lan_text.h"
 
 #include <atomic>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/ini_file.h"
 #include "text/builtin_texts.h"
@@ -31,15 +33,49 @@ std::vector<int> LookupOrder()
     return {code, kEnglish};
 }
 
+std::string LowerAscii(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+// A language file with its texts by key, so that each of the hundreds of
+// texts the window asks for as it starts is found in one step. Keys compare
+// without regard to ASCII case; the first of a repeated key counts.
+class LanguageTexts {
+public:
+    LanguageTexts() = default;
+    explicit LanguageTexts(IniFile file) : file_(std::move(file))
+    {
+        for (auto& [key, text] : file_.Entries(kSection))
+            texts_.emplace(LowerAscii(key), std::move(text));
+    }
+
+    std::optional<std::string> Value(std::string_view section, const std::string& key) const
+    {
+        if (!EqualsIgnoreAsciiCase(section, kSection))
+            return file_.Value(section, key);
+        const auto text = texts_.find(LowerAscii(key));
+        if (text == texts_.end())
+            return std::nullopt;
+        return text->second;
+    }
+
+private:
+    IniFile file_;
+    std::unordered_map<std::string, std::string> texts_;
+};
+
 // A language file as last read, kept while its size and time of change stay
-// the same: the window asks for hundreds of texts as it starts, and a file
-// changed meanwhile is still read again.
-std::shared_ptr<const IniFile> LanguageFile(int code)
+// the same: a file changed meanwhile is read again.
+std::shared_ptr<const LanguageTexts> LanguageFile(int code)
 {
     struct Read {
         std::filesystem::file_time_type changed;
         std::uintmax_t size = 0;
-        std::shared_ptr<const IniFile> file;
+        std::shared_ptr<const LanguageTexts> file;
     };
     static std::mutex mutex;
     static std::map<std::filesystem::path, Read> files;
@@ -49,17 +85,17 @@ std::shared_ptr<const IniFile> LanguageFile(int code)
     const auto changed = std::filesystem::last_write_time(path, ec);
     const std::uintmax_t size = ec ? 0 : std::filesystem::file_size(path, ec);
     if (ec)
-        return std::make_shared<const IniFile>();
+        return std::make_shared<const LanguageTexts>();
     std::lock_guard lock(mutex);
     Read& read = files[path];
     if (!read.file || read.changed != changed || read.size != size)
-        read = {changed, size, std::make_shared<const IniFile>(IniFile::Load(path))};
+        read = {changed, size, std::make_shared<const LanguageTexts>(IniFile::Load(path))};
     return read.file;
 }
 
-const IniFile& BuiltInEnglish()
+const LanguageTexts& BuiltInEnglish()
 {
-    static const IniFile texts(DecodeIniText(BuiltInEnglishFile()));
+    static const LanguageTexts texts(IniFile(DecodeIniText(BuiltInEnglishFile())));
     return texts;
 }
 

@@ -1,8 +1,10 @@
 #include "platform/ini_file.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "platform/text.h"
 #include "support/temp_folder.h"
 
 using namespace qxtest;
@@ -50,7 +52,13 @@ TEST(IniFile, LooksUpLikeProfileFiles)
 {
     for (const auto& c : kLookups) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(IniFile(c.text).Value(c.section, c.key), c.expected);
+        const IniFile file(c.text);
+        EXPECT_EQ(file.Value(c.section, c.key), c.expected);
+        // Its entries, searched the same way, give the same answer.
+        const auto entries = file.Entries(c.section);
+        const auto first = std::find_if(entries.begin(), entries.end(),
+                                        [&](const auto& entry) { return EqualsIgnoreAsciiCase(entry.first, c.key); });
+        EXPECT_EQ(first == entries.end() ? std::nullopt : std::optional(first->second), c.expected);
     }
 }
 

@@ -49,6 +49,12 @@ TEST_F(LanTextFiles, FollowsTheCurrentLanguageFile)
     // A changed file shows at once.
     Write(3082, "[LAN]\n71=Principal\n");
     EXPECT_EQ(LanText(71), "Principal");
+    // Looked up as the system looks up profile files: the first of a
+    // repeated key, in the first section of the name only.
+    Write(3082, "[lan]\n71=Primero\n71=Segundo\n[OTHER]\n7771=x\n[LAN]\n7772=Tarde\n");
+    EXPECT_EQ(LanText(71), "Primero");
+    EXPECT_EQ(LanText(7772), "");
+    EXPECT_EQ(LanText("other", 7771), "x");
 }
 
 // A missing or damaged file never blanks the window: each text the file
