@@ -119,6 +119,7 @@ void MButton::DrawMark(QPainter& p)
 void CIconButton::SetIcon(const std::string& name)
 {
     icon_ = name;
+    ReadSkinImageAhead(name);
     update();
 }
 
@@ -200,6 +201,7 @@ CSwitchButton::CSwitchButton() : ButtonBase(Toggle::Flip)
 void CSwitchButton::SetImages(const std::string& off, const std::string& on)
 {
     on_ = on;
+    ReadSkinImageAhead(on);
     SetImage(off);
 }
 

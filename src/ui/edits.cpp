@@ -15,6 +15,9 @@ namespace ORMUI {
 namespace {
 
 const QMargins kEditMargins(6, 6, 6, 6);
+// The number field's step buttons.
+constexpr const char* kUpImage = "img_btn_addvalue.png";
+constexpr const char* kDownImage = "img_btn_subtract.png";
 
 QString ColorName(Argb color)
 {
@@ -303,6 +306,8 @@ void MEdit::paintEvent(QPaintEvent*)
 
 NumberEdit::NumberEdit()
 {
+    ReadSkinImageAhead(kUpImage);
+    ReadSkinImageAhead(kDownImage);
     SetValidatorPattern(QStringLiteral("-?[0-9]*"));
     SetAlignment(Align::Center);
 }
@@ -366,8 +371,8 @@ void NumberEdit::paintEvent(QPaintEvent* event)
     MEdit::paintEvent(event);
     QPainter p(this);
     const int frame = isEnabled() ? 0 : 3;
-    const QPixmap up = SkinImage("img_btn_addvalue.png");
-    const QPixmap down = SkinImage("img_btn_subtract.png");
+    const QPixmap up = SkinImage(kUpImage);
+    const QPixmap down = SkinImage(kDownImage);
     const qreal inset = 2 * Scale();
     const QRectF upArea = UpRect().adjusted(inset, inset, -inset, -inset);
     const QRectF downArea = DownRect().adjusted(inset, inset, -inset, -inset);

@@ -148,6 +148,7 @@ MTabCtrl::MTabCtrl()
 int MTabCtrl::InsertItem(int itemId, const std::string& icon, const std::string& text, int pageId)
 {
     items_.push_back({itemId, icon, text, pageId});
+    ReadSkinImageAhead(icon);
     update();
     return int(items_.size()) - 1;
 }

@@ -307,6 +307,8 @@ void BatteryCtrl::SetBatteryIcon(const std::string& background, const std::strin
 {
     charge_ = charge;
     value_ = value;
+    ReadSkinImageAhead(charge);
+    ReadSkinImageAhead(value);
     SetImage(background);
 }
 

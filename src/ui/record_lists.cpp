@@ -54,6 +54,7 @@ void RowList::SetRowHeight(int height)
 void RowList::SetMoreImage(const std::string& name)
 {
     more_ = name;
+    ReadSkinImageAhead(name);
     update();
 }
 
@@ -485,6 +486,7 @@ void CRecordList::SetItems(std::vector<RecordItem> items, int selected)
 void CRecordList::SetItemIcon(const std::string& name)
 {
     icon_ = name;
+    ReadSkinImageAhead(name);
     update();
 }
 

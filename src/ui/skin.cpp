@@ -70,7 +70,12 @@ void ReadSkinImageAhead(const std::string& name)
     auto decoded = std::make_shared<std::promise<QImage>>();
     ImagesAhead().emplace(name, decoded->get_future().share());
     const QString path = QString::fromStdString(SkinPath(name).string());
-    QThreadPool::globalInstance()->start([decoded, path] { decoded->set_value(QImage(path)); });
+    QThreadPool::globalInstance()->start([decoded, path] {
+        // In the form a pixmap keeps, so that taking it costs no copy.
+        QImage image(path);
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        decoded->set_value(std::move(image));
+    });
 }
 
 QPixmap SkinImage(const std::string& name)
@@ -82,9 +87,9 @@ QPixmap SkinImage(const std::string& name)
     if (QPixmapCache::find(key, &image))
         return image;
     if (const auto ahead = ImagesAhead().find(name); ahead != ImagesAhead().end()) {
-        const QImage decoded = ahead->second.get();
+        QImage decoded = ahead->second.get();
         ImagesAhead().erase(ahead);
-        image = QPixmap::fromImage(decoded);
+        image = QPixmap::fromImage(std::move(decoded));
     } else {
         image.load(QString::fromStdString(SkinPath(name).string()));
     }

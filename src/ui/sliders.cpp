@@ -31,6 +31,7 @@ void MSlider::SetProgress(int position)
 void MSlider::SetThumbImage(const std::string& name)
 {
     thumb_ = name;
+    ReadSkinImageAhead(name);
     update();
 }
 
