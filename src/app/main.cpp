@@ -165,9 +165,6 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // Read while the language, the lock and Qt start; the window's first
-    // text waits for it.
-    FontConfigReadAhead fonts;
     SetCurrentLanguage(ChooseStartupLanguage());
     const bool report = EnvSet("QXV9_REPORT");
     const RuntimeFolderCheck runtime = CheckRuntimeFolder();
@@ -180,6 +177,9 @@ int main(int argc, char** argv)
         return Refuse(argc, argv, report, LanText(kTextOtherCopySilent));
     }
 
+    // Read while Qt and the store start; the window's first text waits for
+    // it. A second start never needs it.
+    FontConfigReadAhead fonts;
     QApplication app(argc, argv);
     // The largest picture is read while everything else starts; not sooner,
     // as the first thread to use Qt becomes its main thread.
