@@ -23,12 +23,11 @@ namespace {
 
 using Code = std::array<uint8_t, 4>;
 
-class KeysApplyTest : public KeysFixture, public WorkerObserver {
+class KeysApplyTest : public KeysFixture {
 public:
     void SetUp() override
     {
         Open();
-        worker.ScanDevices();
         RunTask(kTaskInitialRead);
         ASSERT_GT(t.store.AddMacro("Reload"), 0);
         fire = t.store.AddMacro("Fire");
@@ -36,33 +35,13 @@ public:
         UnlockLeftButton();
     }
 
-    // WorkerObserver: what the window does with the worker's calls.
-    void DeviceLookChanged(const DeviceLook&) override {}
-    void ReloadPages(int) override { Page().Fill(); }
-    void ShowVersionTexts(const std::string&, const std::string&) override {}
-    void ShowBattery(int, int) override {}
-    void ShowDpiStage(int) override {}
-    void ShowReportRate(int) override {}
-    void ShowLightMode(int) override {}
-    void RestorePointerDefaults() override {}
-    void FactoryRestoreDone() override {}
-    void TaskFinished(int, int, TaskResult result) override { results.push_back(result); }
-
-    TaskResult RunTask(int code)
-    {
-        worker.QueueTask(code);
-        while (worker.PendingTasks() > 0)
-            worker.Step();
-        return results.back();
-    }
+    TaskResult RunTask(int code) { return worker.Run(code); }
 
     Code Slot(int key_code) { return device.ButtonSlot(profile, PositionForKeyCode(key_code)); }
 
     ManualClock clock;
     qxtest::TestDevice device{clock, VirtualKind::Cable};
-    worker_test::RecordingOutput output;
-    DeviceWorker worker{clock, *device.manager, t.store, qxtest::TestModes(), *this, output};
-    std::vector<TaskResult> results;
+    worker_test::PageWorker worker{clock, *device.manager, t.store, [this] { Page().Fill(); }};
     int fire = 0;
 };
 

@@ -24,33 +24,15 @@ struct CtlOutput {
     std::vector<std::string> lines;
 };
 
-class MacroApplyTest : public MacroFixture, public WorkerObserver {
+class MacroApplyTest : public MacroFixture {
 public:
     void SetUp() override
     {
         Open();
-        worker.ScanDevices();
         ASSERT_EQ(RunTask(kTaskInitialRead), TaskResult::Succeeded);
     }
 
-    void DeviceLookChanged(const DeviceLook&) override {}
-    void ReloadPages(int) override { Page().Fill(); }
-    void ShowVersionTexts(const std::string&, const std::string&) override {}
-    void ShowBattery(int, int) override {}
-    void ShowDpiStage(int) override {}
-    void ShowReportRate(int) override {}
-    void ShowLightMode(int) override {}
-    void RestorePointerDefaults() override {}
-    void FactoryRestoreDone() override {}
-    void TaskFinished(int, int, TaskResult result) override { results.push_back(result); }
-
-    TaskResult RunTask(int code)
-    {
-        worker.QueueTask(code);
-        while (worker.PendingTasks() > 0)
-            worker.Step();
-        return results.back();
-    }
+    TaskResult RunTask(int code) { return worker.Run(code); }
 
     CtlOutput Ctl(std::vector<std::string> args)
     {
@@ -67,9 +49,7 @@ public:
     }
 
     qxtest::TestDevice device{clock, VirtualKind::Cable};
-    worker_test::RecordingOutput output;
-    DeviceWorker worker{clock, *device.manager, t.store, qxtest::TestModes(), *this, output};
-    std::vector<TaskResult> results;
+    worker_test::PageWorker worker{clock, *device.manager, t.store, [this] { Page().Fill(); }};
 };
 
 // The bytes of dump-macro-image's lines "0040  32 00 42 ...", after its summary line.

@@ -3,6 +3,7 @@
 // a real store and a virtual mouse.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -115,6 +116,44 @@ public:
 private:
     mutable std::mutex mutex_;
     std::u16string units_;
+};
+
+// A worker run on a page test's own thread, standing in for the window: when
+// the worker reloads the pages the page is refilled; the rest of its news has
+// no page to go to here.
+class PageWorker : private WorkerObserver {
+public:
+    PageWorker(Clock& clock, HidDeviceManager& manager, SettingsStore& store, std::function<void()> refill)
+        : refill_(std::move(refill)), worker_(clock, manager, store, qxtest::TestModes(), *this, output_)
+    {
+        worker_.ScanDevices();
+    }
+
+    // Queues `code` and steps until nothing is queued; the last task's result.
+    TaskResult Run(int code)
+    {
+        worker_.QueueTask(code);
+        while (worker_.PendingTasks() > 0)
+            worker_.Step();
+        return results_.back();
+    }
+
+private:
+    void DeviceLookChanged(const DeviceLook&) override {}
+    void ReloadPages(int) override { refill_(); }
+    void ShowVersionTexts(const std::string&, const std::string&) override {}
+    void ShowBattery(int, int) override {}
+    void ShowDpiStage(int) override {}
+    void ShowReportRate(int) override {}
+    void ShowLightMode(int) override {}
+    void RestorePointerDefaults() override {}
+    void FactoryRestoreDone() override {}
+    void TaskFinished(int, int, TaskResult result) override { results_.push_back(result); }
+
+    std::function<void()> refill_;
+    RecordingOutput output_;
+    std::vector<TaskResult> results_;
+    DeviceWorker worker_;
 };
 
 // A worker on a real store and one virtual mouse, scanned once.
