@@ -1,7 +1,7 @@
 // GNOME's mouse settings through GIO: org.gnome.desktop.peripherals.mouse keys
 // speed, accel-profile and double-click. GNOME has no wheel-lines setting, so
 // that value stays in the program's own file.
-#include <gio/gio.h>
+#include "platform/gio_linux.h"
 
 #include <cstring>
 #include <memory>
@@ -20,13 +20,13 @@ constexpr const char* kProfileOn = "default";
 constexpr const char* kProfileOff = "flat";
 
 struct SchemaUnref {
-    void operator()(GSettingsSchema* schema) const { g_settings_schema_unref(schema); }
+    void operator()(GSettingsSchema* schema) const { Gio()->g_settings_schema_unref(schema); }
 };
 struct KeyUnref {
-    void operator()(GSettingsSchemaKey* key) const { g_settings_schema_key_unref(key); }
+    void operator()(GSettingsSchemaKey* key) const { Gio()->g_settings_schema_key_unref(key); }
 };
 struct ObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
+    void operator()(gpointer object) const { Gio()->g_object_unref(object); }
 };
 struct Free {
     void operator()(gpointer memory) const { g_free(memory); }
@@ -36,10 +36,10 @@ struct Free {
 // mismatch would make GIO's typed getters fail with a critical warning.
 bool HasKeyOfType(GSettingsSchema* schema, const char* key, const char* type)
 {
-    if (!g_settings_schema_has_key(schema, key))
+    if (!Gio()->g_settings_schema_has_key(schema, key))
         return false;
-    std::unique_ptr<GSettingsSchemaKey, KeyUnref> found(g_settings_schema_get_key(schema, key));
-    return g_variant_type_equal(g_settings_schema_key_get_value_type(found.get()), G_VARIANT_TYPE(type));
+    std::unique_ptr<GSettingsSchemaKey, KeyUnref> found(Gio()->g_settings_schema_get_key(schema, key));
+    return g_variant_type_equal(Gio()->g_settings_schema_key_get_value_type(found.get()), G_VARIANT_TYPE(type));
 }
 
 class GSettingsMouseSettings final : public DesktopMouseSettings {
@@ -52,7 +52,7 @@ public:
     {
         // Writes travel to the desktop's store in the background; hand them
         // over before the program may end.
-        g_settings_sync();
+        Gio()->g_settings_sync();
     }
 
     MouseSettingsBackend Backend() const override { return MouseSettingsBackend::GSettings; }
@@ -66,25 +66,25 @@ public:
 
     int PointerSpeed() const override
     {
-        return PointerSpeedFromUnit(g_settings_get_double(settings_.get(), kSpeed));
+        return PointerSpeedFromUnit(Gio()->g_settings_get_double(settings_.get(), kSpeed));
     }
 
     bool PointerPrecision() const override
     {
         if (!hasAccelProfile_)
             return StoredMouseValue(MouseSetting::PointerPrecision) != 0;
-        std::unique_ptr<gchar, Free> profile(g_settings_get_string(settings_.get(), kAccelProfile));
+        std::unique_ptr<gchar, Free> profile(Gio()->g_settings_get_string(settings_.get(), kAccelProfile));
         return std::strcmp(profile.get(), kProfileOff) != 0;
     }
 
     int WheelLines() const override { return StoredMouseValue(MouseSetting::WheelLines); }
 
-    int DoubleClickTime() const override { return g_settings_get_int(settings_.get(), kDoubleClick); }
+    int DoubleClickTime() const override { return Gio()->g_settings_get_int(settings_.get(), kDoubleClick); }
 
 protected:
     bool WritePointerSpeed(int speed) override
     {
-        return g_settings_set_double(settings_.get(), kSpeed, PointerSpeedToUnit(speed));
+        return Gio()->g_settings_set_double(settings_.get(), kSpeed, PointerSpeedToUnit(speed));
     }
 
     bool WritePointerPrecision(bool on) override
@@ -93,12 +93,12 @@ protected:
             return StoreMouseValue(MouseSetting::PointerPrecision, on);
         if (PointerPrecision() == on)
             return true;  // keeps an "adaptive" chosen elsewhere
-        return g_settings_set_string(settings_.get(), kAccelProfile, on ? kProfileOn : kProfileOff);
+        return Gio()->g_settings_set_string(settings_.get(), kAccelProfile, on ? kProfileOn : kProfileOff);
     }
 
     bool WriteWheelLines(int lines) override { return StoreMouseValue(MouseSetting::WheelLines, lines); }
 
-    bool WriteDoubleClickTime(int ms) override { return g_settings_set_int(settings_.get(), kDoubleClick, ms); }
+    bool WriteDoubleClickTime(int ms) override { return Gio()->g_settings_set_int(settings_.get(), kDoubleClick, ms); }
 
 private:
     std::unique_ptr<GSettings, ObjectUnref> settings_;
@@ -111,14 +111,17 @@ std::unique_ptr<DesktopMouseSettings> OpenGSettingsMouseSettings(GSettingsBacken
 {
     // GIO ends the program when asked for a schema it does not have, so the
     // schema and every key are looked up first.
-    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    const GioCalls* gio = Gio();
+    if (!gio)
+        return nullptr;
+    GSettingsSchemaSource* source = gio->g_settings_schema_source_get_default();
     if (!source)
         return nullptr;
-    std::unique_ptr<GSettingsSchema, SchemaUnref> schema(g_settings_schema_source_lookup(source, kSchema, TRUE));
+    std::unique_ptr<GSettingsSchema, SchemaUnref> schema(gio->g_settings_schema_source_lookup(source, kSchema, TRUE));
     if (!schema || !HasKeyOfType(schema.get(), kSpeed, "d") || !HasKeyOfType(schema.get(), kDoubleClick, "i"))
         return nullptr;
     const bool hasAccelProfile = HasKeyOfType(schema.get(), kAccelProfile, "s");
-    GSettings* settings = g_settings_new_full(schema.get(), store, nullptr);
+    GSettings* settings = gio->g_settings_new_full(schema.get(), store, nullptr);
     if (!settings)
         return nullptr;
     return std::make_unique<GSettingsMouseSettings>(settings, hasAccelProfile);

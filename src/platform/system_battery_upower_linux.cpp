@@ -1,7 +1,7 @@
 // UPower's view of the batteries of input devices, asked over D-Bus with GIO.
 #include "platform/system_battery.h"
 
-#include <gio/gio.h>
+#include "platform/gio_linux.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +19,8 @@ constexpr guint32 kStateCharging = 1;
 struct ConnectionClose {
     void operator()(GDBusConnection* connection) const
     {
-        g_dbus_connection_close_sync(connection, nullptr, nullptr);
-        g_object_unref(connection);
+        Gio()->g_dbus_connection_close_sync(connection, nullptr, nullptr);
+        Gio()->g_object_unref(connection);
     }
 };
 struct VariantUnref {
@@ -39,7 +39,7 @@ Connection Connect(const std::string& bus_address)
     std::unique_ptr<gchar, Free> system;
     const char* address = bus_address.c_str();
     if (bus_address.empty()) {
-        system.reset(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, &error));
+        system.reset(Gio()->g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, &error));
         g_clear_error(&error);
         if (!system)
             return nullptr;
@@ -47,7 +47,7 @@ Connection Connect(const std::string& bus_address)
     }
     const auto flags = GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
                                             | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(address, flags, nullptr, nullptr, &error);
+    GDBusConnection* connection = Gio()->g_dbus_connection_new_for_address_sync(address, flags, nullptr, nullptr, &error);
     g_clear_error(&error);
     return Connection(connection);
 }
@@ -57,7 +57,7 @@ Variant Call(GDBusConnection* connection, const char* path, const char* interfac
              GVariant* arguments, const char* reply_type)
 {
     GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(connection, kService, path, interface, method, arguments,
+    GVariant* reply = Gio()->g_dbus_connection_call_sync(connection, kService, path, interface, method, arguments,
                                                   G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NO_AUTO_START,
                                                   kCallTimeoutMs, nullptr, &error);
     g_clear_error(&error);
@@ -108,7 +108,7 @@ std::optional<SystemBattery> BatteryOf(GVariant* properties)
 
 std::optional<SystemBattery> ReadUPowerBattery(const std::string& address, const std::string& bus_address)
 {
-    if (address.empty())
+    if (address.empty() || !Gio())
         return std::nullopt;
     const Connection connection = Connect(bus_address);
     if (!connection)
