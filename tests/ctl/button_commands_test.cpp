@@ -12,9 +12,7 @@
 
 #include "buttons/button_labels.h"
 #include "buttons/key_codes.h"
-#include "platform/user_folders.h"
 #include "store/settings_store.h"
-#include "support/child_process.h"
 #include "support/programs.h"
 #include "support/temp_folder.h"
 #include "text/lan_text.h"
@@ -23,10 +21,7 @@ namespace {
 
 using F = ButtonFunction;
 
-struct Outcome {
-    int exit = -1;
-    std::vector<std::string> lines;
-};
+using Outcome = qxtest::CtlRun;
 
 class ButtonCommands : public testing::Test {
 protected:
@@ -49,14 +44,7 @@ protected:
             args.push_back("--db");
             args.push_back(SettingsStore::DatabaseFile(folder.path(), "QX-V9").string());
         }
-        qxtest::ChildProcess ctl;
-        Outcome outcome;
-        if (!ctl.Start((ExecutableFolder() / "qxv9ctl").string(), args))
-            return outcome;
-        while (const auto line = ctl.ReadLine(10000))
-            outcome.lines.push_back(*line);
-        outcome.exit = ctl.Wait(10000).value_or(-1);
-        return outcome;
+        return qxtest::RunCtl(args);
     }
 
     // The rows of `profile`, read from the file as the program would.

@@ -7,19 +7,15 @@
 #include <vector>
 
 #include "macros/macro_model.h"
-#include "platform/user_folders.h"
 #include "store/settings_store.h"
-#include "support/child_process.h"
+#include "support/programs.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 using T = MacroEventType;
 
-struct Outcome {
-    int exit = -1;
-    std::vector<std::string> lines;
-};
+using Outcome = qxtest::CtlRun;
 
 MacroRecord Record(T type, int value, const std::string& desc, int stamp)
 {
@@ -65,14 +61,7 @@ protected:
     {
         args.push_back("--db");
         args.push_back(SettingsStore::DatabaseFile(folder.path(), "QX-V9").string());
-        qxtest::ChildProcess ctl;
-        Outcome outcome;
-        if (!ctl.Start((ExecutableFolder() / "qxv9ctl").string(), args))
-            return outcome;
-        while (const auto line = ctl.ReadLine(10000))
-            outcome.lines.push_back(*line);
-        outcome.exit = ctl.Wait(10000).value_or(-1);
-        return outcome;
+        return qxtest::RunCtl(args);
     }
 
     qxtest::TempFolder folder;

@@ -5,8 +5,7 @@
 // macro show lists the events as the page does.
 #include "macro_test_support.h"
 
-#include "platform/user_folders.h"
-#include "support/child_process.h"
+#include "support/programs.h"
 #include "worker/task_codes.h"
 #include "worker/worker_test_support.h"
 
@@ -19,11 +18,6 @@ using keys_test::kKeyShift;
 
 namespace {
 
-struct CtlOutput {
-    int exit = -1;
-    std::vector<std::string> lines;
-};
-
 class MacroApplyTest : public MacroFixture {
 public:
     void SetUp() override
@@ -34,18 +28,11 @@ public:
 
     TaskResult RunTask(int code) { return worker.Run(code); }
 
-    CtlOutput Ctl(std::vector<std::string> args)
+    qxtest::CtlRun Ctl(std::vector<std::string> args)
     {
         args.push_back("--db");
         args.push_back(t.File().string());
-        qxtest::ChildProcess ctl;
-        CtlOutput output;
-        if (!ctl.Start((ExecutableFolder() / "qxv9ctl").string(), args))
-            return output;
-        while (const auto line = ctl.ReadLine(10000))
-            output.lines.push_back(*line);
-        output.exit = ctl.Wait(10000).value_or(-1);
-        return output;
+        return qxtest::RunCtl(args);
     }
 
     qxtest::TestDevice device{clock, VirtualKind::Cable};
@@ -98,7 +85,7 @@ TEST_F(MacroApplyTest, TheMouseHoldsTheImageQxv9ctlMakesOfTheRecordedMacros)
     ASSERT_GT(t.store.SaveKeyAssignment(button), 0);
     ASSERT_EQ(RunTask(kTaskApply), TaskResult::Succeeded);
 
-    const CtlOutput dump = Ctl({"dump-macro-image"});
+    const qxtest::CtlRun dump = Ctl({"dump-macro-image"});
     ASSERT_EQ(dump.exit, 0);
     ASSERT_GE(dump.lines.size(), 2u);
     EXPECT_EQ(dump.lines[0].rfind("2 macros, ", 0), 0u) << dump.lines[0];
@@ -110,7 +97,7 @@ TEST_F(MacroApplyTest, TheMouseHoldsTheImageQxv9ctlMakesOfTheRecordedMacros)
 
     // qxv9ctl lists each macro's events as the page shows them.
     for (const int id : {burst, clicks}) {
-        const CtlOutput shown = Ctl({"macro", "show", std::to_string(id)});
+        const qxtest::CtlRun shown = Ctl({"macro", "show", std::to_string(id)});
         ASSERT_EQ(shown.exit, 0);
         const std::vector<MacroEventItem> stored = Stored(id);
         ASSERT_EQ(shown.lines.size(), stored.size() + 1);

@@ -56,4 +56,16 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     return run;
 }
 
+CtlRun RunCtl(const std::vector<std::string>& args)
+{
+    CtlRun run;
+    ChildProcess ctl;
+    if (!ctl.Start((ExecutableFolder() / "qxv9ctl").string(), args))
+        return run;
+    while (const auto line = ctl.ReadLine(kPatienceMs))
+        run.lines.push_back(*line);
+    run.exit = ctl.Wait(kPatienceMs).value_or(-1);
+    return run;
+}
+
 }  // namespace qxtest

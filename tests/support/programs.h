@@ -28,4 +28,12 @@ struct ProgramRun {
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env = {}, int timeout_ms = 60000);
 
+// What qxv9ctl (next to the test program) printed on standard output, line
+// by line, and its exit code; -1 when it could not start or had to be killed.
+struct CtlRun {
+    int exit = -1;
+    std::vector<std::string> lines;
+};
+CtlRun RunCtl(const std::vector<std::string>& args);
+
 }  // namespace qxtest
