@@ -211,7 +211,8 @@ bool ParseFunction(CtlContext& context, SettingsStore& store, const std::vector<
     }
     if (EqualsIgnoreAsciiCase(kind, "macro")) {
         std::vector<MacroData> macros;
-        store.ListMacros(macros);
+        if (store.ListMacros(macros) < 0)
+            return refuse("the macros could not be read from " + store.DatabasePath().string());
         const auto it = std::find_if(macros.begin(), macros.end(), [&](const MacroData& m) { return m.name == value; });
         if (it == macros.end())
             return refuse("there is no macro named '" + value + "'");

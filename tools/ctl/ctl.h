@@ -70,6 +70,9 @@ enum class Missing { Refuse, Create };
 // the defaults, and apply would send them.
 bool OpenStore(CtlContext& context, const StoreOptions& options, SettingsStore& store, int& profile,
                Missing missing = Missing::Refuse);
+// Says that the macros of `store` could not be read (a database that another
+// program holds, or damaged past its opening); returns the failure exit code.
+int MacrosUnread(CtlContext& context, const SettingsStore& store);
 
 // The commands of device_commands.cpp.
 int RunList(CtlContext& context, const std::vector<std::string>& arguments);

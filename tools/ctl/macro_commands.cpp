@@ -55,16 +55,20 @@ int RunMacros(CtlContext& context, const std::vector<std::string>& arguments)
     if (!OpenStore(context, options, store, profile))
         return kExitFailure;
     std::vector<MacroData> macros;
-    store.ListMacros(macros);
+    std::vector<std::vector<MacroRecord>> records;
+    bool read = store.ListMacros(macros) >= 0;
+    for (const MacroData& macro : macros)
+        read = store.ListMacroRecords(macro.macro_id, records.emplace_back()) >= 0 && read;
+    if (!read)
+        return MacrosUnread(context, store);
     if (macros.empty()) {
         std::fputs("no macros\n", context.out);
         return kExitOk;
     }
     std::fprintf(context.out, "%-5s %-7s %-20s %-10s %s\n", "ID", "EVENTS", "PLAY", "PAUSES", "NAME");
-    for (const MacroData& macro : macros) {
-        std::vector<MacroRecord> records;
-        store.ListMacroRecords(macro.macro_id, records);
-        std::fprintf(context.out, "%-5d %-7zu %-20s %-10s %s\n", macro.macro_id, records.size(),
+    for (size_t i = 0; i < macros.size(); ++i) {
+        const MacroData& macro = macros[i];
+        std::fprintf(context.out, "%-5d %-7zu %-20s %-10s %s\n", macro.macro_id, records[i].size(),
                      PlayText(macro).c_str(), PauseModeText(macro).c_str(), macro.name.c_str());
     }
     return kExitOk;
@@ -92,7 +96,8 @@ int RunMacro(CtlContext& context, const std::vector<std::string>& arguments)
         return kExitFailure;
     }
     std::vector<MacroRecord> records;
-    store.ListMacroRecords(macro_id, records);
+    if (store.ListMacroRecords(macro_id, records) < 0)
+        return MacrosUnread(context, store);
     std::fprintf(context.out, "macro %d \"%s\": %zu events, plays %s, recorded pauses %s\n", macro.macro_id,
                  macro.name.c_str(), records.size(), PlayText(macro).c_str(), PauseModeText(macro).c_str());
     for (size_t i = 0; i < records.size(); ++i) {

@@ -149,6 +149,12 @@ bool OpenStore(CtlContext& context, const StoreOptions& options, SettingsStore& 
     return true;
 }
 
+int MacrosUnread(CtlContext& context, const SettingsStore& store)
+{
+    std::fprintf(context.err, "qxv9ctl: the macros could not be read from %s\n", store.DatabasePath().c_str());
+    return kExitFailure;
+}
+
 namespace {
 
 // A scan that found a mouse that takes commands; a message otherwise.
@@ -475,10 +481,8 @@ int RunDumpMacroImage(CtlContext& context, const std::vector<std::string>& argum
         names.push_back(macro.name);
         read = store.ListMacroRecords(macro.macro_id, steps.emplace_back()) >= 0 && read;
     }
-    if (!read) {
-        std::fprintf(context.err, "qxv9ctl: the macros could not be read from %s\n", store.DatabasePath().c_str());
-        return kExitFailure;
-    }
+    if (!read)
+        return MacrosUnread(context, store);
     const MacroImage image = BuildMacroImage(steps, names);
     if (image.status != MacroImageStatus::Built) {
         std::fprintf(context.err, "qxv9ctl: the mouse could not take these macros: %s\n", image.problem.c_str());
