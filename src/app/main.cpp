@@ -6,13 +6,15 @@
 // milestones ("shown", "read", "ready", "activated") on standard output, and
 // QXV9_SCREENSHOT_DIR=<folder> saves a picture of every page reachable once
 // the window is ready (or has waited for a mouse in vain), then ends.
-// `qx-v9 --version` prints config.xml's version and ends.
+// `qx-v9 --version` prints config.xml's version and `qx-v9 --help` the
+// options; both end without touching the display.
 #include "app/device_main_dlg.h"
 #include "text/lan_text.h"
 #include "text/user_settings.h"
 #include "device/device_descriptor.h"
 #include "device/hid_device_manager.h"
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/font_config.h"
 #include "platform/single_instance.h"
 #include "platform/text_output.h"
@@ -97,6 +99,18 @@ private:
     int fds_[2] = {-1, -1};
 };
 
+void PrintHelp()
+{
+    std::fputs("usage: qx-v9 [-hide]\n"
+               "       qx-v9 --help | --version\n\n"
+               "  -hide      start in the system tray without showing the window\n"
+               "  --version  print the version of the mouse's description (config.xml)\n"
+               "  --help     print this help\n\n"
+               "A second start shows the window of the program already running.\n"
+               "qxv9ctl sets the mouse up from a terminal.\n",
+               stdout);
+}
+
 bool EnvSet(const char* name)
 {
     const char* value = std::getenv(name);
@@ -164,8 +178,16 @@ int main(int argc, char** argv)
         std::printf("qx-v9 %s\n", version.c_str());
         return 0;
     }
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        PrintHelp();
+        return 0;
+    }
 
     SetCurrentLanguage(ChooseStartupLanguage());
+    if (!DisplayNamed()) {
+        std::fprintf(stderr, "qx-v9: %s\n", LanText(kTextNoDisplay).c_str());
+        return 1;
+    }
     const bool report = EnvSet("QXV9_REPORT");
     const RuntimeFolderCheck runtime = CheckRuntimeFolder();
     if (!runtime.usable())
@@ -176,6 +198,7 @@ int main(int argc, char** argv)
             return 0;
         return Refuse(argc, argv, report, LanText(kTextOtherCopySilent));
     }
+    RefreshAutostart();
 
     // Read while Qt and the store start; the window's first text waits for
     // it. A second start never needs it.

@@ -7,9 +7,16 @@
 
 std::filesystem::path AutostartEntryPath();
 
-// Writes the entry so that the session starts `program` with no arguments,
-// creating the autostart folder when needed. False when it cannot be written.
+// Writes the entry so that the session starts `program` hidden in the tray
+// (`-hide`), creating the autostart folder when needed. False when it cannot
+// be written.
 bool WriteAutostartEntry(const std::filesystem::path& program);
+
+// Rewrites an existing entry that does not start `program` as
+// WriteAutostartEntry would (the program moved, or an older entry lacks
+// `-hide`). Nothing happens when there is no entry. True when the entry is
+// now current or there is none.
+bool RefreshAutostartEntry(const std::filesystem::path& program);
 
 // Removes the entry; nothing happens when there is none. True when none is left.
 bool RemoveAutostartEntry();

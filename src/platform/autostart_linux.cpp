@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/atomic_file.h"
+#include "platform/small_file.h"
 #include "platform/user_folders.h"
 
 namespace fs = std::filesystem;
@@ -31,6 +32,20 @@ std::string EscapeString(std::string_view s)
     }
     return out;
 }
+
+// Login starts the program in the tray; the user opens the window from there.
+std::string EntryContents(const fs::path& program)
+{
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=QX-V9\n"
+           "Exec=" + DesktopExecValue(program) + " -hide\n"
+           "Terminal=false\n"
+           "X-GNOME-Autostart-enabled=true\n";
+}
+
+// An entry larger than this is not ours and is rewritten.
+constexpr size_t kMaxEntrySize = 4096;
 
 }  // namespace
 
@@ -63,14 +78,18 @@ bool WriteAutostartEntry(const fs::path& program)
     const fs::path entry = AutostartEntryPath();
     std::error_code ec;
     fs::create_directories(entry.parent_path(), ec);
-    const std::string contents =
-        "[Desktop Entry]\n"
-        "Type=Application\n"
-        "Name=QX-V9\n"
-        "Exec=" + DesktopExecValue(program) + "\n"
-        "Terminal=false\n"
-        "X-GNOME-Autostart-enabled=true\n";
-    return WriteFileAtomically(entry, contents);
+    return WriteFileAtomically(entry, EntryContents(program));
+}
+
+bool RefreshAutostartEntry(const fs::path& program)
+{
+    if (!AutostartEntryExists())
+        return true;
+    std::string contents;
+    if (ReadSmallFile(AutostartEntryPath(), kMaxEntrySize, contents) == SmallFileRead::Read &&
+        contents == EntryContents(program))
+        return true;
+    return WriteAutostartEntry(program);
 }
 
 bool RemoveAutostartEntry()

@@ -104,6 +104,18 @@ inline constexpr int kTextFactoryRestoreNotSent = 1151;
 // milliseconds it waits.
 inline constexpr int kTextPauseShortened = 1152;
 
+// Starting without a display; the action bar's and the locked button's help.
+inline constexpr int kTextNoDisplay = 1300;
+inline constexpr int kTextReadHelp = 1301;
+inline constexpr int kTextResetHelp = 1302;
+inline constexpr int kTextImportHelp = 1303;
+inline constexpr int kTextExportHelp = 1304;
+inline constexpr int kTextApplyHelp = 1305;
+inline constexpr int kTextLeftButtonLockedHelp = 1306;
+// Where an export went; "%s" is the file.
+inline constexpr int kTextProfileSavedTo = 1307;
+inline constexpr int kTextMacroSavedTo = 1308;
+
 inline constexpr int kTextDefaultMacroName = 351;
 inline constexpr int kTextCopySuffix = 31;
 
@@ -201,4 +213,7 @@ inline constexpr auto kTextKeys = std::to_array<int>({
     kTextTrayStageMenu, kTextTrayProfile, kTextTrayStage, kTextTrayKeptTitle, kTextTrayKept,
     // a mouse updated only in part
     kTextAppliedPartly, kTextFactoryRestoreNotSent, kTextPauseShortened,
+    // no display; help of the action bar and the locked button
+    kTextNoDisplay, kTextReadHelp, kTextResetHelp, kTextImportHelp, kTextExportHelp, kTextApplyHelp,
+    kTextLeftButtonLockedHelp, kTextProfileSavedTo, kTextMacroSavedTo,
 });

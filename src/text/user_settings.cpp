@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <system_error>
 
 #include "platform/autostart.h"
 #include "platform/per_user_settings.h"
@@ -20,6 +21,18 @@ constexpr int kUnreadableLanguage = 2052;
 int ReadNumber(std::string_view name)
 {
     return ParseDecimal(ReadSetting(name).value_or(std::string()));
+}
+
+// The entry names qx-v9 whatever this executable is called, as the installed
+// program is what should start.
+std::filesystem::path AutostartProgram()
+{
+    return ExecutableFolder() / "qx-v9";
+}
+
+std::string_view FolderSetting(FileKind kind)
+{
+    return kind == FileKind::Profile ? "ProfileFolder" : "MacroFolder";
 }
 
 }  // namespace
@@ -52,14 +65,35 @@ void WriteDeviceType(int type)
     WriteSetting("DeviceType", std::to_string(type));
 }
 
+std::filesystem::path ReadFileFolder(FileKind kind)
+{
+    const std::filesystem::path folder = ReadSetting(FolderSetting(kind)).value_or(std::string());
+    std::error_code ec;
+    if (folder.empty() || !folder.is_absolute() || !std::filesystem::is_directory(folder, ec))
+        return {};
+    return folder;
+}
+
+void WriteFileFolder(FileKind kind, const std::filesystem::path& folder)
+{
+    // One name=value a line: a folder whose name breaks the line is not kept.
+    const std::string text = folder.string();
+    if (text.find_first_of("\r\n") != std::string::npos)
+        return;
+    WriteSetting(FolderSetting(kind), text);
+}
+
 void SetAutostart(bool on)
 {
-    // The entry names qx-v9 whatever this executable is called, as the
-    // installed program is what should start.
     if (on)
-        WriteAutostartEntry(ExecutableFolder() / "qx-v9");
+        WriteAutostartEntry(AutostartProgram());
     else
         RemoveAutostartEntry();
+}
+
+void RefreshAutostart()
+{
+    RefreshAutostartEntry(AutostartProgram());
 }
 
 bool IsAutostartOn()

@@ -3,6 +3,7 @@
 // that picks the language.
 #pragma once
 
+#include <filesystem>
 #include <string_view>
 
 // The stored language code; 0 when none is stored or it is no number. A
@@ -16,9 +17,21 @@ void WriteLanguageCode(int code);
 int ReadDeviceType();
 void WriteDeviceType(int type);
 
-// Starts the program `qx-v9` of the executable's folder at login, or stops doing so.
+// Starts the program `qx-v9` of the executable's folder hidden in the tray at
+// login, or stops doing so.
 void SetAutostart(bool on);
 bool IsAutostartOn();
+// The folder the file dialogs of one kind of file last used, so that an
+// import finds the file an export wrote. Empty when none is stored or it is no
+// longer a folder.
+enum class FileKind { Profile, Macro };
+std::filesystem::path ReadFileFolder(FileKind kind);
+// Stores `folder` for `kind`, only when the settings file exists.
+void WriteFileFolder(FileKind kind, const std::filesystem::path& folder);
+
+// Brings an existing entry up to date with this program's place and switches;
+// the window calls it at every start, so a moved program still starts.
+void RefreshAutostart();
 
 // The language code of a locale name such as "es_ES.UTF-8": 1033 for US
 // English (also "en", "C" and "POSIX"), 3082 for Spain's Spanish (also "es"),

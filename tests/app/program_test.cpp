@@ -8,6 +8,8 @@
 #include "platform/single_instance.h"
 #include "platform/user_folders.h"
 #include "store/store_test_support.h"
+#include "text/lan_text.h"
+#include "text/text_keys.h"
 
 #include <QImage>
 
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -195,6 +198,33 @@ TEST_F(ProgramTest, ASecondStartShowsTheHiddenFirstAndEnds)
 // Without XDG_RUNTIME_DIR the runtime folder is made under the temp folder;
 // one that another user made first (or opened to others) could hold the
 // program's lock or plant a mouse: the program says so and does not start.
+TEST_F(ProgramTest, WithoutADisplayHelpPrintsTheOptionsAndAStartSaysWhyInOneLine)
+{
+    const std::map<std::string, std::string> no_display = {
+        {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
+    for (const char* help : {"--help", "-h"}) {
+        SCOPED_TRACE(help);
+        ChildProcess program;
+        ASSERT_TRUE(StartProgram(program, {help}, no_display, true));
+        std::vector<std::string> lines;
+        while (const auto line = program.ReadLine(kPatienceMs))
+            lines.push_back(*line);
+        EXPECT_EQ(program.Wait(kPatienceMs), 0);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), "usage: qx-v9 [-hide]");
+        for (const char* option : {"  -hide ", "  --version ", "  --help "}) {
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [option](const std::string& l) { return l.starts_with(option); }))
+                << option;
+        }
+    }
+    ChildProcess program;
+    ASSERT_TRUE(StartProgram(program, {}, no_display, true));
+    EXPECT_EQ(program.ReadLine(kPatienceMs), "qx-v9: " + LanText(kTextNoDisplay));
+    EXPECT_EQ(program.ReadLine(kPatienceMs), std::nullopt) << "one line, not Qt's plugin error";
+    EXPECT_EQ(program.Wait(kPatienceMs), 1);
+}
+
 TEST_F(ProgramTest, AnUnsafeRuntimeFolderIsRefusedWithAMessage)
 {
     const fs::path temp = folder_.path() / "tmp";

@@ -51,16 +51,35 @@ TEST(Autostart, EntryStartsTheProgramAndGoesAwayAgain)
               "[Desktop Entry]\n"
               "Type=Application\n"
               "Name=QX-V9\n"
-              "Exec=/opt/qx-v9/bin/qx-v9\n"
+              "Exec=/opt/qx-v9/bin/qx-v9 -hide\n"
               "Terminal=false\n"
               "X-GNOME-Autostart-enabled=true\n");
 
     ASSERT_TRUE(WriteAutostartEntry("/usr/bin/qx-v9"));
-    EXPECT_NE(EntryText().find("Exec=/usr/bin/qx-v9\n"), std::string::npos);
+    EXPECT_NE(EntryText().find("Exec=/usr/bin/qx-v9 -hide\n"), std::string::npos);
 
     EXPECT_TRUE(RemoveAutostartEntry());
     EXPECT_FALSE(AutostartEntryExists());
     EXPECT_TRUE(fs::is_directory(AutostartEntryPath().parent_path()));
+}
+
+TEST(Autostart, RefreshRewritesAMovedOrOlderEntryAndMakesNone)
+{
+    TempHome home;
+    EXPECT_TRUE(RefreshAutostartEntry("/usr/bin/qx-v9"));
+    EXPECT_FALSE(AutostartEntryExists()) << "a refresh switched starting at login on";
+
+    // An entry of an older version started the window at every login.
+    fs::create_directories(AutostartEntryPath().parent_path());
+    std::ofstream(AutostartEntryPath()) << "[Desktop Entry]\nType=Application\nName=QX-V9\nExec=/opt/qx-v9/bin/qx-v9\n";
+    ASSERT_TRUE(RefreshAutostartEntry("/usr/bin/qx-v9"));
+    EXPECT_NE(EntryText().find("Exec=/usr/bin/qx-v9 -hide\n"), std::string::npos) << EntryText();
+
+    const auto written = fs::last_write_time(AutostartEntryPath());
+    const std::string before = EntryText();
+    ASSERT_TRUE(RefreshAutostartEntry("/usr/bin/qx-v9"));
+    EXPECT_EQ(EntryText(), before);
+    EXPECT_EQ(fs::last_write_time(AutostartEntryPath()), written) << "a current entry was written again";
 }
 
 TEST(Autostart, RemovingWhenNothingExistsChangesNothing)

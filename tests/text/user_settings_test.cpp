@@ -100,7 +100,7 @@ TEST_F(UserSettings, AutostartNamesTheProgramWhateverThisExecutableIsCalled)
         if (line.starts_with("Exec="))
             exec = line.substr(5);
     }
-    EXPECT_EQ(exec, DesktopExecValue(ExecutableFolder() / "qx-v9"));
+    EXPECT_EQ(exec, DesktopExecValue(ExecutableFolder() / "qx-v9") + " -hide");
 
     SetAutostart(false);
     EXPECT_FALSE(IsAutostartOn());
