@@ -98,3 +98,15 @@ std::string CopyMacroName(std::string_view name)
 {
     return std::string(name) + " " + LanText(kTextCopySuffix);
 }
+
+std::string UniqueMacroName(const std::string& name, const std::vector<std::string>& taken)
+{
+    auto is_taken = [&taken](const std::string& candidate) {
+        return std::find(taken.begin(), taken.end(), candidate) != taken.end();
+    };
+    std::string candidate = name;
+    // More candidates than names taken: one of them is always free.
+    for (size_t n = 2; is_taken(candidate) && n <= taken.size() + 1; ++n)
+        candidate = name + " (" + std::to_string(n) + ")";
+    return candidate;
+}

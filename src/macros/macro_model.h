@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // MacroRecord::type.
 enum class MacroEventType : int {
@@ -77,3 +78,6 @@ int ClampMoveDistance(int distance);  // 0..15
 std::string DefaultMacroName(int number);
 // "Custom 3 Copy": the name, a space and language text 31.
 std::string CopyMacroName(std::string_view name);
+// `name`, or the first of "name (2)", "name (3)", ... that `taken` does not
+// hold, so that the button dialog's list can tell two macros apart.
+std::string UniqueMacroName(const std::string& name, const std::vector<std::string>& taken);

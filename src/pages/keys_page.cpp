@@ -5,6 +5,7 @@
 #include "pages/response_time_field.h"
 #include "store/settings_store.h"
 #include "text/lan_text.h"
+#include "text/text_keys.h"
 #include "ui/ormui.h"
 
 #include <array>
@@ -243,7 +244,9 @@ void KeysPage::Fill()
         list->SetTitle(button.text);
         callouts->SetItemText(button.label - 1, button.text);
     }
-    List(1)->SetEnabled(config_read && config.leftbtn_lock == 0);
+    const bool locked = config_read && config.leftbtn_lock != 0;
+    List(1)->SetEnabled(config_read && !locked);
+    List(1)->SetTooltip(locked ? LanText(kTextLeftButtonLockedHelp) : std::string());
     if (config_read)
         response_time::Show(*dlg_, config);
 }

@@ -866,7 +866,7 @@ void MacroPage::OnExport()
     if (editor_.SelectedMacroId() == 0)
         return;
     const FileActionContext context{*host_.store, *host_.file_dialogs, dlg_};
-    ExportMacroWithDialog(context, editor_.SelectedMacroId(), clock_);
+    ExportMacroWithDialog(context, editor_.SelectedMacroId());
 }
 
 void MacroPage::OnEventListEvent(int event, intptr_t p1)

@@ -41,6 +41,14 @@ constexpr TextRef kActions[] = {
     {kReadButton, 21},          {kResetProfileButton, 112}, {kImportProfileButton, 113},
     {kExportProfileButton, 114}, {kApplyButton, 22},
 };
+// What each action does, beside its one-word caption. Apply has its own,
+// which changes with the changes the mouse lacks.
+constexpr TextRef kActionTips[] = {
+    {kReadButton, kTextReadHelp},
+    {kResetProfileButton, kTextResetHelp},
+    {kImportProfileButton, kTextImportHelp},
+    {kExportProfileButton, kTextExportHelp},
+};
 constexpr int kActionWidth = 120;
 constexpr int kActionGap = 12;
 constexpr MRect kActionRow{120, 714, 1097, 752};
@@ -195,6 +203,8 @@ void ApplyFrameTexts(MDialog& dlg)
         tabs->SetItemText(int(i), LanText(kTabs[i].text));
     for (const TextRef& action : kActions)
         dlg.GetControl(action.id)->SetTitle(LanText(action.key));
+    for (const TextRef& tip : kActionTips)
+        dlg.GetControl(tip.id)->SetTooltip(LanText(tip.key));
     dlg.GetControl(kFrameDeviceState)->SetTooltip(LanText(kTextLinkHelp));
     const auto* battery = dlg.GetControl<BatteryCtrl>(kFrameBattery);
     ShowFrameBattery(dlg, battery->GetLevel(), battery->GetState());
@@ -223,7 +233,7 @@ void ShowUnappliedChanges(MDialog& dlg, bool unapplied)
 {
     auto* apply = dlg.GetControl<MButton>(kApplyButton);
     apply->SetMarked(unapplied);
-    apply->SetTooltip(unapplied ? LanText(kTextUnappliedChanges) : std::string());
+    apply->SetTooltip(LanText(unapplied ? kTextUnappliedChanges : kTextApplyHelp));
 }
 
 void ShowFrameLook(MDialog& dlg, const FrameLook& look)

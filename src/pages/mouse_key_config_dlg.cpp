@@ -26,7 +26,7 @@ constexpr Argb kWhite = 0xFFFFFFFF;
 constexpr Argb kTitleBarColor = 0x0020160F;  // see-through: the frame draws the bar
 
 constexpr int kTextDialog = 170;
-constexpr int kTextOk = 22;
+constexpr int kTextOk = 20;
 constexpr int kTextClose = 5;
 
 struct Modifier {

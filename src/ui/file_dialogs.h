@@ -1,4 +1,4 @@
-// Asking the user for a file to read or write, or for a folder: one small
+// Asking the user for a file to read or write: one small
 // interface the window and its pages call, with Qt's dialogs behind it
 // (the desktop's own where Qt has them). Tests hand in their answers.
 #pragma once
@@ -14,16 +14,14 @@ class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
     // A file to write, with one filter such as "Profile (*.xml)"; asks before
-    // a file that exists is replaced. Empty when cancelled. The path is the
-    // one chosen: no extension is added.
+    // a file that exists is replaced. A name typed without an extension gets
+    // the filter's. `start` is a folder, or a file name to propose in one.
+    // Empty when cancelled.
     virtual std::filesystem::path AskSaveFile(MWindow* owner, const std::string& filter,
                                               const std::filesystem::path& start) = 0;
     // An existing file to read, with one filter; empty when cancelled.
     virtual std::filesystem::path AskOpenFile(MWindow* owner, const std::string& filter,
                                               const std::filesystem::path& start) = 0;
-    // A folder, the dialog titled `title`; empty when cancelled.
-    virtual std::filesystem::path AskFolder(MWindow* owner, const std::string& title,
-                                            const std::filesystem::path& start) = 0;
 };
 
 // Qt's file dialogs, modal over `owner`.
@@ -33,8 +31,6 @@ public:
                                       const std::filesystem::path& start) override;
     std::filesystem::path AskOpenFile(MWindow* owner, const std::string& filter,
                                       const std::filesystem::path& start) override;
-    std::filesystem::path AskFolder(MWindow* owner, const std::string& title,
-                                    const std::filesystem::path& start) override;
 };
 
 }  // namespace ORMUI

@@ -144,12 +144,12 @@ bool ReadTextAttribute(const XmlDocument& doc, std::string_view element, std::st
     return true;
 }
 
-std::string MacroFileName(std::string_view macro_name, uint32_t tick)
+std::string ExchangeFileName(std::string_view shown_name, std::string_view fallback)
 {
-    const std::string suffix = "-" + std::to_string(tick) + ".xml";
+    const std::string suffix = ".xml";
     // Through UTF-16 and back, so that it is valid UTF-8: every character
     // replaced below is ASCII, which never occurs inside another one.
-    std::string name = Utf16ToUtf8(Utf8ToUtf16(macro_name));
+    std::string name = Utf16ToUtf8(Utf8ToUtf16(shown_name));
     bool leading = true;
     for (char& c : name) {
         leading = leading && (c == '.' || c == ' ');
@@ -161,6 +161,6 @@ std::string MacroFileName(std::string_view macro_name, uint32_t tick)
         --keep;
     name.resize(keep);
     if (name.empty())
-        name = "macro";
+        name = fallback;
     return name + suffix;
 }

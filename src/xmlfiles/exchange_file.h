@@ -65,8 +65,9 @@ bool ReadTextAttribute(const XmlDocument& doc, std::string_view element, std::st
 bool RefuseAttribute(std::string_view element, std::string_view attribute, std::string_view text,
                      std::string why, FileOutcome& outcome);
 
-// The file name "<name>-<tick>.xml" for a macro's name: characters a file
-// system refuses or that separate paths become '_', as do leading dots and
-// blanks, and the name is cut so that the whole fits in 255 bytes. The
-// result is always one plain file name.
-std::string MacroFileName(std::string_view macro_name, uint32_t tick);
+// The file name "<name>.xml" for a macro's or profile's name, as the save
+// dialog proposes it: characters a file system refuses or that separate paths
+// become '_', as do leading dots and blanks, and the name is cut so that the
+// whole fits in 255 bytes; an empty name becomes `fallback`. The result is
+// always one plain file name.
+std::string ExchangeFileName(std::string_view name, std::string_view fallback);

@@ -12,9 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Tries at further ticks before an export gives up finding a free name.
-constexpr uint32_t kNameTries = 1000;
-
 FileOutcome StoreFailed(std::string why)
 {
     return {FileStatus::StoreFailed, {}, std::move(why)};
@@ -157,18 +154,6 @@ FileOutcome ExportMacroFile(SettingsStore& store, int macro_id, const fs::path& 
     return SaveExchangeFile(doc, path);
 }
 
-fs::path MacroExportPath(const fs::path& folder, std::string_view macro_name, uint32_t tick)
-{
-    fs::path path = folder / MacroFileName(macro_name, tick);
-    for (uint32_t n = 1; n < kNameTries; ++n) {
-        std::error_code ec;
-        if (!fs::exists(fs::symlink_status(path, ec)))
-            break;
-        path = folder / MacroFileName(macro_name, tick + n);
-    }
-    return path;
-}
-
 FileOutcome ImportMacroFile(SettingsStore& store, const fs::path& path, int& macro_id)
 {
     macro_id = 0;
@@ -194,6 +179,10 @@ FileOutcome StoreMacroFile(SettingsStore& store, const MacroFile& file, int& mac
     header.macro_id = 0;
     if (header.name.empty())
         header.name = DefaultMacroName(count + 1);
+    std::vector<std::string> names;
+    for (const MacroData& macro : macros)
+        names.push_back(macro.name);
+    header.name = UniqueMacroName(header.name, names);
     const int id = store.InsertMacro(header);
     if (id <= 0 || !store.ReplaceMacroRecords(id, file.steps) || !transaction.Commit())
         return StoreFailed("the database did not take the macro");

@@ -32,13 +32,10 @@ FileOutcome StoreProfileFile(SettingsStore& store, int profile, const ProfileFil
 
 // Writes macro `macro_id` (its stored name, play settings and events) to `file`.
 FileOutcome ExportMacroFile(SettingsStore& store, int macro_id, const std::filesystem::path& file);
-// "<folder>/<name>-<tick>.xml" by MacroFileName; when that file exists, the
-// next tick that names no file, so an export never replaces another.
-std::filesystem::path MacroExportPath(const std::filesystem::path& folder, std::string_view macro_name,
-                                      uint32_t tick);
 // Adds the file's macro as a new macro, `macro_id` its key: the name as the
-// file gives it (one that exists already is kept; an empty one becomes the
-// name a new macro gets). Refused when the store holds the most macros.
+// file gives it, with " (2)" and on when a macro has it already (an empty one
+// becomes the name a new macro gets). Refused when the store holds the most
+// macros.
 FileOutcome ImportMacroFile(SettingsStore& store, const std::filesystem::path& file, int& macro_id);
 // The storing half of ImportMacroFile, for a file already read.
 FileOutcome StoreMacroFile(SettingsStore& store, const MacroFile& file, int& macro_id);

@@ -44,7 +44,11 @@ TEST(ProfileFilesWindow, AnExportedProfileEditedByHandGoesIntoAnotherProfileAndT
     TempFolder files;
     const fs::path file = files / "profile 1.xml";
     rig.dialogs.Answer(file);
-    ASSERT_TRUE(rig.Click(kExportProfileButton));
+    {
+        BoxAnswerer saved(CUIMessageBox::kOkId);
+        ASSERT_TRUE(rig.Click(kExportProfileButton));
+        EXPECT_EQ(saved.Box().message, Replaced(LanText(kTextProfileSavedTo), "%s", file.string()));
+    }
     ASSERT_TRUE(fs::exists(file));
     EXPECT_NE(ReadBytes(file).find("name=\"" + LanText(800) + "\""), std::string::npos);
     WriteBytes(file, Replaced(ReadBytes(file), "<DPI3 value=\"2400\"", "<DPI3 value=\"3100\""));
@@ -82,8 +86,10 @@ TEST(ProfileFilesWindow, WindowMessageExportsTheProfileItNamesAndImportsIntoTheC
     TempFolder files;
     const fs::path file = files / "four.xml";
     rig.dialogs.Answer(file);
+    BoxAnswerer saved(CUIMessageBox::kOkId);
     rig.window->PostMessage(kWmProfileFile, 2, 4);
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(file); }));
+    ASSERT_TRUE(WaitFor([&] { return saved.Seen(); }));
+    ASSERT_TRUE(fs::exists(file));
     const std::string text = ReadBytes(file);
     EXPECT_NE(text.find("name=\"" + LanText(821) + "\""), std::string::npos);
     EXPECT_NE(text.find("<report_rate value=\"3\"/>"), std::string::npos);
@@ -106,7 +112,10 @@ TEST(ProfileFilesWindow, ADamagedFileIsToldAndChangesNothing)
     TempFolder files;
     const fs::path file = files / "cut.xml";
     rig.dialogs.Answer(files / "whole.xml");
-    ASSERT_TRUE(rig.Click(kExportProfileButton));
+    {
+        BoxAnswerer saved(CUIMessageBox::kOkId);
+        ASSERT_TRUE(rig.Click(kExportProfileButton));
+    }
     WriteBytes(file, ReadBytes(files / "whole.xml").substr(0, 200));
     const std::string before = Dump(rig.store.DatabasePath());
 

@@ -1,6 +1,7 @@
 // The file actions the window and the macro page call: the dialogs they ask,
-// the files they write and read through a real store, and the message box a
-// failure shows (none for a success or a cancel).
+// the files they write and read through a real store, the folder they
+// remember, and the message box a failure or an export shows (none for an
+// import that worked or a cancel).
 #include "pages/file_actions.h"
 
 #include "support/box_answerer.h"
@@ -12,9 +13,11 @@
 
 #include "macros/macro_model.h"
 #include "pages/message_box.h"
-#include "platform/clock.h"
+#include "platform/per_user_settings.h"
+#include "platform/user_folders.h"
 #include "text/lan_text.h"
 #include "text/text_keys.h"
+#include "text/user_settings.h"
 #include "ui/ormui.h"
 #include "xmlfiles/file_exchange.h"
 
@@ -36,7 +39,11 @@ std::string WithDetail(int text, const std::string& detail)
 
 class FileActionsTest : public ::testing::Test {
 protected:
-    FileActionsTest() { owner.Create(nullptr, "owner", 0, 0, {0, 0, 300, 200}); }
+    FileActionsTest()
+    {
+        owner.Create(nullptr, "owner", 0, 0, {0, 0, 300, 200});
+        EXPECT_TRUE(CreateSettings());
+    }
 
     FileActionContext Context() { return {data.store, dialogs, &owner}; }
     std::string DumpNow() { return Dump(data.File()); }
@@ -47,36 +54,89 @@ protected:
         return id;
     }
 
+    TempHome home;
     TestStore data;
     FileDialogAnswers dialogs;
     ORMUI::MWindow owner;
     TempFolder files;
-    ManualClock clock;
 };
 
-TEST_F(FileActionsTest, AProfileGoesToTheChosenFileAndComesBackFromIt)
+TEST_F(FileActionsTest, AProfileGoesToTheChosenFileSaysSoAndComesBackFromIt)
 {
-    const fs::path file = files / "mine";
-    dialogs.Answer(file);
-    BoxAnswerer no_box(ORMUI::CUIMessageBox::kOkId);
-    EXPECT_TRUE(ExportProfileWithDialog(Context(), 1));
-    EXPECT_TRUE(fs::exists(file)) << "the path as chosen, no extension added";
+    dialogs.Answer(files / "mine");
+    const fs::path file = files / "mine.xml";
+    {
+        BoxAnswerer box(ORMUI::CUIMessageBox::kOkId);
+        EXPECT_TRUE(ExportProfileWithDialog(Context(), 1));
+        EXPECT_TRUE(fs::exists(file)) << "a name without an extension gets .xml";
+        EXPECT_EQ(box.Box().title, LanText(114));
+        EXPECT_EQ(box.Box().message, WithDetail(kTextProfileSavedTo, file.string()));
+    }
 
     std::string text = ReadBytes(file);
     text.replace(text.find("\"2400\""), 6, "\"3000\"");
     WriteBytes(file, text);
     dialogs.Answer(file);
+    BoxAnswerer no_box(ORMUI::CUIMessageBox::kOkId);
     EXPECT_TRUE(ImportProfileWithDialog(Context(), 3));
     EXPECT_EQ(StoredValue(data.store, 3, DpiValueKey(2)), 3000);
     ProcessEvents();
-    EXPECT_FALSE(no_box.Seen()) << "a success says nothing";
+    EXPECT_FALSE(no_box.Seen()) << "an import that worked says nothing";
 
     ASSERT_EQ(dialogs.Asked().size(), 2u);
     EXPECT_EQ(dialogs.Asked()[0].kind, "save");
     EXPECT_EQ(dialogs.Asked()[0].text, "Profile (*.xml)");
     EXPECT_EQ(dialogs.Asked()[0].owner, &owner);
+    EXPECT_EQ(dialogs.Asked()[0].start, DocumentsFolder() / (ProfileDisplayName(data.store, 1) + ".xml"));
     EXPECT_EQ(dialogs.Asked()[1].kind, "open");
     EXPECT_EQ(dialogs.Asked()[1].text, "MouseKey (*.xml)");
+    EXPECT_EQ(dialogs.Asked()[1].start, files.path()) << "the import starts where the export went";
+}
+
+TEST_F(FileActionsTest, EachKindOfFileRemembersItsOwnFolder)
+{
+    TempFolder macros;
+    const int id = AddMacro("greet");
+    {
+        BoxAnswerer box(ORMUI::CUIMessageBox::kOkId);
+        dialogs.Answer(files / "p.xml");
+        ASSERT_TRUE(ExportProfileWithDialog(Context(), 1));
+    }
+    {
+        BoxAnswerer box(ORMUI::CUIMessageBox::kOkId);
+        dialogs.Answer(macros / "greet.xml");
+        ASSERT_TRUE(ExportMacroWithDialog(Context(), id));
+    }
+    EXPECT_EQ(ReadFileFolder(FileKind::Profile), files.path());
+    EXPECT_EQ(ReadFileFolder(FileKind::Macro), macros.path());
+
+    ExportProfileWithDialog(Context(), 2);
+    ExportMacroWithDialog(Context(), id);
+    ImportMacroWithDialog(Context());
+    ASSERT_EQ(dialogs.Asked().size(), 5u);
+    EXPECT_EQ(dialogs.Asked()[2].start.parent_path(), files.path());
+    EXPECT_EQ(dialogs.Asked()[3].start, macros / "greet.xml");
+    EXPECT_EQ(dialogs.Asked()[4].start, macros.path());
+}
+
+TEST_F(FileActionsTest, AFailedExportOrAFolderThatIsGoneIsNotWhereDialogsStart)
+{
+    {
+        BoxAnswerer box(ORMUI::CUIMessageBox::kOkId);
+        dialogs.Answer("/proc/self/p.xml");
+        EXPECT_FALSE(ExportProfileWithDialog(Context(), 1));
+        EXPECT_EQ(ReadSetting("ProfileFolder"), std::nullopt);
+    }
+    {
+        BoxAnswerer box(ORMUI::CUIMessageBox::kOkId);
+        TempFolder gone;
+        dialogs.Answer(gone / "p.xml");
+        ASSERT_TRUE(ExportProfileWithDialog(Context(), 1));
+        EXPECT_EQ(ReadFileFolder(FileKind::Profile), gone.path());
+    }
+    EXPECT_EQ(ReadFileFolder(FileKind::Profile), fs::path());
+    ImportProfileWithDialog(Context(), 1);
+    EXPECT_EQ(dialogs.Asked().back().start, DocumentsFolder());
 }
 
 TEST_F(FileActionsTest, ACancelledDialogDoesNothing)
@@ -86,7 +146,7 @@ TEST_F(FileActionsTest, ACancelledDialogDoesNothing)
     BoxAnswerer no_box(ORMUI::CUIMessageBox::kOkId);
     EXPECT_FALSE(ExportProfileWithDialog(Context(), 1));
     EXPECT_FALSE(ImportProfileWithDialog(Context(), 1));
-    EXPECT_FALSE(ExportMacroWithDialog(Context(), 1, clock));
+    EXPECT_FALSE(ExportMacroWithDialog(Context(), 1));
     EXPECT_EQ(ImportMacroWithDialog(Context()), 0);
     ProcessEvents();
     EXPECT_FALSE(no_box.Seen());
@@ -126,9 +186,9 @@ TEST_F(FileActionsTest, AFailureSaysWhatWentWrongAndChangesNothing)
         {"a profile file as a macro", files / "profile.xml",
          [](FileActionContext c) { return ImportMacroWithDialog(c) != 0; }, 26,
          WithDetail(kTextNotAMacroFile, (files / "profile.xml").string())},
-        {"a macro export into a folder that takes no files", "/proc/self",
-         [this](FileActionContext c) { return ExportMacroWithDialog(c, 1, clock); }, 27,
-         WithDetail(kTextFileNotWritten, "/proc/self/m-1000.xml")},
+        {"a macro export into a folder that takes no files", "/proc/self/m.xml",
+         [](FileActionContext c) { return ExportMacroWithDialog(c, 1); }, 27,
+         WithDetail(kTextFileNotWritten, "/proc/self/m.xml")},
     };
     const std::string before = DumpNow();
     for (const Case& c : kCases) {
@@ -146,16 +206,20 @@ TEST_F(FileActionsTest, AFailureSaysWhatWentWrongAndChangesNothing)
     EXPECT_EQ(left, (std::vector<std::string>{"bad.xml", "cut.xml", "folder.xml", "profile.xml"}));
 }
 
-TEST_F(FileActionsTest, AMacroGoesIntoTheChosenFolderUnderAPlainName)
+TEST_F(FileActionsTest, AMacroExportProposesItsNameAsAPlainFileName)
 {
     const int id = AddMacro("../up/and away");
-    dialogs.Answer(files.path());
-    clock.Advance(234);
-    EXPECT_TRUE(ExportMacroWithDialog(Context(), id, clock));
+    const std::string name = "___up_and away.xml";
+    dialogs.Answer(files / "___up_and away");
+    {
+        BoxAnswerer box(ORMUI::CUIMessageBox::kOkId);
+        EXPECT_TRUE(ExportMacroWithDialog(Context(), id));
+        EXPECT_EQ(box.Box().message, WithDetail(kTextMacroSavedTo, (files / name).string()));
+    }
     ASSERT_EQ(dialogs.Asked().size(), 1u);
-    EXPECT_EQ(dialogs.Asked()[0].kind, "folder");
-    EXPECT_EQ(dialogs.Asked()[0].text, "Macro");
-    const std::string name = "___up_and away-1234.xml";
+    EXPECT_EQ(dialogs.Asked()[0].kind, "save");
+    EXPECT_EQ(dialogs.Asked()[0].text, "Macro (*.xml)");
+    EXPECT_EQ(dialogs.Asked()[0].start, DocumentsFolder() / name);
     EXPECT_EQ(files.Files(), std::vector<std::string>{name});
 
     dialogs.Answer(files / name);
@@ -163,23 +227,22 @@ TEST_F(FileActionsTest, AMacroGoesIntoTheChosenFolderUnderAPlainName)
     EXPECT_GT(copy, id);
     MacroData macro;
     ASSERT_TRUE(data.store.GetMacro(copy, macro));
-    EXPECT_EQ(macro.name, "../up/and away") << "the name inside the file stays as it is";
+    EXPECT_EQ(macro.name, "../up/and away (2)") << "the name inside the file, told apart from the one there";
     EXPECT_EQ(dialogs.Asked()[1].text, "Macros (*.xml)");
 }
 
 TEST_F(FileActionsTest, NoMacroSelectedAsksNothing)
 {
-    EXPECT_FALSE(ExportMacroWithDialog(Context(), 0, clock));
+    EXPECT_FALSE(ExportMacroWithDialog(Context(), 0));
     EXPECT_TRUE(dialogs.Asked().empty());
 }
 
-TEST_F(FileActionsTest, AMacroGoneWhileTheFolderWasChosenIsSaid)
+TEST_F(FileActionsTest, AMacroGoneBeforeItsExportIsSaid)
 {
     const int id = AddMacro("m");
     ASSERT_TRUE(data.store.DeleteMacro(id));
-    dialogs.Answer(files.path());
     BoxAnswerer box(ORMUI::CUIMessageBox::kOkId);
-    EXPECT_FALSE(ExportMacroWithDialog(Context(), id, clock));
+    EXPECT_FALSE(ExportMacroWithDialog(Context(), id));
     EXPECT_EQ(box.Box().message, LanText(kTextMacroGone));
     EXPECT_TRUE(fs::is_empty(files.path()));
 }

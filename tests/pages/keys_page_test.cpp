@@ -310,7 +310,8 @@ TEST_F(KeysPageTest, TheDialogShowsWhatItsCategoryAsksFor)
             EXPECT_EQ(values->IsVisible(), !c.keyboard);
             EXPECT_EQ(values->GetCount(), c.entries);
             EXPECT_EQ(values->GetCurSel(), c.entries > 0 ? 0 : -1);
-            EXPECT_EQ(dialog.GetControl(Dialog::kOk)->GetTitle(), LanText(22));
+            // Nothing reaches the mouse from the dialog: it confirms, it does not apply.
+            EXPECT_EQ(dialog.GetControl(Dialog::kOk)->GetTitle(), LanText(20));
             EXPECT_EQ(dialog.GetControl(Dialog::kClose)->toolTip().toStdString(), LanText(5));
             EXPECT_EQ(dialog.GetControl(Dialog::kClose)->ImageName(), "sysbtn_close.png");
             dialog.GetControl(Dialog::kClose)->Click();

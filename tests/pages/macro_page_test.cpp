@@ -5,6 +5,8 @@
 // checked against what the store holds.
 #include "macro_test_support.h"
 
+#include "pages/message_box.h"
+#include "support/box_answerer.h"
 #include "text/lan_text.h"
 #include "text/text_keys.h"
 #include "worker/task_codes.h"
@@ -376,14 +378,13 @@ TEST_F(MacroPageTest, RenamingInTheListStoresTheNameAndAnEmptyNameBringsTheOldBa
 TEST_F(MacroPageTest, AnImportedMacroIsListedAndSelectedAndExportWritesTheSelectedOne)
 {
     StoreMacro("Kept", {Item("↓  F", T::KeyDown, 'F', 1), Item("↑  F", T::KeyUp, 'F', 2)});
-    dialogs.Answer(t.folder.path());
-    ASSERT_TRUE(Get(MacroPage::kExport)->Click());
-    std::filesystem::path exported;
-    for (const auto& entry : std::filesystem::directory_iterator(t.folder.path())) {
-        if (entry.path().extension() == ".xml")
-            exported = entry.path();
+    const std::filesystem::path exported = t.folder / "Kept.xml";
+    dialogs.Answer(exported);
+    {
+        qxtest::BoxAnswerer saved(ORMUI::CUIMessageBox::kOkId);
+        ASSERT_TRUE(Get(MacroPage::kExport)->Click());
     }
-    ASSERT_FALSE(exported.empty());
+    ASSERT_TRUE(std::filesystem::exists(exported));
 
     dialogs.Answer(exported);
     ASSERT_TRUE(Get(MacroPage::kImport)->Click());

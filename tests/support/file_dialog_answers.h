@@ -11,9 +11,10 @@
 namespace qxtest {
 
 struct AskedDialog {
-    std::string kind;  // "save", "open" or "folder"
-    std::string text;  // the filter, or the folder dialog's title
+    std::string kind;  // "save" or "open"
+    std::string text;  // the filter
     ORMUI::MWindow* owner = nullptr;
+    std::filesystem::path start;
 };
 
 class FileDialogAnswers : public ORMUI::FileDialogs {
@@ -23,19 +24,14 @@ public:
     const std::vector<AskedDialog>& Asked() const { return asked_; }
 
     std::filesystem::path AskSaveFile(ORMUI::MWindow* owner, const std::string& filter,
-                                      const std::filesystem::path&) override
+                                      const std::filesystem::path& start) override
     {
-        return Next({"save", filter, owner});
+        return Next({"save", filter, owner, start});
     }
     std::filesystem::path AskOpenFile(ORMUI::MWindow* owner, const std::string& filter,
-                                      const std::filesystem::path&) override
+                                      const std::filesystem::path& start) override
     {
-        return Next({"open", filter, owner});
-    }
-    std::filesystem::path AskFolder(ORMUI::MWindow* owner, const std::string& title,
-                                    const std::filesystem::path&) override
-    {
-        return Next({"folder", title, owner});
+        return Next({"open", filter, owner, start});
     }
 
 private:

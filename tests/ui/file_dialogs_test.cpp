@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QObject>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ struct SeenDialog {
     bool modal = false;
     bool confirms_overwrite = false;
     QWidget* parent = nullptr;
+    QString default_suffix;
 };
 
 // Answers the next file dialog that opens: chooses `path` and closes the
@@ -58,7 +60,8 @@ protected:
                      dialog->directory().absolutePath(),
                      dialog->isModal(),
                      !dialog->testOption(QFileDialog::DontConfirmOverwrite),
-                     dialog->parentWidget()};
+                     dialog->parentWidget(),
+                     dialog->defaultSuffix()};
         if (path_.empty()) {
             dialog->reject();
             return;
@@ -67,7 +70,7 @@ protected:
         // folder: give it again until the dialog holds it, then close.
         const QString wanted = QString::fromStdString(path_.string());
         const QStringList selected = dialog->selectedFiles();
-        if (selected.isEmpty() || selected.front() != wanted) {
+        if (selected.isEmpty() || selected.front() != WithSuffix(*dialog, wanted)) {
             if (++tries_ * kTickMs > kPatienceMs)
                 dialog->reject();
             else
@@ -79,6 +82,14 @@ protected:
     }
 
 private:
+    // A name without an extension comes back with the dialog's own.
+    static QString WithSuffix(const QFileDialog& dialog, const QString& name)
+    {
+        if (dialog.defaultSuffix().isEmpty() || !QFileInfo(name).suffix().isEmpty())
+            return name;
+        return name + "." + dialog.defaultSuffix();
+    }
+
     // selectFile leaves the name field alone while it has the keyboard
     // focus, which a shown dialog soon gives it: take the focus away first.
     static void GiveName(QFileDialog& dialog, const QString& name)
@@ -106,11 +117,11 @@ protected:
     TempFolder folder;
 };
 
-TEST_F(FileDialogsTest, SaveAsksWithItsFilterAndReturnsThePathAsChosen)
+TEST_F(FileDialogsTest, SaveAsksWithItsFilterAndGivesABareNameTheFiltersExtension)
 {
-    const fs::path chosen = folder / "profile without extension";
-    DialogHand hand(chosen);
-    EXPECT_EQ(dialogs.AskSaveFile(&owner, "Profile (*.xml)", folder.path()), chosen);
+    DialogHand hand(folder / "profile without extension");
+    EXPECT_EQ(dialogs.AskSaveFile(&owner, "Profile (*.xml)", folder.path()),
+              folder / "profile without extension.xml");
     const SeenDialog& seen = hand.Seen();
     ASSERT_TRUE(seen.seen);
     EXPECT_EQ(seen.accept, QFileDialog::AcceptSave);
@@ -119,6 +130,13 @@ TEST_F(FileDialogsTest, SaveAsksWithItsFilterAndReturnsThePathAsChosen)
     EXPECT_TRUE(seen.modal);
     EXPECT_TRUE(seen.confirms_overwrite);
     EXPECT_EQ(seen.parent, &owner);
+    EXPECT_EQ(seen.default_suffix, "xml");
+}
+
+TEST_F(FileDialogsTest, SaveKeepsAnExtensionTheUserTyped)
+{
+    DialogHand hand(folder / "backup.profile");
+    EXPECT_EQ(dialogs.AskSaveFile(&owner, "Macros (*.xml)", folder / "proposed.xml"), folder / "backup.profile");
 }
 
 TEST_F(FileDialogsTest, OpenTakesAnExistingFileOnly)
@@ -132,16 +150,6 @@ TEST_F(FileDialogsTest, OpenTakesAnExistingFileOnly)
     EXPECT_EQ(hand.Seen().filters, QStringList{"MouseKey (*.xml)"});
 }
 
-TEST_F(FileDialogsTest, FolderIsAskedUnderItsTitle)
-{
-    const fs::path inside = folder / "exports";
-    fs::create_directory(inside);
-    DialogHand hand(inside);
-    EXPECT_EQ(dialogs.AskFolder(&owner, "Macro", folder.path()), inside);
-    EXPECT_EQ(hand.Seen().mode, QFileDialog::Directory);
-    EXPECT_EQ(hand.Seen().title, "Macro");
-}
-
 TEST_F(FileDialogsTest, CancellingAnyOfThemGivesNoPath)
 {
     {
@@ -152,11 +160,6 @@ TEST_F(FileDialogsTest, CancellingAnyOfThemGivesNoPath)
     {
         DialogHand hand({});
         EXPECT_TRUE(dialogs.AskOpenFile(&owner, "Macros (*.xml)", folder.path()).empty());
-        EXPECT_TRUE(hand.Seen().seen);
-    }
-    {
-        DialogHand hand({});
-        EXPECT_TRUE(dialogs.AskFolder(&owner, "Macro", folder.path()).empty());
         EXPECT_TRUE(hand.Seen().seen);
     }
 }

@@ -16,8 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint32_t kTick = 77;
-
 const std::string kName = "Copy & \"paste\"";
 
 MacroRecord Step(int type, int value, int timestamp, std::string desc)
@@ -83,26 +81,30 @@ using MacroFileTest = ExchangeTest;
 TEST_F(MacroFileTest, ExportOfATwoStepMacroIsItsLines)
 {
     const int id = AddMacro(store, kName);
-    const fs::path file = MacroExportPath(files.path(), kName, kTick);
-    EXPECT_EQ(file, files / "Copy & _paste_-77.xml");
+    const fs::path file = files / ExchangeFileName(kName, "macro");
+    EXPECT_EQ(file, files / "Copy & _paste_.xml");
     ASSERT_TRUE(ExportMacroFile(store, id, file).Ok());
     EXPECT_EQ(ReadBytes(file), kTwoSteps);
     EXPECT_EQ(files.Files(), std::vector<std::string>{file.filename().string()});
 }
 
-TEST_F(MacroFileTest, ImportAddsANewMacroEveryTimeUnderTheFilesName)
+TEST_F(MacroFileTest, ImportAddsANewMacroEveryTimeNumberingANameTaken)
 {
     const fs::path file = Write("m.xml", kTwoSteps);
     int first = 0;
     int second = 0;
+    int third = 0;
     ASSERT_TRUE(ImportMacroFile(store, file, first).Ok());
     ASSERT_TRUE(ImportMacroFile(store, file, second).Ok());
+    ASSERT_TRUE(ImportMacroFile(store, file, third).Ok());
     EXPECT_NE(first, second);
+    const std::string steps = kTwoStepsText.substr(kName.size());
     EXPECT_EQ(Describe(store, first), kTwoStepsText);
-    EXPECT_EQ(Describe(store, second), kTwoStepsText);
+    EXPECT_EQ(Describe(store, second), kName + " (2)" + steps);
+    EXPECT_EQ(Describe(store, third), kName + " (3)" + steps);
 
     const fs::path again = files / "again.xml";
-    ASSERT_TRUE(ExportMacroFile(store, second, again).Ok());
+    ASSERT_TRUE(ExportMacroFile(store, first, again).Ok());
     EXPECT_EQ(ReadBytes(again), kTwoSteps);
 }
 
@@ -279,24 +281,24 @@ struct NameCase {
 TEST_F(MacroFileTest, TheNameGoesIntoTheFileNameOnlyAsAPlainName)
 {
     const NameCase kCases[] = {
-        {"a plain name", "Macro 1", "Macro 1-77.xml"},
-        {"path separators", "a/b\\c", "a_b_c-77.xml"},
-        {"a climb out of the folder", "../../etc/passwd", "___.._etc_passwd-77.xml"},
-        {"only dots", "..", "__-77.xml"},
-        {"a hidden file's dot", ".profile", "_profile-77.xml"},
-        {"leading blanks", "  x", "__x-77.xml"},
-        {"characters Windows refuses", "a:b*c?d\"e<f>g|h", "a_b_c_d_e_f_g_h-77.xml"},
-        {"control characters and a zero byte", std::string("a\tb\0c\n", 6), "a_b_c_-77.xml"},
-        {"an empty name", "", "macro-77.xml"},
-        {"letters of any script", "Fußball ⚽ 日本", "Fußball ⚽ 日本-77.xml"},
-        {"a broken UTF-8 sequence", "a\xFF" "b", "a\xEF\xBF\xBD" "b-77.xml"},
+        {"a plain name", "Macro 1", "Macro 1.xml"},
+        {"path separators", "a/b\\c", "a_b_c.xml"},
+        {"a climb out of the folder", "../../etc/passwd", "___.._etc_passwd.xml"},
+        {"only dots", "..", "__.xml"},
+        {"a hidden file's dot", ".profile", "_profile.xml"},
+        {"leading blanks", "  x", "__x.xml"},
+        {"characters Windows refuses", "a:b*c?d\"e<f>g|h", "a_b_c_d_e_f_g_h.xml"},
+        {"control characters and a zero byte", std::string("a\tb\0c\n", 6), "a_b_c_.xml"},
+        {"an empty name", "", "macro.xml"},
+        {"letters of any script", "Fußball ⚽ 日本", "Fußball ⚽ 日本.xml"},
+        {"a broken UTF-8 sequence", "a\xFF" "b", "a\xEF\xBF\xBD" "b.xml"},
     };
     for (const NameCase& c : kCases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(MacroFileName(c.name, kTick), c.file);
+        EXPECT_EQ(ExchangeFileName(c.name, "macro"), c.file);
         TempFolder folder;
         const int id = AddMacro(store, c.name);
-        const fs::path path = MacroExportPath(folder.path(), c.name, kTick);
+        const fs::path path = folder.path() / ExchangeFileName(c.name, "macro");
         ASSERT_TRUE(ExportMacroFile(store, id, path).Ok());
         EXPECT_EQ(folder.Files(), std::vector<std::string>{c.file});
         // The name inside the file stays as it is.
@@ -313,35 +315,25 @@ TEST_F(MacroFileTest, ALongNameIsCutToAFileNameAtACharacter)
     std::string name;
     for (int i = 0; i < 200; ++i)
         name += "é";
-    const std::string file = MacroFileName(name, kTick);
+    const std::string file = ExchangeFileName(name, "macro");
     EXPECT_LE(file.size(), 255u);
     EXPECT_TRUE(IsValidUtf8(file));
-    EXPECT_TRUE(file.ends_with("-77.xml"));
-    EXPECT_EQ(name.rfind(file.substr(0, file.size() - 7), 0), 0u);
+    EXPECT_TRUE(file.ends_with(".xml"));
+    EXPECT_EQ(name.rfind(file.substr(0, file.size() - 4), 0), 0u);
     const int id = AddMacro(store, name);
-    ASSERT_TRUE(ExportMacroFile(store, id, MacroExportPath(files.path(), name, kTick)).Ok());
+    ASSERT_TRUE(ExportMacroFile(store, id, files / file).Ok());
     EXPECT_EQ(files.Files(), std::vector<std::string>{file});
-}
-
-TEST_F(MacroFileTest, AnExportNeverReplacesAnotherFile)
-{
-    const int id = AddMacro(store, "m");
-    WriteBytes(files / "m-77.xml", "mine");
-    const fs::path path = MacroExportPath(files.path(), "m", kTick);
-    EXPECT_EQ(path, files / "m-78.xml");
-    ASSERT_TRUE(ExportMacroFile(store, id, path).Ok());
-    EXPECT_EQ(ReadBytes(files / "m-77.xml"), "mine");
 }
 
 TEST_F(MacroFileTest, AnExportThatCannotBeWrittenFailsAndLeavesNoFile)
 {
     const int id = AddMacro(store, "m");
-    fs::create_directory(files / "m-77.xml");
-    EXPECT_EQ(ExportMacroFile(store, id, files / "m-77.xml").status, FileStatus::WriteFailed);
-    EXPECT_EQ(ExportMacroFile(store, id, files / "gone" / "m-77.xml").status, FileStatus::WriteFailed);
-    EXPECT_EQ(ExportMacroFile(store, id, MacroExportPath("/proc/self", "m", kTick)).status,
+    fs::create_directory(files / "m.xml");
+    EXPECT_EQ(ExportMacroFile(store, id, files / "m.xml").status, FileStatus::WriteFailed);
+    EXPECT_EQ(ExportMacroFile(store, id, files / "gone" / "m.xml").status, FileStatus::WriteFailed);
+    EXPECT_EQ(ExportMacroFile(store, id, fs::path("/proc/self") / ExchangeFileName("m", "macro")).status,
               FileStatus::WriteFailed);
-    EXPECT_EQ(files.Files(), std::vector<std::string>{"m-77.xml"});
+    EXPECT_EQ(files.Files(), std::vector<std::string>{"m.xml"});
     EXPECT_EQ(ExportMacroFile(store, id + 1, files / "x.xml").status, FileStatus::NoSuchMacro);
     EXPECT_EQ(ExportMacroFile(store, 0, files / "x.xml").status, FileStatus::NoSuchMacro);
     EXPECT_FALSE(fs::exists(files / "x.xml"));
