@@ -48,6 +48,10 @@ std::string TrayTooltip(const TrayState& state)
 {
     std::string text = "QX-V9\n" + DeviceStateText(state.look);
     text += "\n" + ORMUI::BatteryText(state.battery_level, BatteryKnown(state) ? state.battery_state : kChargeUnknown);
+    // The profile and stage are the mouse's only where it takes commands:
+    // over Bluetooth, or with no mouse, they are merely the database's.
+    if (!IsUsableLook(state.look))
+        return text;
     for (const TrayProfile& profile : state.profiles) {
         if (profile.profile == state.profile)
             text += "\n" + FormatText(LanText(kTextTrayProfile), {profile.name});

@@ -50,6 +50,7 @@ struct TrayMenu {
 // The picture in skin/: the battery in steps, with the charging mark,
 // or grey while no mouse is reachable.
 std::string TrayIconFile(const TrayState& state);
+// The link and battery; the profile and stage only while the mouse takes commands.
 std::string TrayTooltip(const TrayState& state);
 // Profiles and stages can be chosen only while the mouse takes commands.
 TrayMenu BuildTrayMenu(const TrayState& state);

@@ -120,6 +120,31 @@ TEST(TrayModel, OnlyAMouseThatTakesCommandsOffersProfilesAndStages)
     }
 }
 
+TEST(TrayModel, TheTooltipNamesTheProfileAndStageOnlyWhereTheMouseTakesCommands)
+{
+    TrayState state;
+    state.profiles = {{1, "Profile 1"}, {2, "Profile 2"}};
+    state.profile = 2;
+    state.stage_dpi = {400, 800};
+    state.stage_index = 1;
+    state.battery_level = 47;
+    state.battery_state = kChargeDischarging;
+    const std::pair<DeviceLook, bool> looks[] = {{Look(LinkState::Cable), true},
+                                                 {Look(LinkState::Receiver), true},
+                                                 {OfflineLook(), false},
+                                                 {Look(LinkState::Bluetooth, false), false},
+                                                 {DeviceLook{}, false}};
+    for (const auto& [look, usable] : looks) {
+        SCOPED_TRACE(int(look.link_state));
+        state.look = look;
+        const std::string tooltip = TrayTooltip(state);
+        EXPECT_EQ(tooltip.find("Profile: Profile 2") != std::string::npos, usable) << tooltip;
+        EXPECT_EQ(tooltip.find("DPI stage 2: 800 DPI") != std::string::npos, usable) << tooltip;
+    }
+    state.look = Look(LinkState::Bluetooth, false);
+    EXPECT_THAT(TrayTooltip(state), HasSubstr("Battery: 47%")) << "the battery is known over Bluetooth";
+}
+
 // ---- The window's tray -----------------------------------------------------------------
 
 std::string Tooltip(WindowRig& rig)
