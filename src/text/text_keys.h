@@ -107,6 +107,10 @@ inline constexpr int kTextPauseShortened = 1152;
 inline constexpr int kTextDefaultMacroName = 351;
 inline constexpr int kTextCopySuffix = 31;
 
+// Each language file's name of its own language ("Deutsch", "简体中文"), by
+// which the settings page offers it.
+inline constexpr int kTextLanguageName = 1650;
+
 // Made with to_array: a deduced std::array of this many keys trips clang's
 // limit on fold expressions.
 inline constexpr auto kTextKeys = std::to_array<int>({
@@ -201,4 +205,6 @@ inline constexpr auto kTextKeys = std::to_array<int>({
     kTextTrayStageMenu, kTextTrayProfile, kTextTrayStage, kTextTrayKeptTitle, kTextTrayKept,
     // a mouse updated only in part
     kTextAppliedPartly, kTextFactoryRestoreNotSent, kTextPauseShortened,
+    // the language's own name
+    kTextLanguageName,
 });
