@@ -5,6 +5,7 @@
 #include <set>
 
 #include "text/lan_text.h"
+#include "text/languages.h"
 #include "text/text_keys.h"
 #include "platform/ini_file.h"
 #include "support/temp_folder.h"
@@ -165,6 +166,23 @@ TEST_F(LanguageFiles, HoldNoControlCharacters)
             EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos) << "a replacement character";
         }
     }
+}
+
+TEST_F(LanguageFiles, EachNamesItsOwnLanguageOnce)
+{
+    const std::vector<LanguageEntry> shipped = ShippedLanguages();
+    std::vector<int> codes;
+    std::set<std::string> names;
+    for (const LanguageEntry& language : shipped) {
+        codes.push_back(language.code);
+        EXPECT_TRUE(names.insert(language.name).second) << language.name << " twice";
+    }
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, LanguageFilesPresent());
+    for (const auto& [code, name] : {std::pair{1033, "English"}, {3082, "Español"}, {2070, "Português"},
+                                     {1031, "Deutsch"}, {1036, "Français"}, {1040, "Italiano"},
+                                     {1049, "Русский"}, {1058, "Українська"}})
+        EXPECT_EQ(LanguageName(code), name);
 }
 
 }  // namespace
