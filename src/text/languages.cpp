@@ -32,20 +32,10 @@ constexpr LocaleCode kLocaleCodes[] = {
     {"zh", "mo", 1028},
 };
 
-std::string LowerAscii(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    }
-    return lower;
-}
-
 int CodeOf(std::string_view language, std::string_view region)
 {
     for (const LocaleCode& row : kLocaleCodes) {
-        if (row.language == language && row.region == region)
+        if (EqualsIgnoreAsciiCase(row.language, language) && EqualsIgnoreAsciiCase(row.region, region))
             return row.code;
     }
     return 0;
@@ -91,14 +81,30 @@ std::vector<int> LocaleLanguages(std::string_view locale)
 {
     // language[_territory][.codeset][@modifier]; the codeset and modifier do
     // not matter, and some write "pt-BR".
-    const std::string name = LowerAscii(locale.substr(0, locale.find_first_of(".@")));
+    const std::string_view name = locale.substr(0, locale.find_first_of(".@"));
     const size_t cut = name.find_first_of("_-");
-    const std::string language = name.substr(0, cut);
-    const std::string region = cut == std::string::npos ? std::string() : name.substr(cut + 1);
+    const std::string_view language = name.substr(0, cut);
+    const std::string_view region = cut == std::string_view::npos ? std::string_view() : name.substr(cut + 1);
     std::vector<int> codes;
     for (const int code : {region.empty() ? 0 : CodeOf(language, region), CodeOf(language, "")}) {
         if (code != 0 && std::find(codes.begin(), codes.end(), code) == codes.end())
             codes.push_back(code);
     }
     return codes;
+}
+
+std::string_view FontLanguage(int code)
+{
+    switch (code) {
+    case 2052:
+        return "zh-cn";
+    case 1028:
+        return "zh-tw";
+    case 1041:
+        return "ja";
+    case 1042:
+        return "ko";
+    default:
+        return {};
+    }
 }
