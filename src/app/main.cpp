@@ -9,6 +9,7 @@
 // `qx-v9 --version` prints config.xml's version and ends.
 #include "app/device_main_dlg.h"
 #include "text/lan_text.h"
+#include "text/languages.h"
 #include "text/user_settings.h"
 #include "device/device_descriptor.h"
 #include "device/hid_device_manager.h"
@@ -166,6 +167,7 @@ int main(int argc, char** argv)
     }
 
     SetCurrentLanguage(ChooseStartupLanguage());
+    PreferFontLanguage(FontLanguage(CurrentLanguage()));
     const bool report = EnvSet("QXV9_REPORT");
     const RuntimeFolderCheck runtime = CheckRuntimeFolder();
     if (!runtime.usable())

@@ -26,3 +26,8 @@ bool HasLanguage(int code);
 // Portugal), "de_AT" 1031, "C" and "POSIX" 1033; a language without a code
 // gives none.
 std::vector<int> LocaleLanguages(std::string_view locale);
+
+// The fontconfig language whose letter forms the texts of `code` are written
+// in where scripts share characters: "zh-cn", "zh-tw", "ja" or "ko" for
+// Chinese, Japanese and Korean; empty for every other language.
+std::string_view FontLanguage(int code);

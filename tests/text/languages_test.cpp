@@ -92,3 +92,17 @@ TEST(LocaleLanguages, AskForTheRegionFirstThenTheLanguage)
 }
 
 }  // namespace
+
+namespace {
+
+// Chinese, Japanese and Korean share characters but not their letter forms.
+TEST(FontLanguage, NamesTheLetterFormsOfTheCjkLanguagesOnly)
+{
+    const std::pair<int, std::string_view> cases[] = {
+        {2052, "zh-cn"}, {1028, "zh-tw"}, {1041, "ja"}, {1042, "ko"}, {1033, ""}, {1049, ""}, {1046, ""}, {0, ""},
+    };
+    for (const auto& [code, language] : cases)
+        EXPECT_EQ(FontLanguage(code), language) << code;
+}
+
+}  // namespace
