@@ -59,8 +59,10 @@ std::vector<LanguageEntry> ShippedLanguages()
     std::error_code ec;
     for (fs::directory_iterator it(LanguageFilePath(kEnglish).parent_path(), ec), end; !ec && it != end;
          it.increment(ec)) {
+        // A file that cannot be looked at is left out, not the ones after it.
+        std::error_code file_ec;
         const int code = FileCode(it->path());
-        if (code == 0 || !it->is_regular_file(ec))
+        if (code == 0 || !it->is_regular_file(file_ec))
             continue;
         if (std::string name = LanguageName(code); !name.empty())
             languages.push_back({code, std::move(name)});

@@ -39,7 +39,7 @@ TEST_F(Languages, EveryFilePresentThatNamesItsLanguageIsOfferedByThatName)
     Write("1041.lan", "[LAN]\n1650=日本語\n");
     Write("1042.lan", "[LAN]\n1650=한국어\n");
     // Not offered: no name, an empty name, a name in another section, names
-    // that are no language code, a folder.
+    // that are no language code, a folder, a link to nothing.
     Write("1040.lan", "[LAN]\n5=Chiudi\n");
     Write("1036.lan", "[LAN]\n1650=\n");
     Write("1045.lan", "[OTHER]\n1650=Polski\n");
@@ -48,6 +48,7 @@ TEST_F(Languages, EveryFilePresentThatNamesItsLanguageIsOfferedByThatName)
     Write("1055.txt", "[LAN]\n1650=Türkçe\n");
     Write("1055.lan.orig", "[LAN]\n1650=Türkçe\n");
     fs::create_directories(folder_ / "language/1028.lan");
+    fs::create_symlink(folder_ / "nowhere.lan", folder_ / "language/1043.lan");
 
     const std::vector<LanguageEntry> expected = {
         {1031, "Deutsch"}, {1033, "English"}, {3082, "Español"}, {2070, "Português"},
