@@ -8,6 +8,8 @@ QX_PACKAGES=(
   libxkbcommon-dev libxkbcommon-x11-dev libglib2.0-dev gsettings-desktop-schemas libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
   xvfb xauth x11-xkb-utils fonts-open-sans fonts-dejavu-core
+  # the system font the window's Chinese, Japanese and Korean texts are drawn in
+  fonts-noto-cjk
   # the Debian package and its checks; rsvg-convert draws the skin and icon
   # (scripts/make-skin.py); gtk-launch starts a program from its launcher entry
   dpkg-dev file binutils desktop-file-utils appstream lintian librsvg2-bin libgtk-3-bin

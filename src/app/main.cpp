@@ -10,6 +10,7 @@
 // options; both end without touching the display.
 #include "app/device_main_dlg.h"
 #include "text/lan_text.h"
+#include "text/languages.h"
 #include "text/user_settings.h"
 #include "device/device_descriptor.h"
 #include "device/hid_device_manager.h"
@@ -188,6 +189,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qx-v9: %s\n", LanText(kTextNoDisplay).c_str());
         return 1;
     }
+    PreferFontLanguage(FontLanguage(CurrentLanguage()));
     const bool report = EnvSet("QXV9_REPORT");
     const RuntimeFolderCheck runtime = CheckRuntimeFolder();
     if (!runtime.usable())

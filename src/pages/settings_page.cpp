@@ -3,6 +3,7 @@
 #include "platform/desktop_mouse_settings.h"
 #include "store/settings_store.h"
 #include "text/lan_text.h"
+#include "text/languages.h"
 #include "text/text_keys.h"
 #include "text/user_settings.h"
 #include "ui/ormui.h"
@@ -57,13 +58,6 @@ constexpr TextRef kTexts[] = {
     {SettingsPage::kPanelTitle, 630},
     {SettingsPage::kPanelButton, 641},
 };
-
-// The languages offered, by their own names, in this order.
-struct Language {
-    const char* name;
-    int code;
-};
-constexpr Language kLanguages[] = {{"Español", 3082}, {"English", 1033}, {"Português", 2070}};
 
 // Each desktop setting with the caption the help names it by.
 constexpr std::pair<MouseSetting, int> kSettingCaptions[] = {
@@ -132,7 +126,8 @@ bool SettingsPage::Build(MDialog& dlg, MControl& place)
     dlg_ = &dlg;
     Style();
     auto* list = dlg_->GetControl<MComboBox>(kLanguage);
-    for (const Language& language : kLanguages)
+    // Every language file present is offered: a new language needs no code.
+    for (const LanguageEntry& language : ShippedLanguages())
         list->AddItem(language.name, language.code);
     if (parts_.device_version)
         device_version_ = parts_.device_version();

@@ -141,6 +141,12 @@ std::string LanText(std::string_view section, int id)
     return TruncateUtf16(BuiltInEnglish().Value(section, key).value_or(std::string()), kMaxTextUnits);
 }
 
+std::string LanguageName(int code)
+{
+    const std::string name = LanguageFile(code)->Value(kSection, std::to_string(kTextLanguageName)).value_or("");
+    return TruncateUtf16(name, kMaxTextUnits);
+}
+
 std::vector<std::filesystem::path> UnusableLanguageFiles()
 {
     std::vector<std::filesystem::path> unusable;

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-// The process-wide interface language (1033, 3082 or 2070); 1033 until the
-// start-up choice sets it.
+// The process-wide interface language, the number of its language file; 1033
+// until the start-up choice sets it.
 int CurrentLanguage();
 void SetCurrentLanguage(int code);
 
@@ -30,6 +30,10 @@ bool LanguageFileIsComplete(int code);
 // effect at once.
 std::string LanText(int id);
 std::string LanText(std::string_view section, int id);
+
+// The name of language `code` in that language (text 1650 of its own file
+// only): empty when its file is missing or does not name it.
+std::string LanguageName(int code);
 
 // The language files the current language's texts should come from (its own,
 // and the English one behind it) that cannot be used: missing, unreadable or

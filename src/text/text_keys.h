@@ -119,6 +119,10 @@ inline constexpr int kTextMacroSavedTo = 1308;
 inline constexpr int kTextDefaultMacroName = 351;
 inline constexpr int kTextCopySuffix = 31;
 
+// Each language file's name of its own language ("Deutsch", "简体中文"), by
+// which the settings page offers it.
+inline constexpr int kTextLanguageName = 1650;
+
 // Made with to_array: a deduced std::array of this many keys trips clang's
 // limit on fold expressions.
 inline constexpr auto kTextKeys = std::to_array<int>({
@@ -216,4 +220,6 @@ inline constexpr auto kTextKeys = std::to_array<int>({
     // no display; help of the action bar and the locked button
     kTextNoDisplay, kTextReadHelp, kTextResetHelp, kTextImportHelp, kTextExportHelp, kTextApplyHelp,
     kTextLeftButtonLockedHelp, kTextProfileSavedTo, kTextMacroSavedTo,
+    // the language's own name
+    kTextLanguageName,
 });

@@ -9,14 +9,18 @@
 #include "platform/per_user_settings.h"
 #include "platform/text.h"
 #include "platform/user_folders.h"
+#include "text/languages.h"
 
 namespace {
 
 constexpr int kEnglish = 1033;
-constexpr int kSpanish = 3082;
-constexpr int kPortuguese = 2070;
-// What a settings file that exists but cannot be opened reads as.
-constexpr int kUnreadableLanguage = 2052;
+
+// The value of an environment variable; empty when it is not set.
+std::string_view Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
 
 int ReadNumber(std::string_view name)
 {
@@ -103,33 +107,31 @@ bool IsAutostartOn()
 
 int LanguageFromLocale(std::string_view locale)
 {
-    // language[_territory][.codeset][@modifier]; the codeset and modifier do not matter.
-    locale = locale.substr(0, locale.find_first_of(".@"));
-    std::string name(locale);
-    std::replace(name.begin(), name.end(), '-', '_');
-    auto is = [&name](std::initializer_list<std::string_view> names) {
-        return std::any_of(names.begin(), names.end(),
-                           [&name](std::string_view n) { return EqualsIgnoreAsciiCase(name, n); });
-    };
-    // The untranslated messages of the C locale are US English.
-    if (is({"c", "posix", "en", "en_us"}))
-        return kEnglish;
-    if (is({"es", "es_es"}))
-        return kSpanish;
-    if (is({"pt", "pt_pt"}))
-        return kPortuguese;
+    for (const int code : LocaleLanguages(locale)) {
+        if (HasLanguage(code))
+            return code;
+    }
     return 0;
 }
 
 int UserInterfaceLanguage()
 {
-    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (!value || !*value)
-            continue;
-        // LANGUAGE is a list in order of preference; the first one decides.
-        const std::string_view text(value);
-        return LanguageFromLocale(text.substr(0, text.find(':')));
+    std::string_view locale;
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (locale = Env(variable); !locale.empty())
+            break;
+    }
+    const std::string_view name = locale.substr(0, locale.find('.'));
+    // gettext, too, leaves LANGUAGE alone in the C locale, whose messages
+    // stay untranslated.
+    const std::string_view list = Env("LANGUAGE");
+    if (list.empty() || name.empty() || name == "C" || name == "POSIX")
+        return LanguageFromLocale(locale);
+    for (size_t at = 0; at <= list.size();) {
+        const size_t end = std::min(list.find(':', at), list.size());
+        if (const int code = LanguageFromLocale(list.substr(at, end - at)))
+            return code;
+        at = end + 1;
     }
     return 0;
 }
@@ -137,9 +139,9 @@ int UserInterfaceLanguage()
 int ChooseStartupLanguage()
 {
     const int stored = ReadLanguageCode();
-    int code = stored == 0 ? UserInterfaceLanguage() : stored;
-    if (code != kEnglish && code != kSpanish)
-        code = kPortuguese;
+    int code = stored > 0 && HasLanguage(stored) ? stored : UserInterfaceLanguage();
+    if (code == 0)
+        code = kEnglish;
     // Each write replaces the settings file; most starts find the code there.
     if (code != stored)
         WriteLanguageCode(code);

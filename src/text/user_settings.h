@@ -6,9 +6,13 @@
 #include <filesystem>
 #include <string_view>
 
+// What ReadLanguageCode gives for a settings file that exists but cannot be
+// used: no language has a code below 1.
+inline constexpr int kUnreadableLanguage = -1;
+
 // The stored language code; 0 when none is stored or it is no number. A
 // missing settings file is created (and gives 0); a settings file that exists
-// but cannot be used gives 2052.
+// but cannot be used gives kUnreadableLanguage.
 int ReadLanguageCode();
 // Stores the code, only when the settings file exists.
 void WriteLanguageCode(int code);
@@ -33,16 +37,19 @@ void WriteFileFolder(FileKind kind, const std::filesystem::path& folder);
 // the window calls it at every start, so a moved program still starts.
 void RefreshAutostart();
 
-// The language code of a locale name such as "es_ES.UTF-8": 1033 for US
-// English (also "en", "C" and "POSIX"), 3082 for Spain's Spanish (also "es"),
-// 2070 for Portugal's Portuguese (also "pt"), 0 for anything else.
+// The language the program has that a locale name such as "pt_BR.UTF-8"
+// asks for: its region's (1046) if there, else its language's (2070); 0 when
+// the program has neither.
 int LanguageFromLocale(std::string_view locale);
 
-// The user's interface language from LANGUAGE, LC_ALL, LC_MESSAGES and LANG,
-// the first that is set; 0 when none is or it is not one the program knows.
+// The user's interface language, found as gettext finds it: LC_ALL, then
+// LC_MESSAGES, then LANG name the locale; unless that is C or POSIX, a
+// LANGUAGE list (in order of preference) decides in its place. The first the
+// program has; 0 when it has none.
 int UserInterfaceLanguage();
 
-// The start-up rule: the stored code, or the user's interface language when
-// none is stored; 1033 and 3082 stay, every other code becomes 2070; the
-// result is stored when it differs. The caller makes it the current language.
+// The start-up rule: the stored code while the program has that language
+// (the user chose it), otherwise the user's interface language, otherwise
+// English; the result is stored when it differs. The caller makes it the
+// current language.
 int ChooseStartupLanguage();

@@ -56,6 +56,11 @@ for program in "$work/unpacked/usr/bin/"*; do
   done
 done
 
+# The typefaces the window draws its texts in, recommended.
+for font in fonts-open-sans fonts-noto-cjk; do
+  dpkg-deb -f "$deb" Recommends | tr ',' '\n' | sed 's/ //g' | grep -qx "$font" || fail "Recommends lacks $font"
+done
+
 # The maintainer scripts that reload the udev rules, in the package and sound.
 dpkg-deb -e "$deb" "$work/control"
 for script in postinst postrm; do

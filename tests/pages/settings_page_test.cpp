@@ -13,6 +13,7 @@
 #include "platform/autostart.h"
 #include "platform/user_folders.h"
 #include "text/lan_text.h"
+#include "text/languages.h"
 #include "text/text_keys.h"
 #include "text/user_settings.h"
 #include "ui/ormui.h"
@@ -233,13 +234,18 @@ TEST_F(SettingsPageTest, BuildsEveryControlWithItsClassAndTexts)
     EXPECT_EQ(Get<MSlider>(S::kSpeedSlider)->GetMax() - Get<MSlider>(S::kSpeedSlider)->GetMin(), 19);
     EXPECT_EQ(Get<MSlider>(S::kDoubleClickSlider)->GetMin(), 0);
     EXPECT_EQ(Get<MSlider>(S::kDoubleClickSlider)->GetMax(), 10);
+    // Every language shipped, by its own name, in the order of the names.
     auto* list = Get<MComboBox>(S::kLanguage);
-    ASSERT_EQ(list->GetCount(), 3);
-    const std::pair<const char*, int> languages[] = {{"Español", 3082}, {"English", 1033}, {"Português", 2070}};
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(list->GetItemText(k), languages[k].first);
-        EXPECT_EQ(list->GetItemData(k), languages[k].second);
+    const std::vector<LanguageEntry> shipped = ShippedLanguages();
+    ASSERT_GE(shipped.size(), 8u);
+    ASSERT_EQ(list->GetCount(), int(shipped.size()));
+    for (int k = 0; k < list->GetCount(); ++k) {
+        EXPECT_EQ(list->GetItemText(k), shipped[k].name);
+        EXPECT_EQ(list->GetItemData(k), shipped[k].code);
     }
+    EXPECT_EQ(list->GetItemText(0), "Deutsch");
+    EXPECT_EQ(list->GetItemText(1), "English");
+    EXPECT_EQ(list->GetItemText(2), "Español");
     EXPECT_EQ(ShownLanguage(), 1033);
 
     EXPECT_EQ(Title(S::kMouseVersion), "0.0.0");
@@ -582,7 +588,7 @@ TEST_F(SettingsPageTest, AnAutostartEntryThatCannotBeWrittenLeavesTheSwitchOff)
 
 TEST_F(SettingsPageTest, ChoosingALanguageAppliesItsTextsThenStoresIt)
 {
-    for (int code : {3082, 2070, 1033}) {
+    for (int code : {3082, 2070, 1031, 1058, 1033}) {
         SCOPED_TRACE(code);
         const int before = CurrentLanguage();
         ASSERT_TRUE(PickLanguage(code));
@@ -596,7 +602,7 @@ TEST_F(SettingsPageTest, ChoosingALanguageAppliesItsTextsThenStoresIt)
     EXPECT_TRUE(told.empty());
     // The language in use again: nothing to do.
     ASSERT_TRUE(PickLanguage(1033));
-    EXPECT_EQ(applied.size(), 3u);
+    EXPECT_EQ(applied.size(), 5u);
 }
 
 // Program settings are refused while the mouse cannot take them: no mouse, or
