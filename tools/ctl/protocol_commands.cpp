@@ -7,7 +7,6 @@
 #include "buttons/button_store.h"
 #include "buttons/emoji_table.h"
 #include "device/virtual_mouse_control.h"
-#include "platform/device_lock.h"
 #include "platform/device_notifications.h"
 #include "platform/text.h"
 #include "platform/user_folders.h"
@@ -15,6 +14,7 @@
 #include "protocol/config_block.h"
 #include "protocol/device_commands.h"
 #include "protocol/macro_image.h"
+#include "protocol/mouse_lock.h"
 #include "protocol/notifications.h"
 #include "store/settings_store.h"
 #include "text/lan_text.h"
@@ -187,32 +187,25 @@ bool OpenStoreAndMouse(CtlContext& context, const StoreOptions& options, Setting
 // The mouse for one command sequence, so that another program's sequence
 // (the window, another qxv9ctl) never interleaves with it; false with a
 // message when it could not be had.
-bool LockMouse(CtlContext& context, DeviceLock& lock)
+bool LockMouse(CtlContext& context, MouseLock& mouse)
 {
-    const DeviceTableSnapshot table = context.manager.Snapshot();
-    if (table.current < 0)
+    mouse = LockCurrentMouse(context.manager, kDeviceLockWait);
+    if (mouse.Usable())
         return true;
+    if (mouse.Busy()) {
+        std::fprintf(context.err,
+                     "qxv9ctl: another program (the window or another qxv9ctl) is busy with the mouse and did not "
+                     "finish within %lld s; nothing was done\n",
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kDeviceLockWait).count()));
+        return false;
+    }
     const RuntimeFolderCheck runtime = CheckRuntimeFolder();
     if (!runtime.usable()) {
         std::fprintf(context.err, "qxv9ctl: the mouse cannot be locked: the runtime folder %s cannot be used: %s\n",
                      runtime.folder.c_str(), RuntimeFolderProblemText(runtime.problem));
         return false;
     }
-    lock = DeviceLock::Take(DeviceLockFolder(), table.devices[static_cast<size_t>(table.current)].path,
-                            kDeviceLockWait);
-    switch (lock.state()) {
-    case DeviceLock::State::Held:
-        return true;
-    case DeviceLock::State::Busy:
-        std::fprintf(context.err,
-                     "qxv9ctl: another program (the window or another qxv9ctl) is busy with the mouse and did not "
-                     "finish within %lld s; nothing was done\n",
-                     static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kDeviceLockWait).count()));
-        return false;
-    case DeviceLock::State::Failed:
-        break;
-    }
-    std::fprintf(context.err, "qxv9ctl: the mouse cannot be locked: %s cannot be made\n", lock.file().c_str());
+    std::fprintf(context.err, "qxv9ctl: the mouse cannot be locked: %s cannot be made\n", mouse.lock.file().c_str());
     return false;
 }
 
@@ -271,7 +264,7 @@ int RunRead(CtlContext& context, const std::vector<std::string>& arguments)
     }
     SettingsStore store;
     int profile = 0;
-    DeviceLock lock;
+    MouseLock lock;
     if (!OpenStoreAndMouse(context, options, store, profile, Missing::Create) || !LockMouse(context, lock))
         return kExitFailure;
     std::vector<int> profiles{profile};
@@ -312,7 +305,7 @@ int RunApply(CtlContext& context, const std::vector<std::string>& arguments)
         return kExitUsage;
     SettingsStore store;
     int profile = 0;
-    DeviceLock lock;
+    MouseLock lock;
     if (!OpenStoreAndMouse(context, options, store, profile) || !LockMouse(context, lock))
         return kExitFailure;
     CommandContext command{context.manager, store, profile, {}, {}};
@@ -428,7 +421,7 @@ int RunMonitor(CtlContext& context, const std::vector<std::string>& arguments)
             continue;
         case Kind::StageWriteBack: {
             CommandContext command{context.manager, store, profile, stop.get_token(), {}};
-            DeviceLock lock;
+            MouseLock lock;
             const bool sent = LockMouse(context, lock) && WriteDpiStage(command);
             ConfigValues values;
             const int stage = store.ReadConfig(profile, values) ? WireStageIndex(values.dpi_index) + 1 : 0;
