@@ -1,9 +1,11 @@
 // The language files shipped with the program against the keys the code uses.
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "text/lan_text.h"
 #include "text/text_keys.h"
@@ -15,7 +17,18 @@ using namespace qxtest;
 
 namespace {
 
-constexpr int kLanguages[] = {1033, 3082, 2070};
+// Every language file the program ships, whoever added it: the codes of the
+// *.lan files beside the English one.
+std::vector<int> Languages()
+{
+    std::vector<int> codes;
+    for (const auto& entry : std::filesystem::directory_iterator(LanguageFilePath(1033).parent_path())) {
+        if (entry.path().extension() == ".lan")
+            codes.push_back(ParseDecimal(entry.path().stem().string()));
+    }
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
 
 // The printf conversions of a text, in order: what the caller will pass.
 std::string Conversions(const std::string& text)
@@ -37,6 +50,13 @@ protected:
     int language_;
 };
 
+TEST(LanguageFilesFound, AreAtLeastTheThreeShipped)
+{
+    const std::vector<int> codes = Languages();
+    for (int code : {1033, 3082, 2070})
+        EXPECT_NE(std::find(codes.begin(), codes.end(), code), codes.end()) << code;
+}
+
 TEST(TextKeys, AreUnique)
 {
     std::set<int> seen;
@@ -46,7 +66,7 @@ TEST(TextKeys, AreUnique)
 
 TEST_F(LanguageFiles, AreUtf8WithoutByteOrderMark)
 {
-    for (int code : kLanguages) {
+    for (int code : Languages()) {
         SCOPED_TRACE(code);
         std::ifstream in(LanguageFilePath(code), std::ios::binary);
         ASSERT_TRUE(in) << LanguageFilePath(code);
@@ -59,7 +79,7 @@ TEST_F(LanguageFiles, AreUtf8WithoutByteOrderMark)
 
 TEST_F(LanguageFiles, HaveEveryKeyTheProgramUses)
 {
-    for (int code : kLanguages) {
+    for (int code : Languages()) {
         SetCurrentLanguage(code);
         const IniFile file = IniFile::Load(LanguageFilePath(code));
         for (int key : kTextKeys) {
@@ -76,7 +96,7 @@ TEST_F(LanguageFiles, HaveEveryKeyTheProgramUses)
 TEST_F(LanguageFiles, HoldOnlyListedKeysOnce)
 {
     const std::set<int> listed(kTextKeys.begin(), kTextKeys.end());
-    for (int code : kLanguages) {
+    for (int code : Languages()) {
         SCOPED_TRACE(code);
         std::set<std::string> seen;
         for (const std::string& key : IniFile::Load(LanguageFilePath(code)).Keys("LAN")) {
@@ -90,7 +110,9 @@ TEST_F(LanguageFiles, HoldOnlyListedKeysOnce)
 TEST_F(LanguageFiles, TranslationsTakeTheSameFormatArguments)
 {
     const IniFile english = IniFile::Load(LanguageFilePath(1033));
-    for (int code : {3082, 2070}) {
+    for (int code : Languages()) {
+        if (code == 1033)
+            continue;
         const IniFile other = IniFile::Load(LanguageFilePath(code));
         for (int key : kTextKeys) {
             SCOPED_TRACE(testing::Message() << "language " << code << ", key " << key);

@@ -6,6 +6,7 @@
 #include "buttons/button_function.h"
 #include "buttons/button_store.h"
 #include "buttons/emoji_table.h"
+#include "controller/database.h"
 #include "device/virtual_mouse_control.h"
 #include "platform/device_notifications.h"
 #include "platform/text.h"
@@ -91,22 +92,9 @@ bool TakeArguments(CtlContext& context, const std::vector<std::string>& argument
 
 namespace {
 
-const char* DatabaseProblemText(DatabaseProblem problem)
+std::string DatabaseProblemText(DatabaseProblem problem)
 {
-    switch (problem) {
-    case DatabaseProblem::FolderBlocked:
-        return "a file stands where one of its folders should be";
-    case DatabaseProblem::IsFolder:
-        return "a folder stands in its place";
-    case DatabaseProblem::NoAccess:
-        return "you may not read or create it";
-    case DatabaseProblem::Busy:
-        return "another program holds it locked";
-    case DatabaseProblem::ReadOnly:
-        return "it is write-protected";
-    default:
-        return "it cannot be read";
-    }
+    return LanText(DatabaseReasonText(problem));
 }
 
 }  // namespace
@@ -132,13 +120,15 @@ bool OpenStore(CtlContext& context, const StoreOptions& options, SettingsStore& 
                      file.c_str());
         return false;
     }
-    if (!store.OpenForDevice(folder, name)) {
+    const DatabaseOpening opening = OpenDatabase(store, folder, name);
+    if (!opening.opened) {
         std::fprintf(context.err, "qxv9ctl: cannot open the settings database %s: %s\n", file.c_str(),
-                     DatabaseProblemText(store.Problem()));
+                     DatabaseProblemText(store.Problem()).c_str());
         return false;
     }
-    if (const auto moved = store.TakeMovedAsideFile())
-        std::fprintf(context.err, "qxv9ctl: the database was damaged; it was moved to %s\n", moved->c_str());
+    if (opening.moved_aside)
+        std::fprintf(context.err, "qxv9ctl: the database was damaged; it was moved to %s\n",
+                     opening.moved_aside->c_str());
     std::vector<ProfileData> profiles;
     const int active = store.LoadProfiles(profiles);
     profile = options.profile ? options.profile : active;
@@ -367,7 +357,7 @@ int RunSet(CtlContext& context, const std::vector<std::string>& arguments)
     if (!store.UpdateConfig(profile, [&](ConfigValues& values) { values.Set(known->key, value); })) {
         std::fprintf(context.err, "qxv9ctl: the database %s did not take the value%s%s\n", store.DatabasePath().c_str(),
                      store.Problem() == DatabaseProblem::None ? "" : ": ",
-                     store.Problem() == DatabaseProblem::None ? "" : DatabaseProblemText(store.Problem()));
+                     store.Problem() == DatabaseProblem::None ? "" : DatabaseProblemText(store.Problem()).c_str());
         return kExitFailure;
     }
     std::fprintf(context.out, "profile %d: %s = %d (stored; qxv9ctl apply sends it to the mouse)\n", profile,
