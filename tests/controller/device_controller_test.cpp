@@ -177,6 +177,8 @@ TEST(DeviceController, TheUnappliedStateFollowsEditsAndWhatTheMouseTook)
         {"the lighting not sent", false, kTaskLighting, true, true},
         {"reset", false, kTaskResetProfile, false, false},
         {"a reset not taken", false, kTaskResetProfile, true, true},
+        {"a restore", false, kTaskFactoryDefaults, false, false},
+        {"a restore not taken", false, kTaskFactoryDefaults, true, true},
         {"a profile loaded keeps it", false, kTaskProfileChanged, false, true},
     };
     for (const Step& step : steps) {
