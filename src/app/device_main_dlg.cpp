@@ -1,9 +1,6 @@
 #include "app/device_main_dlg.h"
 
 #include "app/desktop_notices.h"
-#include "device/device_change.h"
-#include "device/hid_device_manager.h"
-#include "device/socket_hid_backend.h"
 #include "pages/file_actions.h"
 #include "pages/home_page.h"
 #include "pages/keys_page.h"
@@ -14,44 +11,25 @@
 #include "pages/settings_page.h"
 #include "pages/wait_dlg.h"
 #include "platform/desktop_mouse_settings.h"
-#include "platform/device_notifications.h"
 #include "platform/text.h"
 #include "platform/text_output.h"
 #include "store/settings_store.h"
 #include "text/lan_text.h"
 #include "text/text_keys.h"
-#include "text/user_settings.h"
 #include "ui/file_dialogs.h"
 #include "ui/ormui.h"
 #include "worker/task_codes.h"
 
 #include <QApplication>
-#include <QSystemTrayIcon>
 #include <QThread>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
-#include <optional>
 
 using namespace ORMUI;
 
 namespace {
 
-// Texts of the completion messages and the Bluetooth window message.
-constexpr int kTextBluetoothMessage = 56;
-constexpr int kTextResetQuestion = 200;
-constexpr int kTextResetTitle = 201;
-constexpr int kTextAppliedTitle = 115;
-constexpr int kTextApplied = 210;
-constexpr int kTextResetDoneTitle = 112;
-constexpr int kTextResetDone = 212;
-
-// lParam of the completion message.
-constexpr int kCompletionApply = 1;
-constexpr int kCompletionReset = 2;
-constexpr int kCompletionRead = 3;
-constexpr int kCompletionRestore = 4;
 // How long closing the window waits for the worker's step to end: the window
 // is gone within two seconds of the user's request whatever the mouse does.
 constexpr std::chrono::milliseconds kWorkerStopWait{1500};
@@ -61,22 +39,6 @@ constexpr int kMessageSize = 16;
 // The tab the window opens a usable mouse on: the keys page.
 constexpr int kKeysTabIndex = 1;
 constexpr int kHomeTabIndex = 0;
-
-int ReasonText(DatabaseProblem problem)
-{
-    switch (problem) {
-    case DatabaseProblem::FolderBlocked:
-        return kTextDatabaseFolderBlocked;
-    case DatabaseProblem::IsFolder:
-        return kTextDatabaseIsFolder;
-    case DatabaseProblem::NoAccess:
-        return kTextDatabaseNoAccess;
-    case DatabaseProblem::Busy:
-        return kTextDatabaseBusy;
-    default:
-        return kTextDatabaseUnreadable;
-    }
-}
 
 FrameLook FrameLookFor(const DeviceLook& look, bool recording)
 {
@@ -89,6 +51,12 @@ FrameLook FrameLookFor(const DeviceLook& look, bool recording)
     return frame;
 }
 
+// Calls the visitor's overload for the event's type.
+template <class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+
 }  // namespace
 
 bool HasHideSwitch(const std::vector<std::string>& arguments)
@@ -99,7 +67,8 @@ bool HasHideSwitch(const std::vector<std::string>& arguments)
     return line.find("-hide") != std::string::npos;
 }
 
-DeviceMainDlg::DeviceMainDlg(DeviceMainParts parts) : parts_(std::move(parts))
+DeviceMainDlg::DeviceMainDlg(DeviceMainParts parts)
+    : parts_(std::move(parts)), milestones_(parts_.report), controller_(MakeControllerParts(), *this)
 {
     desktop_mouse_ = parts_.desktop_mouse;
     if (!desktop_mouse_) {
@@ -116,11 +85,20 @@ DeviceMainDlg::DeviceMainDlg(DeviceMainParts parts) : parts_(std::move(parts))
 DeviceMainDlg::~DeviceMainDlg()
 {
     ShutDown();
-    // Joins a worker that outlived the window, then closes what it used.
-    worker_.reset();
-    if (parts_.store)
-        parts_.store->Close();
     wait_.reset();
+}
+
+ControllerParts DeviceMainDlg::MakeControllerParts()
+{
+    ControllerParts controller = parts_;
+    // The one place the controller's news crosses to the UI thread.
+    controller.post = [this](std::function<void()> call) {
+        if (QThread::currentThread() == thread())
+            call();
+        else
+            RunOnUiThread(std::move(call));
+    };
+    return controller;
 }
 
 bool DeviceMainDlg::CreateMain(bool show)
@@ -155,26 +133,24 @@ PageHost DeviceMainDlg::Host()
 {
     PageHost host;
     host.store = parts_.store;
-    host.current_profile = [this] { return current_profile_; };
-    host.link = [this] { return look_.link_state; };
+    host.current_profile = [this] { return controller_.CurrentProfile(); };
+    host.link = [this] { return controller_.Look().link_state; };
     host.queue_task = [this](int code) { return QueueTask(code); };
-    host.set_light_mode = [this](int mode) {
-        if (worker_)
-            worker_->SetLightMode(mode);
-    };
+    host.set_light_mode = [this](int mode) { controller_.SetLightMode(mode); };
     host.confirm = [this](int title, int message) {
         return AskQuestion(LanText(message), this, LanText(title));
     };
     host.tell = [this](int title, int message) {
         ShowMessageBox(LanText(message), this, LanText(title), kMessageBoxOk);
     };
-    host.look = [this] { return look_; };
+    host.look = [this] { return controller_.Look(); };
     host.run_with_wait = [this](int code) { RunWithWait(code); };
     host.post_message = [this](unsigned msg, uintptr_t wparam, intptr_t lparam) {
         PostMessage(msg, wparam, lparam);
     };
     host.edited = [this] {
-        SetUnapplied(true);
+        controller_.MarkEdited();
+        ShowUnapplied();
         RefreshTray();
     };
     host.refill_pages = [this] { pages_.FillAll(); };
@@ -190,10 +166,11 @@ SettingsPageParts DeviceMainDlg::SettingsParts()
     SettingsPageParts parts;
     parts.desktop_mouse = desktop_mouse_;
     parts.software_version = [this] {
-        return descriptor_.version.empty() ? std::string(kDefaultVersion) : descriptor_.version;
+        const std::string& version = controller_.Descriptor().version;
+        return version.empty() ? std::string(kDefaultVersion) : version;
     };
-    parts.device_version = [this] { return device_version_; };
-    parts.receiver_version = [this] { return receiver_version_; };
+    parts.device_version = [this] { return controller_.DeviceVersion(); };
+    parts.receiver_version = [this] { return controller_.ReceiverVersion(); };
     parts.apply_language = [this](int code) { SwitchLanguage(code); };
     parts.restore_factory = [this] { return RestoreFactorySettings(); };
     parts.open_mouse_panel = [] { return OpenDesktopMouseSettingsPanel(); };
@@ -206,79 +183,26 @@ bool DeviceMainDlg::OnInitDialog()
     SetIcon("logo\\logo.png");
     // Typing in this window is never composed text.
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    MakeTray();
 
-    // Only a desktop can hold a tray icon; elsewhere the menu is kept alone.
-    const QString platform = QGuiApplication::platformName();
-    TrayCalls tray_calls;
-    tray_calls.toggle_window = [this] { ToggleWindow(); };
-    tray_calls.choose = [this](TrayAction action, int value) { OnTrayChoice(action, value); };
-    tray_ = std::make_unique<TrayIcon>(std::move(tray_calls), platform != "offscreen" && platform != "minimal");
-
-    LoadDescriptor();
-    OpenDatabase();
-    StartWorker();
+    controller_.LoadDescriptor();
+    if (const std::string& version = controller_.Descriptor().version; !version.empty())
+        GetControl(kFrameVersion)->SetTitle(version);
+    if (const auto moved = controller_.OpenDatabase().moved_aside) {
+        const std::filesystem::path file = *moved;
+        RunOnUiThread([this, file] { ShowMovedAside(file); });
+    }
+    FillProfileList();
+    pages_.FillAll();
+    controller_.Start();
     // Said once the window is up, not in the middle of building it.
     RunOnUiThread([this] { TellStartupProblems(); });
     return true;
 }
 
-void DeviceMainDlg::LoadDescriptor()
-{
-    descriptor_ = LoadDeviceDescriptor(parts_.config_file);
-    if (!descriptor_.version.empty())
-        GetControl(kFrameVersion)->SetTitle(descriptor_.version);
-}
-
-void DeviceMainDlg::OpenDatabase()
-{
-    OpenStore();
-    if (const auto moved = parts_.store->TakeMovedAsideFile()) {
-        const std::filesystem::path file = *moved;
-        RunOnUiThread([this, file] { ShowMovedAside(file); });
-    }
-    LoadProfilesFromStore();
-}
-
-void DeviceMainDlg::LoadProfilesFromStore()
-{
-    std::vector<ProfileData> profiles;
-    if (const int active = parts_.store->LoadProfiles(profiles); active > 0)
-        current_profile_ = active;
-    if (worker_)
-        worker_->SetCurrentProfile(current_profile_);
-    FillProfileList();
-    pages_.FillAll();
-}
-
-bool DeviceMainDlg::EnsureDatabase()
-{
-    SettingsStore& store = *parts_.store;
-    if (store.IsOpened())
-        return true;
-    OpenStore();
-    if (store.IsOpened()) {
-        if (const auto moved = store.TakeMovedAsideFile())
-            ShowMovedAside(*moved);
-        LoadProfilesFromStore();
-    }
-    ShowWindowMessage();
-    return store.IsOpened();
-}
-
-std::string DeviceMainDlg::DatabaseMessage() const
-{
-    const SettingsStore& store = *parts_.store;
-    const std::string file = store.DatabasePath().empty() ? parts_.data_folder.string() : store.DatabasePath().string();
-    if (store.Problem() == DatabaseProblem::ReadOnly)
-        return FormatText(LanText(kTextDatabaseReadOnly), {file});
-    if (store.IsOpened())
-        return {};
-    return FormatText(LanText(kTextDatabaseUnusable), {file, LanText(ReasonText(store.Problem()))});
-}
-
 void DeviceMainDlg::TellDatabaseProblem()
 {
-    const std::string message = DatabaseMessage();
+    const std::string message = controller_.DatabaseMessage();
     if (!message.empty())
         ShowMessageBox(message, this, LanText(kTextDatabaseTitle), kMessageBoxOk);
 }
@@ -291,11 +215,12 @@ void DeviceMainDlg::TellChangeNotStored()
 
 void DeviceMainDlg::TellStartupProblems()
 {
-    if (shut_down_)
+    if (IsShutDown())
         return;
     ShowWindowMessage();
-    if (descriptor_.state != DescriptorState::Read) {
-        const int text = descriptor_.state == DescriptorState::Missing ? kTextDescriptorMissing : kTextDescriptorDamaged;
+    const DeviceDescriptor& descriptor = controller_.Descriptor();
+    if (descriptor.state != DescriptorState::Read) {
+        const int text = descriptor.state == DescriptorState::Missing ? kTextDescriptorMissing : kTextDescriptorDamaged;
         const std::string message = FormatText(LanText(text), {parts_.config_file.string()});
         std::fprintf(stderr, "qx-v9: %s\n", message.c_str());
         ShowMessageBox(message, this, "QX-V9", kMessageBoxOk);
@@ -317,14 +242,16 @@ void DeviceMainDlg::TellUnusableLanguageFiles()
 
 void DeviceMainDlg::ShowWindowMessage()
 {
+    const DeviceDescriptor& descriptor = controller_.Descriptor();
+    const DeviceLook& look = controller_.Look();
     std::string message;
-    if (descriptor_.state != DescriptorState::Read)
-        message = FormatText(LanText(descriptor_.state == DescriptorState::Missing ? kTextDescriptorMissing
-                                                                                     : kTextDescriptorDamaged),
+    if (descriptor.state != DescriptorState::Read)
+        message = FormatText(LanText(descriptor.state == DescriptorState::Missing ? kTextDescriptorMissing
+                                                                                    : kTextDescriptorDamaged),
                              {parts_.config_file.string()});
     else
-        message = DatabaseMessage();
-    if (message.empty() && look_.connected && look_.link_state == LinkState::Bluetooth)
+        message = controller_.DatabaseMessage();
+    if (message.empty() && look.connected && look.link_state == LinkState::Bluetooth)
         message = LanText(kTextBluetoothMessage);
     // The line sits in the home page's free space; over another page it
     // would cover its controls, and message boxes say it there.
@@ -333,85 +260,20 @@ void DeviceMainDlg::ShowWindowMessage()
     SetMessage(message, kMessageRect, kMessageSize);
 }
 
-void DeviceMainDlg::OpenStore()
-{
-    // Written only when it changes: each write replaces the settings file.
-    if (ReadDeviceType() != kServedDeviceType)
-        WriteDeviceType(kServedDeviceType);
-    parts_.manager->SetCurrentDeviceType(kServedDeviceType);
-    parts_.manager->ClearCurrentDevice();
-
-    // A settings file that could not be written reads back 0: the served
-    // type stands in, so the database still gets the mouse's name.
-    int type = ReadDeviceType();
-    if (type == 0)
-        type = kServedDeviceType;
-    database_name_ = DeviceNameForType(descriptor_, type);
-    SettingsStore& store = *parts_.store;
-    store.Close();
-    // A database that cannot be opened answers every read with nothing: the
-    // pages show their empty look, the worker reads nothing into it, and the
-    // window says which file and why.
-    static_cast<void>(store.OpenForDevice(parts_.data_folder, database_name_));
-    store.SetDeviceType(type);
-}
-
-int DeviceMainDlg::StoredLightMode()
-{
-    ConfigValues values;
-    return parts_.store->ReadConfig(current_profile_, values) ? values.light_mode : 0;
-}
-
-void DeviceMainDlg::StartWorker()
-{
-    worker_ = std::make_unique<DeviceWorker>(*parts_.clock, *parts_.manager, *parts_.store,
-                                             descriptor_.modes, static_cast<WorkerObserver&>(*this),
-                                             *parts_.text_output);
-    worker_->SetCurrentProfile(current_profile_);
-    worker_->SetLightMode(StoredLightMode());
-    worker_->SetBatterySources(parts_.battery_sources);
-    worker_->SetMouseWait(parts_.mouse_wait);
-    WatchDevices();
-    worker_->ScanDevices();
-    worker_->QueueTask(kTaskInitialRead);
-    worker_->Start(kWorkerIntervalMs);
-}
-
-void DeviceMainDlg::WatchDevices()
-{
-    if (!parts_.watch_devices)
-        return;
-    notifications_ = std::make_unique<DeviceNotifications>([this](const DeviceChange& event) {
-        // A virtual mouse's socket tells nothing about it: ask it here, on
-        // the watching thread, so the window never waits on a device.
-        DeviceChange change = event;
-        if (change.kind == DeviceChangeKind::Arrival && !change.identity.known) {
-            SocketHidBackend virtual_mice(VirtualDeviceFolder());
-            ReadArrivalIdentity(virtual_mice, change);
-        }
-        RunOnUiThread([this, change] { OnDeviceChange(change); });
-    });
-}
-
 // ---- Shut-down ----------------------------------------------------------------------
 
 void DeviceMainDlg::ShutDown()
 {
-    if (shut_down_)
+    if (IsShutDown())
         return;
-    shut_down_ = true;
+    state_ = WindowState::ShutDown;
     if (tray_)
         tray_->Remove();
-    notifications_.reset();
-    // A write the kernel holds on a wedged mouse does not see the stop: the
-    // window goes anyway, and the worker finishes its step on its own. The
-    // database is closed only once the worker has stopped, here or when the
-    // window object is destroyed.
-    const bool stopped = !worker_ || worker_->StopWithin(kWorkerStopWait);
+    // The window goes even when the worker's step does not end in time; the
+    // controller then keeps the database open until it is destroyed.
+    static_cast<void>(controller_.Stop(kWorkerStopWait));
     if (wait_)
         wait_->TaskFinished(wait_->TaskId());
-    if (stopped && parts_.store)
-        parts_.store->Close();
     DestroyWindow();
 }
 
@@ -422,92 +284,39 @@ void DeviceMainDlg::OnClose()
 
 void DeviceMainDlg::CloseWindow()
 {
-    if (!parts_.started_hidden || !TrayAvailable()) {
+    if (!parts_.started_hidden || !tray_->Available()) {
         ShutDown();
         return;
     }
     ShowWindow(false);
-    if (told_kept_in_tray_)
-        return;
-    told_kept_in_tray_ = true;
-    const std::string title = LanText(kTextTrayKeptTitle);
-    const std::string text = LanText(kTextTrayKept);
-    if (!notices_->Notify(title, text) && tray_)
-        tray_->ShowMessage(title, text);
+    tray_->TellKeptInTray(*notices_);
 }
 
-// ---- Tasks and hot-plug -------------------------------------------------------------
-
-int DeviceMainDlg::QueueTask(int code)
-{
-    if (!worker_ || shut_down_)
-        return 0;
-    return worker_->QueueTask(code);
-}
-
-void DeviceMainDlg::OnDeviceChange(const DeviceChange& change)
-{
-    if (!worker_ || shut_down_)
-        return;
-    const int task = DeviceChangeTask(change, FilterList(descriptor_.modes), parts_.manager->Snapshot(),
-                                      worker_->IsConnected());
-    if (task == kTaskNone)
-        return;
-    // The mouse is read into the database: a chance to open it again.
-    if (task == kTaskArrival)
-        EnsureDatabase();
-    QueueTask(task);
-}
+// ---- Tasks --------------------------------------------------------------------------
 
 void DeviceMainDlg::RunWithWait(int code)
 {
     // The wait is modal: while one runs no handler can start another.
-    if (!worker_ || shut_down_ || (wait_ && wait_->InModalLoop()))
+    if (IsShutDown() || (wait_ && wait_->InModalLoop()))
         return;
     wait_ = std::make_unique<WaitDlg>();
     wait_->CreateOver(this);
     // Made before its task is queued, so no completion can miss it.
-    wait_->TieToTask(worker_->QueueTask(code));
+    wait_->TieToTask(QueueTask(code));
     wait_->Run();
 }
 
-void DeviceMainDlg::ShowCompletion(int kind, TaskResult result)
+void DeviceMainDlg::ShowCompletion(const TaskDone& done)
 {
-    if (result == TaskResult::MouseBusy) {
-        ShowMessageBox(LanText(kTextMouseBusy), this, LanText(kTextMouseBusyTitle), kMessageBoxOk);
-        return;
+    const std::optional<UserMessage> message = controller_.MessageOf(done.completion);
+    if (message && message->question) {
+        if (AskQuestion(message->text, this, message->title))
+            RunWithWait(done.code);
+    } else if (message) {
+        ShowMessageBox(message->text, this, message->title, kMessageBoxOk);
     }
-    if (result == TaskResult::DatabaseUnusable) {
-        if (kind == kCompletionRead && parts_.store->IsOpened())
-            ShowMessageBox(FormatText(LanText(kTextReadNotStored), {parts_.store->DatabasePath().string()}), this,
-                           LanText(kTextDatabaseTitle), kMessageBoxOk);
-        else
-            TellDatabaseProblem();
+    if (done.result == TaskResult::DatabaseUnusable)
         ShowWindowMessage();
-        return;
-    }
-    if (kind == kCompletionRead)
-        return;
-    if (kind == kCompletionRestore) {
-        ShowMessageBox(LanText(kTextFactoryRestoreNotSent), this, LanText(kTextFactoryRestoreFailedTitle),
-                       kMessageBoxOk);
-        return;
-    }
-    if (kind == kCompletionApply && result == TaskResult::PartlyApplied) {
-        // The next apply sends the macros and the buttons together again.
-        if (AskQuestion(LanText(kTextAppliedPartly), this, LanText(kTextApplyFailedTitle)))
-            RunWithWait(kTaskApply);
-        return;
-    }
-    int title = kTextApplyFailedTitle;
-    int text = kind == kCompletionApply ? kTextApplyFailed : kTextResetFailed;
-    if (result == TaskResult::Succeeded) {
-        title = kind == kCompletionApply ? kTextAppliedTitle : kTextResetDoneTitle;
-        text = kind == kCompletionApply ? kTextApplied : kTextResetDone;
-    } else if (result == TaskResult::MacrosTooLarge) {
-        text = kTextMacrosTooLarge;
-    }
-    ShowMessageBox(LanText(text), this, LanText(title), kMessageBoxOk);
 }
 
 void DeviceMainDlg::ShowMovedAside(const std::filesystem::path& file)
@@ -518,7 +327,7 @@ void DeviceMainDlg::ShowMovedAside(const std::filesystem::path& file)
 
 void DeviceMainDlg::BringToFront()
 {
-    Report("activated");
+    milestones_.Tell("activated");
     if (isMinimized())
         showNormal();
     ShowWindow(true);
@@ -582,7 +391,7 @@ intptr_t DeviceMainDlg::OnFrameClick(int id)
         OnImportProfile();
         break;
     case kExportProfileButton:
-        OnExportProfile(current_profile_);
+        OnExportProfile(controller_.CurrentProfile());
         break;
     default:
         return 0;
@@ -619,29 +428,28 @@ void DeviceMainDlg::ShowPage(int place)
         return;
     // Built just now: the mouse's news so far went by it.
     Page& page = *pages_.Find(place);
-    if (look_shown_)
-        page.OnLook(look_);
-    if (versions_read_)
-        page.OnVersions(device_version_, receiver_version_);
-    page.OnBattery(battery_level_, battery_state_);
+    if (controller_.LookShown())
+        page.OnLook(controller_.Look());
+    if (controller_.VersionsKnown())
+        page.OnVersions(controller_.DeviceVersion(), controller_.ReceiverVersion());
+    page.OnBattery(controller_.BatteryLevel(), controller_.BatteryState());
 }
 
 void DeviceMainDlg::OnProfileSelected()
 {
     const int profile = int(GetControl<MComboBox>(kProfileList)->GetCurData());
-    if (profile <= 0 || profile == current_profile_)
-        return;
-    if (!parts_.store->SetActiveProfile(profile)) {
+    switch (controller_.SelectProfile(profile)) {
+    case DeviceController::Choice::Unchanged:
+        break;
+    case DeviceController::Choice::Refused:
         // The store keeps the other profile active: show what it holds.
         FillProfileList();
         TellChangeNotStored();
-        return;
+        break;
+    case DeviceController::Choice::Done:
+        pages_.FillAll();
+        break;
     }
-    current_profile_ = profile;
-    pages_.FillAll();
-    if (worker_)
-        worker_->SetCurrentProfile(profile);
-    QueueTask(kTaskProfileChanged);
 }
 
 void DeviceMainDlg::OnResetProfile()
@@ -653,7 +461,7 @@ void DeviceMainDlg::OnResetProfile()
         return;
     }
     // Nothing was sent: the store did not take the defaults.
-    if (!parts_.store->ResetProfile(current_profile_, look_.link_state)) {
+    if (controller_.ResetProfile() == DeviceController::Choice::Refused) {
         pages_.FillAll();
         TellChangeNotStored();
         return;
@@ -665,27 +473,17 @@ void DeviceMainDlg::OnResetProfile()
 
 bool DeviceMainDlg::RestoreFactorySettings()
 {
-    // The file the window opened: a restore into another file would leave
-    // this one to bring the old settings back at the next start.
-    if (!parts_.store->RestoreFactoryDefaults(parts_.data_folder, database_name_))
+    if (!controller_.RestoreFactorySettings())
         return false;
-    std::vector<ProfileData> profiles;
-    if (const int active = parts_.store->LoadProfiles(profiles); active > 0)
-        current_profile_ = active;
     FillProfileList();
     pages_.FillAll();
-    if (worker_) {
-        worker_->SetCurrentProfile(current_profile_);
-        worker_->ForgetInitialRead();
-    }
-    QueueTask(kTaskFactoryDefaults);
     return true;
 }
 
 void DeviceMainDlg::OnImportProfile()
 {
     const FileActionContext context{*parts_.store, Dialogs(), this};
-    if (!ImportProfileWithDialog(context, current_profile_))
+    if (!ImportProfileWithDialog(context, controller_.CurrentProfile()))
         return;
     // Shown at once; the worker loads the profile again as after a switch.
     FillProfileList();
@@ -716,14 +514,11 @@ intptr_t DeviceMainDlg::OnWindowMessage(unsigned msg, uintptr_t wparam, intptr_t
 {
     switch (msg) {
     case kWmProfileFile:
-        if (wparam == 1)
+        if (wparam == kProfileFileImport)
             OnImportProfile();
-        else if (wparam == 2)
+        else if (wparam == kProfileFileExport)
             OnExportProfile(int(lparam));
         return 1;
-    case kWmTaskFinished:
-        ShowCompletion(int(lparam), static_cast<TaskResult>(wparam));
-        return 0;
     case kWmApplyLanguage:
         ApplyLanguage();
         break;
@@ -741,7 +536,8 @@ intptr_t DeviceMainDlg::OnWindowMessage(unsigned msg, uintptr_t wparam, intptr_t
 
 void DeviceMainDlg::ApplyLanguage()
 {
-    ShowLook(look_);
+    const DeviceLook& look = controller_.Look();
+    OnLook({look, look, !controller_.LookShown()});
     ApplyFrameTexts(*this);
     FillProfileList();
     pages_.ApplyTexts();
@@ -779,187 +575,124 @@ void DeviceMainDlg::FillProfileList()
     // A stored name is the number of the text that names the profile.
     for (const ProfileData& profile : profiles)
         list->AddItem(LanText(ParseDecimal(profile.name)), profile.profile);
-    list->SelectData(current_profile_);
+    list->SelectData(controller_.CurrentProfile());
     RefreshTray();
 }
 
-void DeviceMainDlg::ShowLook(const DeviceLook& look)
+void DeviceMainDlg::ShowFrame()
 {
-    const bool was_usable = look_shown_ && IsUsableLook(look_);
-    const bool newly_inaccessible = look.inaccessible && !(look_shown_ && look_.inaccessible);
-    look_ = look;
-    look_shown_ = true;
+    ShowFrameLook(*this, FrameLookFor(controller_.Look(), Recording()));
+}
 
-    ShowFrameLook(*this, FrameLookFor(look, recording_));
+void DeviceMainDlg::SetRecording(bool recording)
+{
+    if (IsShutDown())
+        return;
+    state_ = recording ? WindowState::Recording : WindowState::Open;
+    ShowFrame();
+    // The page change a lost mouse asked for while recording.
+    if (!recording && controller_.LookShown() && !IsUsableLook(controller_.Look()))
+        SelectPage(kHomeTabIndex);
+}
+
+void DeviceMainDlg::ShowUnapplied()
+{
+    ShowUnappliedChanges(*this, controller_.HasUnappliedChanges());
+}
+
+void DeviceMainDlg::paintEvent(QPaintEvent* event)
+{
+    MDialog::paintEvent(event);
+    if (!milestones_.FramePainted())
+        return;
+    // After this frame has reached the screen.
+    QTimer::singleShot(0, this, [this] { milestones_.Shown(); });
+}
+
+void DeviceMainDlg::hideEvent(QHideEvent* event)
+{
+    MDialog::hideEvent(event);
+    milestones_.Hidden();
+}
+
+// ---- The controller's events, on the UI thread ----------------------------------------
+
+void DeviceMainDlg::OnControllerEvent(const ControllerEvent& event)
+{
+    std::visit(Overloaded{
+                   [this](const LookChanged& change) { OnLook(change); },
+                   [this](const ProfileReloaded&) { OnProfileReloaded(); },
+                   [this](const DatabaseRetried& retried) { OnDatabaseRetried(retried); },
+                   [this](const VersionsRead& versions) { OnVersions(versions); },
+                   [this](const BatteryChanged& battery) { OnBattery(battery); },
+                   [this](const StageChanged& stage) {
+                       pages_.ForEachBuilt([&](Page& page) { page.OnDpiStage(stage.stage_index); });
+                       RefreshTray();
+                   },
+                   [this](const ReportRateChanged& rate) {
+                       pages_.ForEachBuilt([&](Page& page) { page.OnReportRate(rate.rate_code); });
+                   },
+                   [this](const LightModeChanged& light) {
+                       pages_.ForEachBuilt([&](Page& page) { page.OnLightMode(light.mode); });
+                   },
+                   [this](const PointerDefaultsDue&) { RestoreDesktopDefaults(); },
+                   [this](const TaskDone& done) { OnTaskDone(done); },
+               },
+               event);
+}
+
+void DeviceMainDlg::OnLook(const LookChanged& change)
+{
+    const DeviceLook& look = change.look;
+    const bool was_usable = !change.first && IsUsableLook(change.previous);
+    const bool newly_inaccessible = look.inaccessible && !(!change.first && change.previous.inaccessible);
+
+    ShowFrame();
     pages_.ForEachBuilt([&look](Page& page) { page.OnLook(look); });
     ShowWindowMessage();
 
     // A mouse that just became usable opens on the keys page; a change of
     // link while usable keeps the page the user is on. A recording keeps
     // its page until it stops.
-    if (!recording_ && !IsUsableLook(look))
+    if (!Recording() && !IsUsableLook(look))
         SelectPage(kHomeTabIndex);
-    else if (!recording_ && !was_usable)
+    else if (!Recording() && !was_usable)
         SelectPage(kKeysTabIndex);
     if (newly_inaccessible)
         std::fprintf(stderr, "%s\n", LanText(kTextDeviceNotAccessible).c_str());
-    if (!look.connected || look.link_state == LinkState::None)
-        battery_notices_.Forget();
     RefreshTray();
-    Report(look.connected ? "look " + std::to_string(static_cast<int>(look.link_state)) : "look none");
+    milestones_.Tell(look.connected ? "look " + std::to_string(static_cast<int>(look.link_state)) : "look none");
 }
 
-void DeviceMainDlg::SetRecording(bool recording)
+void DeviceMainDlg::OnProfileReloaded()
 {
-    recording_ = recording;
-    ShowFrameLook(*this, FrameLookFor(look_, recording_));
-    // The page change a lost mouse asked for while recording.
-    if (!recording && look_shown_ && !IsUsableLook(look_))
-        SelectPage(kHomeTabIndex);
+    FillProfileList();
+    pages_.FillAll();
 }
 
-void DeviceMainDlg::SetUnapplied(bool unapplied)
+void DeviceMainDlg::OnDatabaseRetried(const DatabaseRetried& retried)
 {
-    unapplied_ = unapplied;
-    ShowUnappliedChanges(*this, unapplied);
-}
-
-void DeviceMainDlg::FollowUnapplied(int code, TaskResult result)
-{
-    switch (code) {
-    case kTaskApply:
-    case kTaskReadDevice:
-    case kTaskInitialRead:
-    case kTaskArrival:
-    case kTaskRemoval:
-        // Sent, or read back over the store: the two agree.
-        if (result == TaskResult::Succeeded)
-            SetUnapplied(false);
-        else if (result == TaskResult::PartlyApplied)
-            SetUnapplied(true);
-        break;
-    case kTaskResetProfile:
-    case kTaskFactoryDefaults:
-        // The store was reset before the task; only a reset the mouse took
-        // leaves nothing behind for it.
-        SetUnapplied(result != TaskResult::Succeeded);
-        break;
-    case kTaskLighting:
-        // Sent at once, or left for the next apply.
-        if (result == TaskResult::Failed)
-            SetUnapplied(true);
-        break;
-    default:
-        break;
-    }
-}
-
-void DeviceMainDlg::Report(std::string_view event)
-{
-    if (parts_.report)
-        parts_.report(event);
-}
-
-void DeviceMainDlg::ReportReady()
-{
-    if (ready_reported_ || !shown_reported_ || !read_reported_)
-        return;
-    ready_reported_ = true;
-    Report("ready");
-}
-
-void DeviceMainDlg::paintEvent(QPaintEvent* event)
-{
-    MDialog::paintEvent(event);
-    if (shown_reported_ || shown_pending_)
-        return;
-    shown_pending_ = true;
-    // After this frame has reached the screen.
-    QTimer::singleShot(0, this, [this] {
-        shown_pending_ = false;
-        shown_reported_ = true;
-        Report("shown");
-        ReportReady();
-    });
-}
-
-void DeviceMainDlg::hideEvent(QHideEvent* event)
-{
-    MDialog::hideEvent(event);
-    shown_reported_ = false;
-}
-
-void DeviceMainDlg::OnUiThread(std::function<void()> call)
-{
-    auto guarded = [this, call = std::move(call)] {
-        if (!shut_down_)
-            call();
-    };
-    if (QThread::currentThread() == thread())
-        guarded();
-    else
-        RunOnUiThread(std::move(guarded));
-}
-
-// ---- WorkerObserver: the worker's news, carried to the UI thread ---------------------
-
-void DeviceMainDlg::DeviceLookChanged(const DeviceLook& look)
-{
-    OnUiThread([this, look] { ShowLook(look); });
-}
-
-void DeviceMainDlg::ReloadPages(int profile)
-{
-    OnUiThread([this, profile] {
-        current_profile_ = profile;
+    if (retried.opened) {
+        if (retried.moved_aside)
+            ShowMovedAside(*retried.moved_aside);
         FillProfileList();
         pages_.FillAll();
-    });
+    }
+    ShowWindowMessage();
 }
 
-void DeviceMainDlg::ShowVersionTexts(const std::string& device, const std::string& receiver)
+void DeviceMainDlg::OnVersions(const VersionsRead& versions)
 {
-    OnUiThread([this, device, receiver] {
-        // Kept for the settings page, which may be built later.
-        device_version_ = device;
-        receiver_version_ = receiver;
-        versions_read_ = true;
-        pages_.ForEachBuilt([&](Page& page) { page.OnVersions(device, receiver); });
-    });
+    pages_.ForEachBuilt([&](Page& page) { page.OnVersions(versions.device, versions.receiver); });
 }
 
-void DeviceMainDlg::ShowBattery(int level, int state)
+void DeviceMainDlg::OnBattery(const BatteryChanged& battery)
 {
-    OnUiThread([this, level, state] { ShowBatteryNow(level, state); });
-}
-
-void DeviceMainDlg::ShowDpiStage(int stage_index)
-{
-    OnUiThread([this, stage_index] {
-        pages_.ForEachBuilt([=](Page& page) { page.OnDpiStage(stage_index); });
-        RefreshTray();
-    });
-}
-
-void DeviceMainDlg::ShowReportRate(int rate_code)
-{
-    OnUiThread([this, rate_code] { pages_.ForEachBuilt([=](Page& page) { page.OnReportRate(rate_code); }); });
-}
-
-void DeviceMainDlg::ShowLightMode(int mode)
-{
-    OnUiThread([this, mode] { pages_.ForEachBuilt([=](Page& page) { page.OnLightMode(mode); }); });
-}
-
-void DeviceMainDlg::RestorePointerDefaults()
-{
-    OnUiThread([this] { RestoreDesktopDefaults(); });
-}
-
-void DeviceMainDlg::FactoryRestoreDone()
-{
-    // The macro page hid its editing panels when the restored store filled it.
-    OnUiThread([this] { RestoreDesktopDefaults(); });
+    ShowFrameBattery(*this, battery.level, battery.state);
+    pages_.ForEachBuilt([&](Page& page) { page.OnBattery(battery.level, battery.state); });
+    if (battery.notice)
+        notices_->Notify(BatteryNoticeTitle(*battery.notice), BatteryNoticeBody(*battery.notice));
+    RefreshTray();
 }
 
 void DeviceMainDlg::RestoreDesktopDefaults()
@@ -969,90 +702,46 @@ void DeviceMainDlg::RestoreDesktopDefaults()
     settings_page_->ShowDesktopSettings();
 }
 
-void DeviceMainDlg::TaskFinished(int task_id, int code, TaskResult result)
+void DeviceMainDlg::OnTaskDone(const TaskDone& done)
 {
-    OnUiThread([this, task_id, code, result] {
-        if (wait_)
-            wait_->TaskFinished(task_id);
-        FollowUnapplied(code, result);
-        if ((code == kTaskInitialRead || code == kTaskArrival) && worker_->InitialReadDone() && !read_reported_) {
-            read_reported_ = true;
-            Report("read");
-            ReportReady();
-        }
-        if ((code == kTaskApply || code == kTaskResetProfile) && result != TaskResult::Dropped)
-            PostMessage(kWmTaskFinished, uintptr_t(result),
-                        code == kTaskApply ? kCompletionApply : kCompletionReset);
-        // A read the user asked for says why it did not happen.
-        if (code == kTaskReadDevice && (result == TaskResult::MouseBusy || result == TaskResult::DatabaseUnusable))
-            PostMessage(kWmTaskFinished, uintptr_t(result), kCompletionRead);
-        // The store already holds the factory settings: a mouse that did not
-        // take them must be said, as a failed apply is.
-        if (code == kTaskFactoryDefaults && result != TaskResult::Succeeded)
-            PostMessage(kWmTaskFinished, uintptr_t(result), kCompletionRestore);
-        if (result == TaskResult::DatabaseUnusable)
-            ShowWindowMessage();
-        RefreshTray();
-    });
-}
-
-void DeviceMainDlg::ShowBatteryNow(int level, int state)
-{
-    battery_level_ = level;
-    battery_state_ = state;
-    ShowFrameBattery(*this, level, state);
-    pages_.ForEachBuilt([=](Page& page) { page.OnBattery(level, state); });
-    if (const std::optional<BatteryNotice> notice = battery_notices_.Next(level, state))
-        notices_->Notify(BatteryNoticeTitle(*notice), BatteryNoticeBody(*notice));
+    if (wait_)
+        wait_->TaskFinished(done.task_id);
+    if (done.completion.unapplied != Unapplied::Keep)
+        ShowUnapplied();
+    if (done.initial_read_done)
+        milestones_.Read();
+    // Said once the wait that may be running has ended.
+    if (done.completion.say != Say::Nothing)
+        RunOnUiThread([this, done] {
+            if (!IsShutDown())
+                ShowCompletion(done);
+        });
+    if (done.result == TaskResult::DatabaseUnusable)
+        ShowWindowMessage();
     RefreshTray();
 }
 
 // ---- The tray icon ------------------------------------------------------------------
 
-TrayState DeviceMainDlg::CurrentTrayState()
+void DeviceMainDlg::MakeTray()
 {
-    TrayState state;
-    state.look = look_;
-    state.battery_level = battery_level_;
-    state.battery_state = battery_state_;
-    state.profile = current_profile_;
-    std::vector<ProfileData> profiles;
-    parts_.store->LoadProfiles(profiles);
-    for (const ProfileData& profile : profiles)
-        state.profiles.push_back({profile.profile, LanText(ParseDecimal(profile.name))});
-    ConfigValues values;
-    if (parts_.store->ReadConfig(current_profile_, values)) {
-        const int count = std::clamp(values.dpi_count, 1, kDpiStages);
-        state.stage_dpi.assign(values.dpi.begin(), values.dpi.begin() + count);
-        state.stage_index = values.dpi_index;
-    }
-    return state;
+    // Only a desktop can hold a tray icon; elsewhere the menu is kept alone.
+    const QString platform = QGuiApplication::platformName();
+    WindowTrayCalls calls;
+    calls.bring_to_front = [this] { BringToFront(); };
+    calls.toggle_window = [this] { ToggleWindow(); };
+    calls.quit = [this] { ShutDown(); };
+    calls.choose_profile = [this](int profile) { ChooseProfileFromTray(profile); };
+    calls.choose_stage = [this](int stage_index) { ChooseStageFromTray(stage_index); };
+    calls.available = parts_.tray_available;
+    tray_ = std::make_unique<WindowTray>(controller_, std::move(calls),
+                                         platform != "offscreen" && platform != "minimal");
 }
 
 void DeviceMainDlg::RefreshTray()
 {
-    if (tray_ && !shut_down_)
-        tray_->Show(CurrentTrayState());
-}
-
-void DeviceMainDlg::OnTrayChoice(TrayAction action, int value)
-{
-    if (shut_down_)
-        return;
-    switch (action) {
-    case TrayAction::ShowWindow:
-        BringToFront();
-        break;
-    case TrayAction::Profile:
-        ChooseProfileFromTray(value);
-        break;
-    case TrayAction::Stage:
-        ChooseStageFromTray(value);
-        break;
-    case TrayAction::Quit:
-        ShutDown();
-        break;
-    }
+    if (tray_)
+        tray_->Refresh();
 }
 
 void DeviceMainDlg::ChooseProfileFromTray(int profile)
@@ -1061,23 +750,24 @@ void DeviceMainDlg::ChooseProfileFromTray(int profile)
     if (!IsProfile(profile) || !GetControl<MComboBox>(kProfileList)->SelectData(profile))
         return;
     OnProfileSelected();
-    if (current_profile_ == profile)
+    if (controller_.CurrentProfile() == profile)
         OnFrameClick(kApplyButton);
 }
 
 void DeviceMainDlg::ChooseStageFromTray(int stage_index)
 {
-    if (stage_index < 0 || stage_index >= kDpiStages)
+    switch (controller_.ChooseStage(stage_index)) {
+    case DeviceController::Choice::Unchanged:
         return;
-    if (!parts_.store->UpdateConfig(current_profile_, [stage_index](ConfigValues& v) { v.dpi_index = stage_index; })) {
+    case DeviceController::Choice::Refused:
         RefreshTray();
         TellChangeNotStored();
         return;
+    case DeviceController::Choice::Done:
+        pages_.ForEachBuilt([=](Page& page) { page.OnDpiStage(stage_index); });
+        RefreshTray();
+        return;
     }
-    pages_.ForEachBuilt([=](Page& page) { page.OnDpiStage(stage_index); });
-    // The stage alone goes at once, as the mouse's own DPI button would set it.
-    QueueTask(kTaskDpiStage);
-    RefreshTray();
 }
 
 void DeviceMainDlg::ToggleWindow()
@@ -1087,11 +777,4 @@ void DeviceMainDlg::ToggleWindow()
         return;
     }
     BringToFront();
-}
-
-bool DeviceMainDlg::TrayAvailable() const
-{
-    if (parts_.tray_available)
-        return parts_.tray_available();
-    return QSystemTrayIcon::isSystemTrayAvailable();
 }

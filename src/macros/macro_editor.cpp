@@ -7,13 +7,9 @@
 
 #include "platform/clock.h"
 #include "store/settings_store.h"
+#include "text/text_keys.h"
 
 namespace {
-
-constexpr int kTextMacroLimit = 415;
-constexpr int kTextMacroCaption = 353;
-constexpr int kTextEventLimit = 386;
-constexpr int kTextEventCaption = 368;
 
 constexpr int kInsertedKey = 0x41;  // A
 constexpr int kInsertedPause = 10;

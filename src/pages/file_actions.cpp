@@ -15,13 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Titles of the messages: the words of the buttons that started the action.
-constexpr int kTextProfileImport = 113;
-constexpr int kTextProfileExport = 114;
-constexpr int kTextMacroImport = 26;
-constexpr int kTextMacroExport = 27;
-constexpr int kTextTooManyMacros = 415;
-
 std::string WithDetail(int text, const std::string& detail)
 {
     std::string message = LanText(text);
@@ -40,7 +33,7 @@ std::string Message(const FileOutcome& outcome, FileKind kind, const fs::path& f
     case FileStatus::BadContent:
         return WithDetail(kTextFileBadValue, outcome.where);
     case FileStatus::MacrosFull:
-        return LanText(kTextTooManyMacros);
+        return LanText(kTextMacroLimit);
     case FileStatus::NoSuchMacro:
         return LanText(kTextMacroGone);
     case FileStatus::StoreFailed:

@@ -9,15 +9,6 @@ using namespace ORMUI;
 
 namespace {
 
-constexpr int kTextNoDevice = 50;
-constexpr int kTextCable = 51;
-constexpr int kTextReceiver = 52;
-constexpr int kTextOffline = 53;
-constexpr int kTextBluetooth = 54;
-constexpr int kTextNoDeviceHint = 57;
-constexpr int kTextMouseFirmware = 651;
-constexpr int kTextReceiverFirmware = 652;
-
 constexpr int kFadedMouse = 96;
 
 MRect Box(int x, int y, int w, int h)
@@ -30,19 +21,19 @@ MRect Box(int x, int y, int w, int h)
 std::string DeviceStateText(const DeviceLook& look)
 {
     if (!look.connected)
-        return LanText(kTextNoDevice);
+        return LanText(kTextStateNoDevice);
     switch (look.link_state) {
     case LinkState::Cable:
-        return LanText(kTextCable);
+        return LanText(kTextStateCable);
     case LinkState::Receiver:
     case LinkState::Receiver3:
-        return LanText(kTextReceiver);
+        return LanText(kTextStateReceiver);
     case LinkState::Bluetooth:
-        return LanText(kTextBluetooth);
+        return LanText(kTextStateBluetooth);
     case LinkState::None:
         break;
     }
-    return LanText(kTextOffline);
+    return LanText(kTextStateOffline);
 }
 
 bool IsUsableLook(const DeviceLook& look)

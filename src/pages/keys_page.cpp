@@ -7,6 +7,7 @@
 #include "text/lan_text.h"
 #include "text/text_keys.h"
 #include "ui/ormui.h"
+#include "text/text_keys.h"
 
 #include <array>
 #include <string>
@@ -15,9 +16,6 @@
 using namespace ORMUI;
 
 namespace {
-
-constexpr int kTextHeading = 101;
-constexpr int kTextButton = 103;
 
 constexpr Argb kMousePanelColor = 0xE60F161E;
 constexpr Argb kListPanelColor = 0xE61F2C37;
@@ -60,7 +58,7 @@ MRect Box(int x, int y, int w, int h)
 
 std::string Caption(int label)
 {
-    return LanText(kTextButton) + " " + std::to_string(label);
+    return LanText(kTextKeysButton) + " " + std::to_string(label);
 }
 
 }  // namespace
@@ -209,7 +207,7 @@ void KeysPage::ApplyTexts()
 {
     if (!dlg_)
         return;
-    dlg_->GetControl(kHeading)->SetTitle(LanText(kTextHeading));
+    dlg_->GetControl(kHeading)->SetTitle(LanText(kTextKeysHeading));
     // Each text once: every list holds the same entries.
     std::vector<std::string> texts;
     for (const FunctionChoice& choice : FunctionChoices())

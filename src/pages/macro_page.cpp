@@ -45,15 +45,6 @@ constexpr int kPlayTitle = 178;
 constexpr int kXLabel = 190;
 constexpr int kYLabel = 194;
 
-constexpr int kTextRecord = 358;
-constexpr int kTextStop = 359;
-constexpr int kTextSelectMacroFirst = 387;
-constexpr int kTextEventLimit = 386;
-constexpr int kTextInsertCaption = 368;
-constexpr int kTextPressKey = 385;
-constexpr int kTextCopy = 405;
-constexpr int kTextDelete = 30;
-
 constexpr const char* kRecordIcon = "icon\\icon_rec.png";
 constexpr const char* kStopIcon = "icon\\icon_stop_rec.png";
 
@@ -617,7 +608,7 @@ void MacroPage::ConfigureValueEditor(int kind)
     } else if (kind == kKindKey) {
         value->SetLimitText(10);
         value->SetDigitsOnly(false);
-        value->SetTipInfo(LanText(kTextPressKey));
+        value->SetTipInfo(LanText(kTextMacroPressKey));
         value->SetKeyHandler([this](const QKeyEvent& event) {
             if (capture_ && key_editing_)
                 capture_->OnWindowKey(event);
@@ -815,8 +806,8 @@ void MacroPage::OnMacroListEvent(int event, intptr_t p1, intptr_t p2)
             return;
         const MPoint at = Macros()->LastMenuPoint();
         MenuWnd* menu = MenuWnd::Create(dlg_, {at.x + 2, at.y + 2}, kWmMacroListMenu, 80);
-        menu->AddMenu(LanText(kTextCopy), 101);
-        menu->AddMenu(LanText(kTextDelete), 102);
+        menu->AddMenu(LanText(kTextCopyMacro), kCopyMacroItem);
+        menu->AddMenu(LanText(kTextDeleteMacro), kDeleteMacroItem);
         menu->Show();
     }
 }
@@ -886,8 +877,8 @@ void MacroPage::OnEventListEvent(int event, intptr_t p1)
     const MPoint at = Events()->LastMenuPoint();
     const qreal s = dlg_->Scale();
     MenuWnd* menu = MenuWnd::Create(dlg_, {at.x - int(125 * s), at.y + 2}, kWmRecordListMenu, 120);
-    for (int item : {100, 101, 102, 103})
-        menu->AddMenu(LanText(item + 300), item);
+    for (int item = kToTopItem; item <= kToBottomItem; ++item)
+        menu->AddMenu(LanText(kTextEventMenuFirst + item - kToTopItem), item);
     menu->Show();
 }
 
@@ -897,16 +888,16 @@ void MacroPage::OnInsertButton()
         return;
     if (editor_.Events().size() >= static_cast<size_t>(kMaxMacroEvents)) {
         if (host_.tell)
-            host_.tell(kTextInsertCaption, kTextEventLimit);
+            host_.tell(kTextEventCaption, kTextEventLimit);
         return;
     }
     const MRect button = dlg_->GetControl(kInsert)->GetRect();
     MenuWnd* menu = MenuWnd::Create(dlg_, dlg_->ClientToScreen({button.left, button.top - 115}), kWmMacroInsertMenu,
                                     170);
-    menu->AddMenu(LanText(396), static_cast<int>(InsertKind::MousePair));
-    menu->AddMenu(LanText(397), static_cast<int>(InsertKind::KeyPair));
-    menu->AddMenu(LanText(398), static_cast<int>(InsertKind::Pause));
-    menu->AddMenu(LanText(410), static_cast<int>(InsertKind::PointerMove));
+    menu->AddMenu(LanText(kTextInsertMousePair), static_cast<int>(InsertKind::MousePair));
+    menu->AddMenu(LanText(kTextInsertKeyPair), static_cast<int>(InsertKind::KeyPair));
+    menu->AddMenu(LanText(kTextInsertPause), static_cast<int>(InsertKind::Pause));
+    menu->AddMenu(LanText(kTextInsertPointerMove), static_cast<int>(InsertKind::PointerMove));
     menu->Show();
 }
 
@@ -989,14 +980,14 @@ void MacroPage::OnMacroMenu(int item)
     menu_macro_id_ = 0;
     if (index < 0)
         return;
-    if (item == 101) {
+    if (item == kCopyMacroItem) {
         const EditResult result = editor_.CopyMacro(index);
         Edited(result);
         if (result.changed)
             ShowMacros();
         return;
     }
-    if (item != 102)
+    if (item != kDeleteMacroItem)
         return;
     const EditResult result = editor_.DeleteMacro(index);
     if (!result.changed)
@@ -1035,10 +1026,10 @@ void MacroPage::OnEventMenu(int item)
     if (!Retarget(target))
         return;
     switch (item) {
-    case 100: Edited(editor_.Move(MoveKind::ToTop)); break;
-    case 101: Edited(editor_.Move(MoveKind::Up)); break;
-    case 102: Edited(editor_.Move(MoveKind::Down)); break;
-    case 103: Edited(editor_.Move(MoveKind::ToBottom)); break;
+    case kToTopItem: Edited(editor_.Move(MoveKind::ToTop)); break;
+    case kUpItem: Edited(editor_.Move(MoveKind::Up)); break;
+    case kDownItem: Edited(editor_.Move(MoveKind::Down)); break;
+    case kToBottomItem: Edited(editor_.Move(MoveKind::ToBottom)); break;
     default: return;
     }
     ShowEvents();

@@ -24,6 +24,11 @@ class MEdit;
 
 class MacroPage : public Page {
 public:
+    // The items of the macro list's menu, and of the event list's menu (in
+    // the order of their texts from kTextEventMenuFirst).
+    enum MacroMenuItem { kCopyMacroItem = 101, kDeleteMacroItem = 102 };
+    enum EventMenuItem { kToTopItem = 100, kUpItem, kDownItem, kToBottomItem };
+
     static constexpr int kPlace = 48;
     static constexpr int kMacroList = 155;
     static constexpr int kAddMacro = 156;

@@ -4,6 +4,7 @@
 #include "ui/buttons.h"
 #include "ui/pictures.h"
 #include "ui/skin.h"
+#include "text/text_keys.h"
 
 #include <QKeyEvent>
 
@@ -15,9 +16,6 @@ namespace {
 
 constexpr int kWidth = 430;
 constexpr int kHeight = 230;
-constexpr int kTextOk = 20;        // the one button of a notice
-constexpr int kTextYes = 23;       // the confirming button of a question
-constexpr int kTextCancel = 25;
 constexpr Argb kWhite = 0xFFFFFFFF;
 
 }  // namespace

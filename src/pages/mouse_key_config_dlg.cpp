@@ -25,10 +25,6 @@ constexpr Argb kTitleColor = 0xFFB8D3EF;
 constexpr Argb kWhite = 0xFFFFFFFF;
 constexpr Argb kTitleBarColor = 0x0020160F;  // see-through: the frame draws the bar
 
-constexpr int kTextDialog = 170;
-constexpr int kTextOk = 20;
-constexpr int kTextClose = 5;
-
 struct Modifier {
     int id;
     const char* text;
@@ -104,7 +100,7 @@ bool MouseKeyConfigDlg::CaptureReadsDesktop() const
 void MouseKeyConfigDlg::InitUI()
 {
     CreateArea(kTitleBar, {1, 1, W - 1, 41}, kTitleBarColor)->EnableWndDrag(true);
-    MControl* title = CreateControl<MText>(kTitle, {W / 2 - 100, 5, W / 2 + 100, 35}, LanText(kTextDialog));
+    MControl* title = CreateControl<MText>(kTitle, {W / 2 - 100, 5, W / 2 + 100, 35}, LanText(kTextAssignDialog));
     title->SetTextColor(kTitleColor);
     title->SetFontWidth(18);
     title->SetAlignment(Align::Center);

@@ -39,16 +39,7 @@ enum DecorationId {
     kEsportsHelp = 140,
 };
 
-constexpr int kTextStage = 261;
-constexpr int kTextDpiReset = 253;  // also the question's title
-constexpr int kTextDpiResetQuestion = 258;
-constexpr int kTextRateReset = 257;  // also the question's title
-constexpr int kTextRateResetQuestion = 259;
-constexpr int kTextDpi = 260;
-constexpr int kTextMinutes = 611;
-constexpr int kTextHour = 613;
-constexpr int kTextFirstLightMode = 531;
-constexpr int kLightModes = 7;
+constexpr int kLightModes = kTextLightModeCount;
 
 // Titles and tooltips that only follow the language.
 struct TextRef {

@@ -4,6 +4,7 @@
 #include "store/settings_store.h"
 #include "text/lan_text.h"
 #include "ui/ormui.h"
+#include "text/text_keys.h"
 
 #include <algorithm>
 #include <string>
@@ -14,7 +15,6 @@ namespace response_time {
 
 namespace {
 
-constexpr int kTextResponseTime = 111;
 constexpr int kLongestText = 3;
 
 int Longest()

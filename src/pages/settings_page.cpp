@@ -20,16 +20,6 @@ namespace {
 constexpr int kDesktopPanel = 234;
 constexpr int kProgramPanel = 255;
 
-constexpr int kTextBluetooth = 56;
-constexpr int kTextNoMouse = 57;
-constexpr int kTextNotice = 576;
-constexpr int kTextLockTitle = 676;
-constexpr int kTextUnlockQuestion = 675;
-constexpr int kTextRestoreTitle = 670;
-constexpr int kTextRestoreQuestion = 671;
-constexpr int kTextHelpTop = 640;
-constexpr int kTextHelpBottom = 639;
-
 struct TextRef {
     int id;
     int key;
@@ -249,7 +239,7 @@ void SettingsPage::ApplyTexts()
 
 void SettingsPage::ShowHelp()
 {
-    std::string help = LanText(kTextHelpTop) + "\n" + LanText(kTextHelpBottom);
+    std::string help = LanText(kTextDesktopHelpTop) + "\n" + LanText(kTextDesktopHelpBottom);
     const DesktopMouseSettings& mouse = *parts_.desktop_mouse;
     const bool none = std::none_of(std::begin(kSettingCaptions), std::end(kSettingCaptions),
                                    [&](const auto& s) { return mouse.IsDesktopWide(s.first); });
@@ -472,17 +462,17 @@ void SettingsPage::OnAutostart()
     const bool now = IsAutostartOn();
     SetCheck(kAutostart, now);
     if (now != wanted)
-        host_.tell(kTextNotice, kTextAutostartUnchanged);
+        host_.tell(kTextSettingsNotice, kTextAutostartUnchanged);
 }
 
 bool SettingsPage::MouseUsable(int title_key)
 {
     if (!host_.look().pages_enabled) {
-        host_.tell(title_key, kTextNoMouse);
+        host_.tell(title_key, kTextNoDeviceHint);
         return false;
     }
     if (host_.link() == LinkState::Bluetooth) {
-        host_.tell(title_key, kTextBluetooth);
+        host_.tell(title_key, kTextBluetoothMessage);
         return false;
     }
     return true;
@@ -496,13 +486,13 @@ void SettingsPage::OnLanguage()
     if (code <= 0 || code == current)
         return;
     // Every refusal shows the language in use again.
-    if (!MouseUsable(kTextNotice)) {
+    if (!MouseUsable(kTextSettingsNotice)) {
         list->SelectData(current);
         return;
     }
     if (!LanguageFileIsComplete(code)) {
         list->SelectData(current);
-        host_.tell(kTextNotice, kTextLanguageFileUnusable);
+        host_.tell(kTextSettingsNotice, kTextLanguageFileUnusable);
         return;
     }
     parts_.apply_language(code);
@@ -538,7 +528,7 @@ void SettingsPage::OnFactoryRestore()
 {
     if (!MouseUsable(kTextLockTitle))
         return;
-    if (!host_.confirm(kTextRestoreTitle, kTextRestoreQuestion))
+    if (!host_.confirm(kTextFactoryRestoreTitle, kTextFactoryRestoreQuestion))
         return;
     if (!parts_.restore_factory())
         host_.tell(kTextFactoryRestoreFailedTitle, kTextFactoryRestoreFailed);
@@ -547,7 +537,7 @@ void SettingsPage::OnFactoryRestore()
 void SettingsPage::OnOpenPanel()
 {
     if (!parts_.open_mouse_panel())
-        host_.tell(kTextNotice, kTextNoMousePanel);
+        host_.tell(kTextSettingsNotice, kTextNoMousePanel);
 }
 
 bool SettingsPage::Checked(int id) const

@@ -51,6 +51,7 @@ inline constexpr int kTextDatabaseIsFolder = 911;
 inline constexpr int kTextDatabaseNoAccess = 912;
 inline constexpr int kTextDatabaseBusy = 913;
 inline constexpr int kTextDatabaseUnreadable = 914;
+inline constexpr int kTextDatabaseWriteProtected = 1720;
 // config.xml, a language file: "%s" is the file.
 inline constexpr int kTextDescriptorMissing = 915;
 inline constexpr int kTextDescriptorDamaged = 916;
@@ -115,6 +116,79 @@ inline constexpr int kTextLeftButtonLockedHelp = 1306;
 // Where an export went; "%s" is the file.
 inline constexpr int kTextProfileSavedTo = 1307;
 inline constexpr int kTextMacroSavedTo = 1308;
+// The frame: close tooltip, device states, the home page's hint and versions.
+inline constexpr int kTextClose = 5;
+inline constexpr int kTextStateNoDevice = 50;
+inline constexpr int kTextStateCable = 51;
+inline constexpr int kTextStateReceiver = 52;
+inline constexpr int kTextStateOffline = 53;
+inline constexpr int kTextStateBluetooth = 54;
+inline constexpr int kTextNoDeviceHint = 57;
+inline constexpr int kTextMouseFirmware = 651;
+inline constexpr int kTextReceiverFirmware = 652;
+// Message box buttons: the one of a notice, and those of a question.
+inline constexpr int kTextOk = 20;
+inline constexpr int kTextYes = 23;
+inline constexpr int kTextCancel = 25;
+// Keys page and its assignment dialog.
+inline constexpr int kTextKeysHeading = 101;
+inline constexpr int kTextKeysButton = 103;  // "Button" before its number
+inline constexpr int kTextResponseTime = 111;
+inline constexpr int kTextAssignDialog = 170;
+inline constexpr int kTextApply = 22;
+// Profile and macro files: the words of the buttons, also the titles of their messages.
+inline constexpr int kTextProfileImport = 113;
+inline constexpr int kTextProfileExport = 114;
+inline constexpr int kTextMacroImport = 26;
+inline constexpr int kTextMacroExport = 27;
+// Performance page: stages, resets and their questions (titled by the
+// button), sleep units, the first of the lighting modes.
+inline constexpr int kTextDpiReset = 253;
+inline constexpr int kTextRateReset = 257;
+inline constexpr int kTextDpiResetQuestion = 258;
+inline constexpr int kTextRateResetQuestion = 259;
+inline constexpr int kTextDpi = 260;
+inline constexpr int kTextStage = 261;
+inline constexpr int kTextMinutes = 611;
+inline constexpr int kTextHour = 613;
+inline constexpr int kTextFirstLightMode = 531;
+inline constexpr int kTextLightModeCount = 7;
+// Macro page: captions and limits, recording, the event menu's actions.
+inline constexpr int kTextDeleteMacro = 30;
+inline constexpr int kTextMacroCaption = 353;
+inline constexpr int kTextRecord = 358;
+inline constexpr int kTextStop = 359;
+inline constexpr int kTextEventCaption = 368;
+inline constexpr int kTextMacroPressKey = 385;
+inline constexpr int kTextEventLimit = 386;
+inline constexpr int kTextSelectMacroFirst = 387;
+inline constexpr int kTextCopyMacro = 405;
+inline constexpr int kTextInsertMousePair = 396;
+inline constexpr int kTextInsertKeyPair = 397;
+inline constexpr int kTextInsertPause = 398;
+inline constexpr int kTextInsertPointerMove = 410;
+// The event menu: to top, up, down, to bottom.
+inline constexpr int kTextEventMenuFirst = 400;
+inline constexpr int kTextEventMenuCount = 4;
+inline constexpr int kTextMacroLimit = 415;
+// Settings page: notices, left-button lock, factory restore, the desktop's help.
+inline constexpr int kTextSettingsNotice = 576;
+inline constexpr int kTextDesktopHelpBottom = 639;
+inline constexpr int kTextDesktopHelpTop = 640;
+inline constexpr int kTextFactoryRestoreTitle = 670;
+inline constexpr int kTextFactoryRestoreQuestion = 671;
+inline constexpr int kTextUnlockQuestion = 675;
+inline constexpr int kTextLockTitle = 676;
+
+// The window's completion messages, its reset question and its Bluetooth line.
+inline constexpr int kTextAppliedTitle = 115;
+inline constexpr int kTextApplied = 210;
+inline constexpr int kTextResetProfile = 112;  // the button; also the title of its completion
+inline constexpr int kTextResetDoneTitle = kTextResetProfile;
+inline constexpr int kTextResetDone = 212;
+inline constexpr int kTextResetQuestion = 200;
+inline constexpr int kTextResetTitle = 201;
+inline constexpr int kTextBluetoothMessage = 56;
 
 inline constexpr int kTextDefaultMacroName = 351;
 inline constexpr int kTextCopySuffix = 31;
@@ -127,24 +201,25 @@ inline constexpr int kTextLanguageName = 1650;
 // limit on fold expressions.
 inline constexpr auto kTextKeys = std::to_array<int>({
     // window frame: close, minimise, maximise tooltips
-    5, 6, 7,
+    kTextClose, 6, 7,
     // message box buttons: OK (one button), OK and Cancel (two)
-    20, 23, 25,
+    kTextOk, kTextYes, kTextCancel,
     // keys page actions: read, apply, reset profile, import, export
-    21, 22, 112, 113, 114,
+    21, kTextApply, kTextResetProfile, kTextProfileImport, kTextProfileExport,
     // macro page buttons and menus: import, export, delete, copy, insert
-    26, 27, 30, 39, 405,
+    kTextMacroImport, kTextMacroExport, kTextDeleteMacro, 39, kTextCopyMacro,
     // Ctrl+C, Ctrl+V, Ctrl+X shortcuts; 31 is also the suffix of a copied macro
     31, 32, 36,
     // device states and messages: none, cable, receiver, offline, Bluetooth,
     // Bluetooth can't be set up, no-device hint
-    50, 51, 52, 53, 54, 56, 57,
+    kTextStateNoDevice, kTextStateCable, kTextStateReceiver, kTextStateOffline, kTextStateBluetooth,
+    kTextBluetoothMessage, kTextNoDeviceHint,
     // tabs: home, keys, performance, macros, settings
     71, 72, 73, 74, 76,
     // button functions not offered in the lists
     90, 91, 126, 156,
     // keys page: heading, callout word, response-time label, dialog title
-    101, 103, 111, 170,
+    kTextKeysHeading, kTextKeysButton, kTextResponseTime, kTextAssignDialog,
     // mouse buttons and scrolling
     121, 122, 123, 124, 125, 127, 128,
     // DPI and device functions
@@ -155,34 +230,38 @@ inline constexpr auto kTextKeys = std::to_array<int>({
     175, 176, 177, 178, 179, 180, 181, 182,
     // system shortcuts
     185, 186, 187, 188, 189, 190, 191, 192, 193, 194,
-    // completion of apply (115, 210) and profile reset (112, 212); reset question
-    115, 210, 212, 200, 201,
+    // completion of apply and profile reset (its title is the button's word); reset question
+    kTextAppliedTitle, kTextApplied, kTextResetDone, kTextResetQuestion, kTextResetTitle,
     // performance page: DPI stages ("Stage" before the number), report rate
-    252, 253, 255, 256, 257, 258, 259, 260, 261,
-    // lighting: area title and the seven modes
-    500, 531, 532, 533, 534, 535, 536, 537,
+    252, kTextDpiReset, 255, 256, kTextRateReset, kTextDpiResetQuestion, kTextRateResetQuestion, kTextDpi,
+    kTextStage,
+    // lighting: area title and the seven modes (kTextFirstLightMode on)
+    500, kTextFirstLightMode, kTextFirstLightMode + 1, kTextFirstLightMode + 2, kTextFirstLightMode + 3,
+    kTextFirstLightMode + 4, kTextFirstLightMode + 5, kTextFirstLightMode + 6,
     // lift-off, sensor options, wheel, e-sports
     560, 561, 573, 585, 586, 587, 600, 601, 602, 603, 605, 606, 607, 608,
     // sleep time: title, minutes and hour units ("1 %s")
-    610, 611, 613,
+    610, kTextMinutes, kTextHour,
     // settings page: pointer, wheel and double-click settings
-    630, 631, 632, 633, 634, 635, 636, 637, 638, 639, 640, 641,
+    630, 631, 632, 633, 634, 635, 636, 637, 638, kTextDesktopHelpBottom, kTextDesktopHelpTop, 641,
     // settings page: versions, start at login, language, factory settings
-    650, 651, 652, 653, 654, 657, 658, 659,
+    650, kTextMouseFirmware, kTextReceiverFirmware, 653, 654, 657, 658, 659,
     // settings page: titles and texts of questions and refusals, left-button lock
-    576, 670, 671, 672, 675, 676,
+    kTextSettingsNotice, kTextFactoryRestoreTitle, kTextFactoryRestoreQuestion, 672, kTextUnlockQuestion,
+    kTextLockTitle,
     // macro page: headings, buttons, recording
-    350, 351, 352, 353, 355, 357, 358, 359,
+    350, 351, 352, kTextMacroCaption, 355, 357, kTextRecord, kTextStop,
     // macro page: pause and play settings
     360, 361, 362, 363, 364, 365, 366, 367,
     // macro page: event list columns, editor labels and hints, limits
-    368, 385, 386, 387, 388, 389, 390, 391, 392, 415,
+    kTextEventCaption, kTextMacroPressKey, kTextEventLimit, kTextSelectMacroFirst, 388, 389, 390, 391, 392,
+    kTextMacroLimit,
     // event kinds: mouse, key, pause, pointer moves
     393, 394, 395, 406, 407, 408, 409,
     // insert menu: mouse pair, key pair, pause, pointer move
-    396, 397, 398, 410,
-    // event menu: to top, up, down, to bottom
-    400, 401, 402, 403,
+    kTextInsertMousePair, kTextInsertKeyPair, kTextInsertPause, kTextInsertPointerMove,
+    // event menu: to top, up, down, to bottom (kTextEventMenuCount from kTextEventMenuFirst)
+    kTextEventMenuFirst, kTextEventMenuFirst + 1, kTextEventMenuFirst + 2, kTextEventMenuFirst + 3,
     // pointer-move directions: left, right, up, down
     411, 412, 413, 414,
     // default profile names
@@ -222,4 +301,6 @@ inline constexpr auto kTextKeys = std::to_array<int>({
     kTextLeftButtonLockedHelp, kTextProfileSavedTo, kTextMacroSavedTo,
     // the language's own name
     kTextLanguageName,
+    // the database's reason when it is write-protected
+    kTextDatabaseWriteProtected,
 });

@@ -3,7 +3,7 @@
 #include "buttons/emoji_table.h"
 #include "device/hid_device_manager.h"
 #include "device/report_transport.h"
-#include "platform/device_lock.h"
+#include "protocol/mouse_lock.h"
 #include "platform/timer_resolution.h"
 #include "protocol/device_commands.h"
 #include "store/settings_store.h"
@@ -206,21 +206,10 @@ TaskResult DeviceWorker::ReadDevice(bool with_firmware)
 
 TaskResult DeviceWorker::WithMouse(const std::function<TaskResult()>& sequence)
 {
-    const DeviceTableSnapshot table = manager_.Snapshot();
-    // Without an interface to talk to the commands fail at once: nothing to hold.
-    if (table.current < 0)
+    const MouseLock mouse = LockCurrentMouse(manager_, mouse_wait_.load(), StopToken());
+    if (mouse.Usable())
         return sequence();
-    const DeviceLock lock = DeviceLock::Take(DeviceLockFolder(), table.devices[static_cast<size_t>(table.current)].path,
-                                             mouse_wait_.load(), StopToken());
-    switch (lock.state()) {
-    case DeviceLock::State::Held:
-        return sequence();
-    case DeviceLock::State::Busy:
-        return TaskResult::MouseBusy;
-    case DeviceLock::State::Failed:
-        break;
-    }
-    return TaskResult::Failed;
+    return mouse.Busy() ? TaskResult::MouseBusy : TaskResult::Failed;
 }
 
 TaskResult DeviceWorker::FailureOf(TaskResult result) const

@@ -17,8 +17,10 @@ enum TaskCode : int {
 
 // Window messages of the main window.
 constexpr unsigned kWmProfileFile = 1705;
+// wParam of kWmProfileFile; an export's lParam is the profile.
+constexpr unsigned kProfileFileImport = 1;
+constexpr unsigned kProfileFileExport = 2;
 constexpr unsigned kWmMacroListMenu = 1709;
 constexpr unsigned kWmMacroInsertMenu = 1710;
 constexpr unsigned kWmRecordListMenu = 1711;
-constexpr unsigned kWmTaskFinished = 1714;
 constexpr unsigned kWmApplyLanguage = 2022;

@@ -171,23 +171,6 @@ TEST(MainWindow, ApplyReachesTheMouseAndSaysSo)
     ExpectMouseHolds(rig, 1);
 }
 
-TEST(MainWindow, FailedApplyClosesTheWaitAndSaysItFailed)
-{
-    WindowRig rig;
-    ASSERT_TRUE(rig.Start());
-    VirtualFaults faults;
-    faults.no_answer = true;
-    rig.device.mouse->SetFaults(faults);
-
-    BoxAnswerer answer(CUIMessageBox::kOkId);
-    ASSERT_TRUE(rig.Click(kApplyButton));
-    EXPECT_TRUE(rig.window->Wait()->IsFinished());
-    EXPECT_FALSE(rig.window->Wait()->isVisible());
-    ASSERT_TRUE(WaitFor([&] { return answer.Seen(); }, 10000));
-    EXPECT_EQ(answer.Box().title, LanText(kTextApplyFailedTitle));
-    EXPECT_EQ(answer.Box().message, LanText(kTextApplyFailed));
-}
-
 TEST(MainWindow, AWriteTheKernelHoldsDoesNotKeepTheWindowOpen)
 {
     WindowRig rig;

@@ -87,7 +87,7 @@ TEST(ProfileFilesWindow, WindowMessageExportsTheProfileItNamesAndImportsIntoTheC
     const fs::path file = files / "four.xml";
     rig.dialogs.Answer(file);
     BoxAnswerer saved(CUIMessageBox::kOkId);
-    rig.window->PostMessage(kWmProfileFile, 2, 4);
+    rig.window->PostMessage(kWmProfileFile, kProfileFileExport, 4);
     ASSERT_TRUE(WaitFor([&] { return saved.Seen(); }));
     ASSERT_TRUE(fs::exists(file));
     const std::string text = ReadBytes(file);
@@ -95,11 +95,11 @@ TEST(ProfileFilesWindow, WindowMessageExportsTheProfileItNamesAndImportsIntoTheC
     EXPECT_NE(text.find("<report_rate value=\"3\"/>"), std::string::npos);
 
     rig.dialogs.Answer(file);
-    rig.window->PostMessage(kWmProfileFile, 1, 0);
+    rig.window->PostMessage(kWmProfileFile, kProfileFileImport, 0);
     ASSERT_TRUE(WaitFor([&] { return StoredValue(rig.store, 1, ConfigKey::ReportRate) == 3; }));
 
     // A profile the store does not have, and a wParam of no action: nothing is asked.
-    rig.window->PostMessage(kWmProfileFile, 2, 9);
+    rig.window->PostMessage(kWmProfileFile, kProfileFileExport, 9);
     rig.window->PostMessage(kWmProfileFile, 3, 1);
     WaitFor([] { return false; }, 100);
     EXPECT_EQ(rig.dialogs.Asked().size(), 2u);

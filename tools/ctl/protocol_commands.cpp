@@ -6,8 +6,8 @@
 #include "buttons/button_function.h"
 #include "buttons/button_store.h"
 #include "buttons/emoji_table.h"
+#include "controller/database.h"
 #include "device/virtual_mouse_control.h"
-#include "platform/device_lock.h"
 #include "platform/device_notifications.h"
 #include "platform/text.h"
 #include "platform/user_folders.h"
@@ -15,6 +15,7 @@
 #include "protocol/config_block.h"
 #include "protocol/device_commands.h"
 #include "protocol/macro_image.h"
+#include "protocol/mouse_lock.h"
 #include "protocol/notifications.h"
 #include "store/settings_store.h"
 #include "text/lan_text.h"
@@ -91,22 +92,9 @@ bool TakeArguments(CtlContext& context, const std::vector<std::string>& argument
 
 namespace {
 
-const char* DatabaseProblemText(DatabaseProblem problem)
+std::string DatabaseProblemText(DatabaseProblem problem)
 {
-    switch (problem) {
-    case DatabaseProblem::FolderBlocked:
-        return "a file stands where one of its folders should be";
-    case DatabaseProblem::IsFolder:
-        return "a folder stands in its place";
-    case DatabaseProblem::NoAccess:
-        return "you may not read or create it";
-    case DatabaseProblem::Busy:
-        return "another program holds it locked";
-    case DatabaseProblem::ReadOnly:
-        return "it is write-protected";
-    default:
-        return "it cannot be read";
-    }
+    return LanText(DatabaseReasonText(problem));
 }
 
 }  // namespace
@@ -132,13 +120,15 @@ bool OpenStore(CtlContext& context, const StoreOptions& options, SettingsStore& 
                      file.c_str());
         return false;
     }
-    if (!store.OpenForDevice(folder, name)) {
+    const DatabaseOpening opening = OpenDatabase(store, folder, name);
+    if (!opening.opened) {
         std::fprintf(context.err, "qxv9ctl: cannot open the settings database %s: %s\n", file.c_str(),
-                     DatabaseProblemText(store.Problem()));
+                     DatabaseProblemText(store.Problem()).c_str());
         return false;
     }
-    if (const auto moved = store.TakeMovedAsideFile())
-        std::fprintf(context.err, "qxv9ctl: the database was damaged; it was moved to %s\n", moved->c_str());
+    if (opening.moved_aside)
+        std::fprintf(context.err, "qxv9ctl: the database was damaged; it was moved to %s\n",
+                     opening.moved_aside->c_str());
     std::vector<ProfileData> profiles;
     const int active = store.LoadProfiles(profiles);
     profile = options.profile ? options.profile : active;
@@ -187,32 +177,25 @@ bool OpenStoreAndMouse(CtlContext& context, const StoreOptions& options, Setting
 // The mouse for one command sequence, so that another program's sequence
 // (the window, another qxv9ctl) never interleaves with it; false with a
 // message when it could not be had.
-bool LockMouse(CtlContext& context, DeviceLock& lock)
+bool LockMouse(CtlContext& context, MouseLock& mouse)
 {
-    const DeviceTableSnapshot table = context.manager.Snapshot();
-    if (table.current < 0)
+    mouse = LockCurrentMouse(context.manager, kDeviceLockWait);
+    if (mouse.Usable())
         return true;
+    if (mouse.Busy()) {
+        std::fprintf(context.err,
+                     "qxv9ctl: another program (the window or another qxv9ctl) is busy with the mouse and did not "
+                     "finish within %lld s; nothing was done\n",
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kDeviceLockWait).count()));
+        return false;
+    }
     const RuntimeFolderCheck runtime = CheckRuntimeFolder();
     if (!runtime.usable()) {
         std::fprintf(context.err, "qxv9ctl: the mouse cannot be locked: the runtime folder %s cannot be used: %s\n",
                      runtime.folder.c_str(), RuntimeFolderProblemText(runtime.problem));
         return false;
     }
-    lock = DeviceLock::Take(DeviceLockFolder(), table.devices[static_cast<size_t>(table.current)].path,
-                            kDeviceLockWait);
-    switch (lock.state()) {
-    case DeviceLock::State::Held:
-        return true;
-    case DeviceLock::State::Busy:
-        std::fprintf(context.err,
-                     "qxv9ctl: another program (the window or another qxv9ctl) is busy with the mouse and did not "
-                     "finish within %lld s; nothing was done\n",
-                     static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kDeviceLockWait).count()));
-        return false;
-    case DeviceLock::State::Failed:
-        break;
-    }
-    std::fprintf(context.err, "qxv9ctl: the mouse cannot be locked: %s cannot be made\n", lock.file().c_str());
+    std::fprintf(context.err, "qxv9ctl: the mouse cannot be locked: %s cannot be made\n", mouse.lock.file().c_str());
     return false;
 }
 
@@ -271,7 +254,7 @@ int RunRead(CtlContext& context, const std::vector<std::string>& arguments)
     }
     SettingsStore store;
     int profile = 0;
-    DeviceLock lock;
+    MouseLock lock;
     if (!OpenStoreAndMouse(context, options, store, profile, Missing::Create) || !LockMouse(context, lock))
         return kExitFailure;
     std::vector<int> profiles{profile};
@@ -312,7 +295,7 @@ int RunApply(CtlContext& context, const std::vector<std::string>& arguments)
         return kExitUsage;
     SettingsStore store;
     int profile = 0;
-    DeviceLock lock;
+    MouseLock lock;
     if (!OpenStoreAndMouse(context, options, store, profile) || !LockMouse(context, lock))
         return kExitFailure;
     CommandContext command{context.manager, store, profile, {}, {}};
@@ -374,7 +357,7 @@ int RunSet(CtlContext& context, const std::vector<std::string>& arguments)
     if (!store.UpdateConfig(profile, [&](ConfigValues& values) { values.Set(known->key, value); })) {
         std::fprintf(context.err, "qxv9ctl: the database %s did not take the value%s%s\n", store.DatabasePath().c_str(),
                      store.Problem() == DatabaseProblem::None ? "" : ": ",
-                     store.Problem() == DatabaseProblem::None ? "" : DatabaseProblemText(store.Problem()));
+                     store.Problem() == DatabaseProblem::None ? "" : DatabaseProblemText(store.Problem()).c_str());
         return kExitFailure;
     }
     std::fprintf(context.out, "profile %d: %s = %d (stored; qxv9ctl apply sends it to the mouse)\n", profile,
@@ -428,7 +411,7 @@ int RunMonitor(CtlContext& context, const std::vector<std::string>& arguments)
             continue;
         case Kind::StageWriteBack: {
             CommandContext command{context.manager, store, profile, stop.get_token(), {}};
-            DeviceLock lock;
+            MouseLock lock;
             const bool sent = LockMouse(context, lock) && WriteDpiStage(command);
             ConfigValues values;
             const int stage = store.ReadConfig(profile, values) ? WireStageIndex(values.dpi_index) + 1 : 0;

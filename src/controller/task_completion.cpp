@@ -1,0 +1,83 @@
+#include "controller/task_completion.h"
+
+#include "text/text_keys.h"
+#include "worker/task_codes.h"
+
+namespace {
+
+Unapplied UnappliedAfter(int code, TaskResult result)
+{
+    switch (code) {
+    case kTaskApply:
+    case kTaskReadDevice:
+    case kTaskInitialRead:
+    case kTaskArrival:
+    case kTaskRemoval:
+        // Sent, or read back over the store: the two agree.
+        if (result == TaskResult::Succeeded)
+            return Unapplied::Clear;
+        return result == TaskResult::PartlyApplied ? Unapplied::Mark : Unapplied::Keep;
+    case kTaskResetProfile:
+    case kTaskFactoryDefaults:
+        // The store was reset before the task; only a reset the mouse took
+        // leaves nothing behind for it.
+        return result == TaskResult::Succeeded ? Unapplied::Clear : Unapplied::Mark;
+    case kTaskLighting:
+        // Sent at once, or left for the next apply.
+        return result == TaskResult::Failed ? Unapplied::Mark : Unapplied::Keep;
+    default:
+        return Unapplied::Keep;
+    }
+}
+
+// Whether the user hears of the task at all: the tasks they wait for, and
+// a restore the store already took but the mouse may not have.
+bool Told(int code, TaskResult result)
+{
+    switch (code) {
+    case kTaskApply:
+    case kTaskResetProfile:
+        return result != TaskResult::Dropped;
+    case kTaskReadDevice:
+        // A read the user asked for says only why it did not happen.
+        return result == TaskResult::MouseBusy || result == TaskResult::DatabaseUnusable;
+    case kTaskFactoryDefaults:
+        return result != TaskResult::Succeeded;
+    default:
+        return false;
+    }
+}
+
+Completion Message(int title, int text)
+{
+    return {Say::Message, title, text, Unapplied::Keep};
+}
+
+Completion Said(int code, TaskResult result)
+{
+    if (result == TaskResult::MouseBusy)
+        return Message(kTextMouseBusyTitle, kTextMouseBusy);
+    if (result == TaskResult::DatabaseUnusable)
+        return {Say::DatabaseProblem, kTextDatabaseTitle, code == kTaskReadDevice ? kTextReadNotStored : 0,
+                Unapplied::Keep};
+    if (code == kTaskFactoryDefaults)
+        return Message(kTextFactoryRestoreFailedTitle, kTextFactoryRestoreNotSent);
+    const bool apply = code == kTaskApply;
+    if (apply && result == TaskResult::PartlyApplied)
+        // The next apply sends the macros and the buttons together again.
+        return {Say::Question, kTextApplyFailedTitle, kTextAppliedPartly, Unapplied::Keep};
+    if (result == TaskResult::Succeeded)
+        return apply ? Message(kTextAppliedTitle, kTextApplied) : Message(kTextResetDoneTitle, kTextResetDone);
+    if (result == TaskResult::MacrosTooLarge)
+        return Message(kTextApplyFailedTitle, kTextMacrosTooLarge);
+    return Message(kTextApplyFailedTitle, apply ? kTextApplyFailed : kTextResetFailed);
+}
+
+}  // namespace
+
+Completion CompletionOf(int code, TaskResult result)
+{
+    Completion completion = Told(code, result) ? Said(code, result) : Completion{};
+    completion.unapplied = UnappliedAfter(code, result);
+    return completion;
+}

@@ -1,0 +1,31 @@
+// What a finished task means for the user, as one table: the message or
+// question it calls for, and what it leaves of the changes the mouse has not
+// received. Pure: the same task code and result always mean the same.
+#pragma once
+
+#include "worker/worker_observer.h"
+
+// What a task leaves of the store's changes the mouse has not received.
+enum class Unapplied {
+    Keep,   // as they were
+    Clear,  // the mouse and the store agree
+    Mark,   // the store holds what the mouse lacks
+};
+
+// What the user is told.
+enum class Say {
+    Nothing,
+    Message,          // `title` and `text`
+    Question,         // `title` and `text`; yes runs the same task again
+    DatabaseProblem,  // what is wrong with the database; `text` names the file
+                      // instead when the database is open (it could not keep a read)
+};
+
+struct Completion {
+    Say say = Say::Nothing;
+    int title = 0;
+    int text = 0;
+    Unapplied unapplied = Unapplied::Keep;
+};
+
+Completion CompletionOf(int code, TaskResult result);
