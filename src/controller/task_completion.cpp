@@ -42,7 +42,8 @@ bool Told(int code, TaskResult result)
         // A read the user asked for says only why it did not happen.
         return result == TaskResult::MouseBusy || result == TaskResult::DatabaseUnusable;
     case kTaskFactoryDefaults:
-        return result != TaskResult::Succeeded;
+        // Done or not, a restore ends with a word: it changed everything.
+        return true;
     default:
         return false;
     }
@@ -60,6 +61,8 @@ Completion Said(int code, TaskResult result)
     if (result == TaskResult::DatabaseUnusable)
         return {Say::DatabaseProblem, kTextDatabaseTitle, code == kTaskReadDevice ? kTextReadNotStored : 0,
                 Unapplied::Keep};
+    if (code == kTaskFactoryDefaults && result == TaskResult::Succeeded)
+        return Message(kTextFactoryRestoredTitle, kTextFactoryRestored);
     if (code == kTaskFactoryDefaults)
         return Message(kTextFactoryRestoreFailedTitle, kTextFactoryRestoreNotSent);
     const bool apply = code == kTaskApply;

@@ -116,6 +116,9 @@ inline constexpr int kTextLeftButtonLockedHelp = 1306;
 // Where an export went; "%s" is the file.
 inline constexpr int kTextProfileSavedTo = 1307;
 inline constexpr int kTextMacroSavedTo = 1308;
+// A factory restore the mouse took, and what it reset.
+inline constexpr int kTextFactoryRestoredTitle = 1309;
+inline constexpr int kTextFactoryRestored = 1310;
 // The frame: close tooltip, device states, the home page's hint and versions.
 inline constexpr int kTextClose = 5;
 inline constexpr int kTextStateNoDevice = 50;
@@ -298,7 +301,8 @@ inline constexpr auto kTextKeys = std::to_array<int>({
     kTextAppliedPartly, kTextFactoryRestoreNotSent, kTextPauseShortened,
     // no display; help of the action bar and the locked button
     kTextNoDisplay, kTextReadHelp, kTextResetHelp, kTextImportHelp, kTextExportHelp, kTextApplyHelp,
-    kTextLeftButtonLockedHelp, kTextProfileSavedTo, kTextMacroSavedTo,
+    kTextLeftButtonLockedHelp, kTextProfileSavedTo, kTextMacroSavedTo, kTextFactoryRestoredTitle,
+    kTextFactoryRestored,
     // the language's own name
     kTextLanguageName,
     // the database's reason when it is write-protected

@@ -229,11 +229,14 @@ TEST_F(SettingsWindowTest, RestoringFactorySettingsLeavesExactlyTheDefaultsInSto
     ASSERT_TRUE(rig.ShowTab(kSettingsTab));
     ASSERT_EQ(rig.window->GetControl<MSlider>(S::kSpeedSlider)->GetProgress(), 2);
 
-    BoxSequence yes({CUIMessageBox::kOkId});
+    BoxSequence yes_then_done({CUIMessageBox::kOkId, CUIMessageBox::kOkId});
     ASSERT_TRUE(rig.Click(S::kFactoryRestore));
-    ASSERT_TRUE(yes.Done());
-    EXPECT_EQ(yes.Seen()[0].title, LanText(670));
-    EXPECT_EQ(yes.Seen()[0].message, LanText(671));
+    ASSERT_TRUE(WaitFor([&] { return yes_then_done.Done(); }, 10000));
+    EXPECT_EQ(yes_then_done.Seen()[0].title, LanText(670));
+    EXPECT_EQ(yes_then_done.Seen()[0].message, LanText(671));
+    // A restore changes everything: it says so, and what it reset.
+    EXPECT_EQ(yes_then_done.Seen()[1].title, LanText(kTextFactoryRestoredTitle));
+    EXPECT_EQ(yes_then_done.Seen()[1].message, LanText(kTextFactoryRestored));
     const FakeDesktopMouse defaults;
     ASSERT_TRUE(WaitFor([&] { return rig.desktop.held == defaults.held; }, 10000));
     ProcessEvents();

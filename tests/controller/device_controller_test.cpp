@@ -97,7 +97,8 @@ TEST(DeviceController, EachFinishedTaskTellsTheUserWhatHappened)
         {"reset of a silent mouse", kTaskResetProfile, silent, TaskResult::Failed, kTextApplyFailedTitle,
          kTextResetFailed, false},
         {"read", kTaskReadDevice, nothing, TaskResult::Succeeded, 0, 0, false},
-        {"restore", kTaskFactoryDefaults, nothing, TaskResult::Succeeded, 0, 0, false},
+        {"restore", kTaskFactoryDefaults, nothing, TaskResult::Succeeded, kTextFactoryRestoredTitle,
+         kTextFactoryRestored, false},
         {"restore of a silent mouse", kTaskFactoryDefaults, silent, TaskResult::Failed,
          kTextFactoryRestoreFailedTitle, kTextFactoryRestoreNotSent, false},
     };

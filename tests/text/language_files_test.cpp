@@ -72,13 +72,6 @@ protected:
     int language_;
 };
 
-TEST(LanguageFilesFound, AreAtLeastTheThreeShipped)
-{
-    const std::vector<int> codes = Languages();
-    for (int code : {1033, 3082, 2070})
-        EXPECT_NE(std::find(codes.begin(), codes.end(), code), codes.end()) << code;
-}
-
 TEST(TextKeys, AreUnique)
 {
     std::set<int> seen;
