@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/records.h"
+
 // MacroRecord::type.
 enum class MacroEventType : int {
     Pause = 1,       // value: milliseconds
@@ -72,6 +74,9 @@ int ClampEventPause(int ms);   // 1..15000, an edited pause event
 int ClampFixedPause(int ms);   // 10..15000, the fixed recording pause
 int ClampPlayTimes(int times); // 1..255
 int ClampMoveDistance(int distance);  // 0..15
+
+// The play and pause settings a new macro gets: recorded pauses, played once.
+MacroData NewMacroSettings();
 
 // "Custom 3" for the third macro: language text 351 and the number.
 std::string DefaultMacroName(int number);
