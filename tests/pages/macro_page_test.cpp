@@ -5,6 +5,8 @@
 // checked against what the store holds.
 #include "macro_test_support.h"
 
+#include "pages/message_box.h"
+#include "support/box_answerer.h"
 #include "text/lan_text.h"
 #include "text/text_keys.h"
 #include "worker/task_codes.h"
@@ -333,7 +335,12 @@ TEST_F(MacroPageTest, TheMacroListMenuActsOnTheMacroUnderTheCursor)
     EXPECT_EQ(Editor().SelectedMacroId(), third);
 
     ASSERT_TRUE(Macros()->RightClickItem(1));
-    ASSERT_TRUE(ChooseFromMenu(102));
+    {
+        // It has an event: the user is asked first.
+        qxtest::BoxAnswerer answer(CUIMessageBox::kOkId);
+        ASSERT_TRUE(ChooseFromMenu(102));
+        EXPECT_TRUE(answer.Seen());
+    }
     MacroData row;
     EXPECT_FALSE(t.store.GetMacro(second, row));
     EXPECT_TRUE(t.store.GetMacro(third, row));
