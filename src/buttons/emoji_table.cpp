@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/text.h"
+#include "text/text_keys.h"
 
 namespace {
 
@@ -30,6 +31,13 @@ std::string EmojiCode(int index)
     if (index < 1 || index > kEmojiCount)
         return {};
     return kEmojiCodes[static_cast<size_t>(index - 1)];
+}
+
+int EmojiMeaningKey(int index)
+{
+    if (index < 1 || index > kEmojiCount)
+        return 0;
+    return kTextEmojiMeaningFirst + index - 1;
 }
 
 void TypeText(std::string_view text, TextOutput& output, Clock& clock)

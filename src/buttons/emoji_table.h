@@ -13,6 +13,9 @@ constexpr int kEmojiCount = 109;
 // Text code of emoji `index` 1..109 ("[微笑]" for 1); empty outside that range.
 std::string EmojiCode(int index);
 
+// Language key of what emoji `index` means ("Smile" for 1); 0 outside 1..109.
+int EmojiMeaningKey(int index);
+
 // Types the text unit by unit with a 10 ms pause after each, carriage returns
 // left out. `clock` paces the typing.
 void TypeText(std::string_view text, TextOutput& output, Clock& clock = SystemClock());

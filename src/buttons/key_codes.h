@@ -9,6 +9,9 @@
 // Virtual-key codes the program refers to by name. Every key is identified by
 // its Windows virtual-key code; the platform's input layer maps its keys to them.
 namespace vk {
+constexpr int kTab = 0x09;
+constexpr int kReturn = 0x0D;
+constexpr int kEscape = 0x1B;
 constexpr int kShift = 0x10;
 constexpr int kControl = 0x11;
 constexpr int kMenu = 0x12;  // Alt

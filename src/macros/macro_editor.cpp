@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "buttons/button_labels.h"
 #include "platform/clock.h"
 #include "store/settings_store.h"
 #include "text/text_keys.h"
@@ -106,7 +107,7 @@ void MacroEditor::SelectMacro(int index)
 
 void MacroEditor::LoadSelected()
 {
-    settings_ = MacroData();
+    settings_ = NewMacroSettings();
     events_.clear();
     selected_event_ = -1;
     const int id = SelectedMacroId();
@@ -207,18 +208,10 @@ EditResult MacroEditor::DeleteMacro(int index)
         return Refused();
     // A button left playing a deleted macro would be sent to the mouse as
     // another macro's position; it returns to its default instead.
-    std::vector<ProfileData> profiles;
-    store_.ListProfiles(profiles);
-    for (const ProfileData& profile : profiles) {
-        std::vector<KeyMacroData> buttons;
-        store_.ListKeyAssignments(profile.profile, buttons);
-        for (KeyMacroData button : buttons) {
-            if (button.macro_type != static_cast<int>(ButtonFunction::MacroPlay) || button.macro_value != id)
-                continue;
-            button.macro_value = 0;
-            button.macro_value2 = 0;
-            store_.SaveKeyAssignment(button);
-        }
+    for (KeyMacroData button : Players(id)) {
+        button.macro_value = 0;
+        button.macro_value2 = 0;
+        store_.SaveKeyAssignment(button);
     }
     if (!transaction.Commit())
         return Refused();
@@ -228,6 +221,43 @@ EditResult MacroEditor::DeleteMacro(int index)
     else if (index < selected_macro_)
         --selected_macro_;
     return Changed();
+}
+
+std::vector<KeyMacroData> MacroEditor::Players(int macro_id) const
+{
+    std::vector<KeyMacroData> players;
+    std::vector<ProfileData> profiles;
+    store_.ListProfiles(profiles);
+    for (const ProfileData& profile : profiles) {
+        std::vector<KeyMacroData> buttons;
+        store_.ListKeyAssignments(profile.profile, buttons);
+        for (const KeyMacroData& button : buttons) {
+            if (button.macro_type == static_cast<int>(ButtonFunction::MacroPlay) && button.macro_value == macro_id)
+                players.push_back(button);
+        }
+    }
+    return players;
+}
+
+MacroUse MacroEditor::Use(int index) const
+{
+    const int id = MacroIdAt(index);
+    if (id <= 0)
+        return {};
+    MacroUse use;
+    SettingsStore::Transaction snapshot(store_, SettingsStore::Transaction::Kind::Read);
+    std::vector<MacroRecord> records;
+    store_.ListMacroRecords(id, records);
+    use.events = records.size();
+    for (const KeyMacroData& button : Players(id)) {
+        // A button the page does not show goes by its key code.
+        const int label = LabelOfKeyCode(button.key_code);
+        use.players.push_back({button.profile, label != 0 ? label : button.key_code});
+    }
+    std::sort(use.players.begin(), use.players.end(), [](const MacroPlayer& a, const MacroPlayer& b) {
+        return a.profile != b.profile ? a.profile < b.profile : a.label < b.label;
+    });
+    return use;
 }
 
 EditResult MacroEditor::SaveSettings(int delay_type, int delay_time, int play_type, int play_times)

@@ -32,6 +32,21 @@ struct MacroEventItem {
     bool operator==(const MacroEventItem&) const = default;
 };
 
+// A button that plays a macro: its profile key (1..5) and its label (1..8).
+struct MacroPlayer {
+    int profile = 0;
+    int label = 0;
+
+    bool operator==(const MacroPlayer&) const = default;
+};
+
+// What deleting a macro takes with it.
+struct MacroUse {
+    size_t events = 0;
+    // By profile, then label.
+    std::vector<MacroPlayer> players;
+};
+
 // What an edit did, and the message the page shows for it.
 struct EditResult {
     bool changed = false;
@@ -56,7 +71,8 @@ public:
     const std::vector<MacroListItem>& Macros() const { return macros_; }
     int SelectedMacro() const { return selected_macro_; }  // -1 when none
     int SelectedMacroId() const;                           // 0 when none
-    // The selected macro's stored header (play and pause settings).
+    // The selected macro's stored header (play and pause settings); with
+    // none selected, a new macro's.
     const MacroData& Settings() const { return settings_; }
 
     // Selects macro `index` and loads its settings and events; -1 or an index
@@ -80,6 +96,8 @@ public:
     // The same for macro `index`; when it is not the selected one, the
     // selection stays on its macro.
     EditResult DeleteMacro(int index);
+    // The events of macro `index` and the buttons, in any profile, that play it.
+    MacroUse Use(int index) const;
     // Stores the selected macro's pause and play settings, clamped: a fixed
     // pause to 10..15000 ms, a play count to 1..255. Settings() shows them.
     EditResult SaveSettings(int delay_type, int delay_time, int play_type, int play_times);
@@ -119,6 +137,8 @@ public:
 private:
     void LoadSelected();
     int MacroIdAt(int index) const;
+    // The button assignments, in any profile, that play macro `macro_id`.
+    std::vector<KeyMacroData> Players(int macro_id) const;
     // Writes `events` as the selected macro's events; only when stored do they
     // become the list. A failed write reloads the list from the store.
     bool Commit(std::vector<MacroEventItem> events, int selected_event);

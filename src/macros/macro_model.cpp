@@ -79,6 +79,15 @@ int ClampFixedPause(int ms)
     return std::clamp(ms, kMinFixedPause, kMaxPause);
 }
 
+MacroData NewMacroSettings()
+{
+    MacroData data;
+    data.play_type = kPlayCount;
+    data.play_times = 1;
+    data.delay_type = kDelayMeasured;
+    return data;
+}
+
 int ClampPlayTimes(int times)
 {
     return std::clamp(times, kMinPlayTimes, kMaxPlayTimes);

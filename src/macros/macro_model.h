@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/records.h"
+
 // MacroRecord::type.
 enum class MacroEventType : int {
     Pause = 1,       // value: milliseconds
@@ -73,6 +75,9 @@ int ClampEventPause(int ms);   // 1..15000, an edited pause event
 int ClampFixedPause(int ms);   // 10..15000, the fixed recording pause
 int ClampPlayTimes(int times); // 1..255
 int ClampMoveDistance(int distance);  // 0..15
+
+// The play and pause settings a new macro gets: recorded pauses, played once.
+MacroData NewMacroSettings();
 
 // "Custom 3" for the third macro: language text 351 and the number.
 std::string DefaultMacroName(int number);

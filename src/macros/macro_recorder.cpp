@@ -26,6 +26,9 @@ MacroRecorder::MacroRecorder(int macro_id, std::vector<MacroEventItem> events, i
 {
     for (const MacroEventItem& item : events_)
         used_stamps_.insert(item.timestamp);
+    // The first event has a pause before it only in the fixed mode.
+    const size_t first_pause = delay_type_ == kDelayFixed ? 1 : 0;
+    full_ = events_.size() + first_pause + 2 > static_cast<size_t>(kMaxMacroEvents);
 }
 
 int MacroRecorder::FindHeld(int kind, int code) const

@@ -18,6 +18,7 @@ public:
     // ones are appended. `delay_type` is the macro's (MacroDelayType) and
     // `fixed_pause` its fixed pause, clamped to 10..15000 ms. Group numbers
     // count on from `start_tick`, skipping those the macro already uses.
+    // When not even one press with its release fits, it is full at once.
     MacroRecorder(int macro_id, std::vector<MacroEventItem> events, int delay_type, int fixed_pause,
                   uint32_t start_tick);
 

@@ -2,6 +2,7 @@
 
 #include "pages/file_actions.h"
 #include "pages/key_capture.h"
+#include "pages/message_box.h"
 #include "platform/clock.h"
 #include "protocol/macro_image.h"
 #include "store/settings_store.h"
@@ -108,6 +109,8 @@ constexpr int kMovePanel[] = {kXLabel, MacroPage::kLeft, MacroPage::kRight, Macr
                               kYLabel, MacroPage::kUp,   MacroPage::kDown,  MacroPage::kYDistance};
 
 constexpr Argb kTitleColor = 0xFFFFFFFF;
+// A note that tells why something did not happen.
+constexpr Argb kWarningColor = 0xFFFFB347;
 
 MRect Box(int x, int y, int w, int h)
 {
@@ -133,6 +136,18 @@ void NoteShortenedPauses(const std::vector<MacroEventItem>& events, std::vector<
         if (run.last < rows.size())
             rows[run.last].valueText += " " + FormatText(LanText(kTextPauseShortened), {std::to_string(run.sent_ms)});
     }
+}
+
+// "Button 4 (profile 2), Button 1 (profile 3)".
+std::string PlayerNames(const std::vector<MacroPlayer>& players)
+{
+    std::string names;
+    for (const MacroPlayer& player : players) {
+        if (!names.empty())
+            names += ", ";
+        names += FormatText(LanText(kTextButtonInProfile), {std::to_string(player.label), std::to_string(player.profile)});
+    }
+    return names;
 }
 
 const Kind* KindOf(int type)
@@ -472,6 +487,7 @@ void MacroPage::ShowMacro()
     HideEditor();
     ShowSettings();
     ShowEvents();
+    ShowRecordNote();
 }
 
 void MacroPage::ShowSettings()
@@ -610,7 +626,7 @@ void MacroPage::ConfigureValueEditor(int kind)
         value->SetDigitsOnly(false);
         value->SetTipInfo(LanText(kTextMacroPressKey));
         value->SetKeyHandler([this](const QKeyEvent& event) {
-            if (capture_ && key_editing_)
+            if (capture_ && key_edit_ != KeyEdit::Off)
                 capture_->OnWindowKey(event);
         });
     } else {
@@ -689,27 +705,53 @@ void MacroPage::StartKeyEdit()
     capture_.reset();
     captured_key_ = 0;
     captured_name_.clear();
-    key_editing_ = true;
+    key_edit_ = KeyEdit::Armed;
     Field(kValue)->SetEditText({});
     const unsigned typing = host_.typing_key_code ? host_.typing_key_code() : 0u;
-    capture_ = std::make_unique<KeyCapture>(
-        [this](const RawInputEvent& event) {
-            // A key without a usage is one the mouse cannot press.
-            if (!key_editing_ || event.kind != kRawKeyboardKey || event.released || event.name.empty()
-                || VirtualKeyToUsage(event.code) == 0)
-                return;
-            captured_key_ = event.code;
-            captured_name_ = event.name;
-            Field(kValue)->SetEditText(event.name);
-        },
-        typing);
+    capture_ = std::make_unique<KeyCapture>([this](const RawInputEvent& event) { OnKeyEditKey(event); }, typing);
+}
+
+void MacroPage::OnKeyEditKey(const RawInputEvent& event)
+{
+    if (event.kind != kRawKeyboardKey || event.released || event.name.empty())
+        return;
+    if (key_edit_ == KeyEdit::Armed) {
+        // A key without a usage is one the mouse cannot press.
+        if (VirtualKeyToUsage(event.code) == 0)
+            return;
+        captured_key_ = event.code;
+        captured_name_ = event.name;
+        Field(kValue)->SetEditText(event.name);
+        key_edit_ = KeyEdit::Taken;
+        return;
+    }
+    // Keys pressed in other windows do not end the field's input.
+    if (key_edit_ != KeyEdit::Taken || !Field(kValue)->HasFocus())
+        return;
+    if (event.code == vk::kReturn || event.code == vk::kTab)
+        FinishKeyEdit(true);
+    else if (event.code == vk::kEscape)
+        FinishKeyEdit(false);
+}
+
+void MacroPage::FinishKeyEdit(bool keep)
+{
+    key_edit_ = KeyEdit::Ending;
+    if (!keep) {
+        captured_key_ = 0;
+        captured_name_.clear();
+    }
+    QTimer::singleShot(0, dlg_, [this] {
+        if (key_edit_ == KeyEdit::Ending)
+            Field(kValue)->EndInput();
+    });
 }
 
 void MacroPage::EndKeyEdit()
 {
-    if (!key_editing_)
+    if (key_edit_ == KeyEdit::Off)
         return;
-    key_editing_ = false;
+    key_edit_ = KeyEdit::Off;
     // The reader may be the one delivering right now.
     retiring_ = std::move(capture_);
     QTimer::singleShot(0, dlg_, [this] { retiring_.reset(); });
@@ -786,6 +828,10 @@ void MacroPage::Edited(const EditResult& result, bool other_pages)
         host_.store_refused();
     if (!result.changed)
         return;
+    if (full_macro_id_ != 0) {
+        full_macro_id_ = 0;
+        ShowRecordNote();
+    }
     if (host_.edited)
         host_.edited();
     if (other_pages && host_.refill_pages)
@@ -989,7 +1035,14 @@ void MacroPage::OnMacroMenu(int item)
     }
     if (item != kDeleteMacroItem)
         return;
-    const EditResult result = editor_.DeleteMacro(index);
+    const int macro_id = editor_.Macros()[static_cast<size_t>(index)].macro_id;
+    if (!ConfirmDelete(index))
+        return;
+    // The list may have been filled again while the question was open.
+    const int now = Macros()->FindData(macro_id);
+    if (now < 0)
+        return;
+    const EditResult result = editor_.DeleteMacro(now);
     if (!result.changed)
         return;
     editor_.SelectMacro(editor_.Macros().empty() ? -1 : 0);
@@ -997,6 +1050,18 @@ void MacroPage::OnMacroMenu(int item)
     ShowMacro();
     // Buttons that played it went back to their defaults.
     Edited(result, true);
+}
+
+bool MacroPage::ConfirmDelete(int index)
+{
+    const MacroUse use = editor_.Use(index);
+    if (use.events == 0 && use.players.empty())
+        return true;
+    const std::string& name = editor_.Macros()[static_cast<size_t>(index)].name;
+    const std::string message = use.players.empty()
+        ? FormatText(LanText(kTextDeleteMacroWithEvents), {name})
+        : FormatText(LanText(kTextDeleteMacroPlayed), {name, PlayerNames(use.players)});
+    return AskQuestion(message, dlg_, LanText(kTextDeleteMacroTitle));
 }
 
 void MacroPage::OnInsertMenu(int item)
@@ -1059,6 +1124,13 @@ void MacroPage::StartRecording()
     pause->SetEditText(std::to_string(fixed));
     const int delay_type = Checked(kNoPause) ? kDelayNone : Checked(kFixedPause) ? kDelayFixed : kDelayMeasured;
     recorder_ = std::make_unique<MacroRecorder>(macro_id, editor_.Events(), delay_type, fixed, clock_.NowMs());
+    if (recorder_->IsFull()) {
+        recorder_.reset();
+        full_macro_id_ = macro_id;
+        ShowRecordNote();
+        return;
+    }
+    full_macro_id_ = 0;
 
     const unsigned typing = host_.typing_key_code ? host_.typing_key_code() : 0u;
     capture_ = std::make_unique<KeyCapture>([this](const RawInputEvent& event) { OnRecorded(event, true); }, typing);
@@ -1106,8 +1178,12 @@ void MacroPage::OnRecorded(const RawInputEvent& event, bool from_desktop)
     if (outcome == MacroRecorder::Outcome::Ignored)
         return;
     ShowEvents();
-    if (outcome == MacroRecorder::Outcome::Full)
-        StopRecording();
+    if (outcome != MacroRecorder::Outcome::Full)
+        return;
+    const int macro_id = recorder_->MacroId();
+    StopRecording();
+    full_macro_id_ = macro_id;
+    ShowRecordNote();
 }
 
 void MacroPage::StopRecording()
@@ -1151,8 +1227,18 @@ void MacroPage::SetRecordingLook(bool recording)
         Field(kFixedPauseField)->SetEnabled(selected && Checked(kFixedPause));
         Field(kPlayCountField)->SetEnabled(selected && Checked(kPlayCountRadio));
     }
+    ShowRecordNote();
+}
+
+void MacroPage::ShowRecordNote()
+{
+    const bool full = !IsRecording() && full_macro_id_ != 0 && full_macro_id_ == editor_.SelectedMacroId();
     std::string note;
-    if (recording)
+    if (IsRecording())
         note = LanText(RecordsDesktop() ? kTextRecordingRuns : kTextRecordingInWindowOnly);
-    dlg_->GetControl(kRecordNote)->SetTitle(note);
+    else if (full)
+        note = LanText(kTextMacroFull);
+    MControl* control = dlg_->GetControl(kRecordNote);
+    control->SetTitle(note);
+    control->SetTextColor(full ? kWarningColor : kColorTextDim);
 }

@@ -115,7 +115,15 @@ private:
     // Both distances clamped to what the mouse can play (0..15), from the
     // fields or a direction radio alike.
     void OnPointerMove();
+    // The key field: a click arms it and the first key it then gets is
+    // taken, Enter, Tab and Escape too; after that Enter and Tab store the
+    // taken key and Escape drops it. Leaving the field stores what it holds.
+    enum class KeyEdit { Off, Armed, Taken, Ending };
     void StartKeyEdit();
+    void OnKeyEditKey(const RawInputEvent& event);
+    // Ends the field's input on the next turn of the event loop: not inside
+    // the key's delivery, as the stored key rebuilds the editor.
+    void FinishKeyEdit(bool keep);
     void EndKeyEdit();
 
     void OnMacroListEvent(int event, intptr_t p1, intptr_t p2);
@@ -131,6 +139,9 @@ private:
     void OnPlayRadio();
     void SaveSettings();
     void OnMacroMenu(int item);
+    // Asks before deleting macro `index` when it has events or buttons play
+    // it; true to delete.
+    bool ConfirmDelete(int index);
     void OnInsertMenu(int item);
     void OnEventMenu(int item);
     // After an edit the mouse does not hold yet: the window marks apply.
@@ -140,6 +151,8 @@ private:
     void StopRecording();
     void OnRecorded(const RawInputEvent& event, bool from_desktop);
     void SetRecordingLook(bool recording);
+    // What recording is doing, or why the selected macro takes no more.
+    void ShowRecordNote();
     bool InsideRecordButton(const QPoint& global) const;
 
     ORMUI::MacroList* Macros() const;
@@ -162,9 +175,12 @@ private:
     std::unique_ptr<KeyCapture> retiring_;
     int captured_key_ = 0;
     std::string captured_name_;
-    bool key_editing_ = false;
+    KeyEdit key_edit_ = KeyEdit::Off;
 
     std::unique_ptr<MacroRecorder> recorder_;
     std::unique_ptr<QObject> window_input_;
     bool refill_pending_ = false;
+    // The macro recording last found full (stopped at the limit or refused);
+    // its note shows while it is selected and unchanged.
+    int full_macro_id_ = 0;
 };

@@ -63,8 +63,9 @@ std::vector<Entry> FixedEntries(F category)
         for (int value : kShortcutOrder)
             entries.push_back({LanText(DescKey(static_cast<int>(F::SystemShortcut), value)), value});
     } else if (category == F::Emoji) {
+        // The code is what the button types; the meaning is for the reader.
         for (int index = 1; index <= kEmojiCount; ++index)
-            entries.push_back({EmojiCode(index), index});
+            entries.push_back({EmojiCode(index) + "  " + LanText(EmojiMeaningKey(index)), index});
     }
     return entries;
 }
@@ -213,7 +214,7 @@ void MouseKeyConfigDlg::ApplyTexts()
     const std::string name = LanText(CategoryTextKey(target_.category));
     category->SetItemText(0, name);
     GetControl(kTitle)->SetTitle(name);
-    if (target_.category == F::Multimedia || target_.category == F::SystemShortcut) {
+    if (target_.category == F::Multimedia || target_.category == F::SystemShortcut || target_.category == F::Emoji) {
         auto* list = GetControl<MComboBox>(kValueList);
         const std::vector<Entry> entries = FixedEntries(target_.category);
         for (size_t i = 0; i < entries.size(); ++i)

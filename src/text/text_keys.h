@@ -199,6 +199,18 @@ inline constexpr int kTextCopySuffix = 31;
 // Each language file's name of its own language ("Deutsch", "简体中文"), by
 // which the settings page offers it.
 inline constexpr int kTextLanguageName = 1650;
+// Macro page: a macro with no room left to record into; the question before
+// deleting a macro with events ("%s": its name) or one that buttons play
+// ("%s": its name, then the buttons); one such button ("%s": its number, then
+// its profile's).
+inline constexpr int kTextMacroFull = 1400;
+inline constexpr int kTextDeleteMacroTitle = 1401;
+inline constexpr int kTextDeleteMacroWithEvents = 1402;
+inline constexpr int kTextDeleteMacroPlayed = 1403;
+inline constexpr int kTextButtonInProfile = 1404;
+// The meanings shown beside the emoji codes: emoji n has key
+// kTextEmojiMeaningFirst + n - 1.
+inline constexpr int kTextEmojiMeaningFirst = 14001;
 
 // Made with to_array: a deduced std::array of this many keys trips clang's
 // limit on fold expressions.
@@ -307,4 +319,19 @@ inline constexpr auto kTextKeys = std::to_array<int>({
     kTextLanguageName,
     // the database's reason when it is write-protected
     kTextDatabaseWriteProtected,
+    // macro page: a full macro, deleting a used macro
+    kTextMacroFull, kTextDeleteMacroTitle, kTextDeleteMacroWithEvents, kTextDeleteMacroPlayed,
+    kTextButtonInProfile,
+    // emoji meanings, emoji 1 to 109
+    14001, 14002, 14003, 14004, 14005, 14006, 14007, 14008, 14009, 14010,
+    14011, 14012, 14013, 14014, 14015, 14016, 14017, 14018, 14019, 14020,
+    14021, 14022, 14023, 14024, 14025, 14026, 14027, 14028, 14029, 14030,
+    14031, 14032, 14033, 14034, 14035, 14036, 14037, 14038, 14039, 14040,
+    14041, 14042, 14043, 14044, 14045, 14046, 14047, 14048, 14049, 14050,
+    14051, 14052, 14053, 14054, 14055, 14056, 14057, 14058, 14059, 14060,
+    14061, 14062, 14063, 14064, 14065, 14066, 14067, 14068, 14069, 14070,
+    14071, 14072, 14073, 14074, 14075, 14076, 14077, 14078, 14079, 14080,
+    14081, 14082, 14083, 14084, 14085, 14086, 14087, 14088, 14089, 14090,
+    14091, 14092, 14093, 14094, 14095, 14096, 14097, 14098, 14099, 14100,
+    14101, 14102, 14103, 14104, 14105, 14106, 14107, 14108, 14109,
 });

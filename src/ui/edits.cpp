@@ -245,6 +245,14 @@ void MEdit::SetKeyHandler(std::function<void(const QKeyEvent&)> handler)
     field_->setAttribute(Qt::WA_InputMethodEnabled, !keys);
 }
 
+bool MEdit::EndInput()
+{
+    if (!field_->hasFocus())
+        return false;
+    field_->clearFocus();
+    return true;
+}
+
 bool MEdit::UserFocus()
 {
     return CanUserAct() && field_->ClickAsUser();

@@ -82,6 +82,10 @@ public:
     // the text stays what the program sets. Its window going to the
     // background and coming back does not end its input: neither is reported.
     void SetKeyHandler(std::function<void(const QKeyEvent&)> handler);
+    // Ends the input as leaving the field does (a key field reports
+    // kEventInputDone, a text field its uncommitted typing) and lets go of the
+    // focus; false when the field did not have it.
+    bool EndInput();
 
     // As a user: focus the field, replace its text by typing, press Enter
     // unless `enter` is false.

@@ -7,6 +7,7 @@
 
 #include "buttons/emoji_table.h"
 #include "platform/text.h"
+#include "text/text_keys.h"
 
 namespace {
 
@@ -29,6 +30,20 @@ TEST(EmojiCode, HoldsOneBracketedCodePerIndex)
         EXPECT_EQ(code.back(), ']');
         EXPECT_TRUE(seen.insert(code).second) << code;
     }
+}
+
+TEST(EmojiMeaning, EveryEmojiHasAListedTextOfItsOwn)
+{
+    const std::set<int> listed(kTextKeys.begin(), kTextKeys.end());
+    std::set<int> seen;
+    for (int index = 1; index <= kEmojiCount; ++index) {
+        SCOPED_TRACE(index);
+        const int key = EmojiMeaningKey(index);
+        EXPECT_TRUE(listed.contains(key)) << key;
+        EXPECT_TRUE(seen.insert(key).second) << key;
+    }
+    for (int index : {0, -1, kEmojiCount + 1})
+        EXPECT_EQ(EmojiMeaningKey(index), 0) << index;
 }
 
 TEST(EmojiCode, SampleEntries)

@@ -7,6 +7,7 @@
 
 #include "buttons/model_test_support.h"
 #include "support/test_store.h"
+#include "buttons/button_labels.h"
 #include "macros/macro_editor.h"
 #include "platform/clock.h"
 
@@ -213,6 +214,62 @@ TEST_F(MacroEditorTest, DeleteRemovesItsEventsAndTheButtonsThatPlayItInEveryProf
     EXPECT_EQ(row.macro_value, keep);
     EXPECT_TRUE(store().GetKeyAssignment(5, 2, row));
     EXPECT_EQ(editor_.SelectedMacroId(), keep);
+}
+
+TEST_F(MacroEditorTest, UseCountsTheEventsAndNamesTheButtonsThatPlayAMacroInEveryProfile)
+{
+    const int idle = MacroWith({}, "idle");
+    const int full = MacroWith(ThreePauses(), "full");
+    const int played = MacroWith({}, "played");
+    ASSERT_GT(SaveButton(3, KeyCodeOfLabel(2), F::MacroPlay, played, "played"), 0);
+    ASSERT_GT(SaveButton(1, KeyCodeOfLabel(5), F::MacroPlay, played, "played"), 0);
+    ASSERT_GT(SaveButton(1, KeyCodeOfLabel(4), F::MacroPlay, played, "played"), 0);
+    ASSERT_GT(SaveButton(2, KeyCodeOfLabel(4), F::MacroPlay, full, "full"), 0);
+    // Another function with the same value plays nothing.
+    ASSERT_GT(SaveButton(4, KeyCodeOfLabel(6), F::Multimedia, played, "177"), 0);
+    struct Case {
+        int macro_id;
+        size_t events;
+        std::vector<MacroPlayer> players;
+    };
+    const Case cases[] = {
+        {idle, 0, {}},
+        {full, 3, {{2, 4}}},
+        {played, 0, {{1, 4}, {1, 5}, {3, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.macro_id);
+        int index = -1;
+        for (size_t i = 0; i < editor_.Macros().size(); ++i) {
+            if (editor_.Macros()[i].macro_id == c.macro_id)
+                index = static_cast<int>(i);
+        }
+        const MacroUse use = editor_.Use(index);
+        EXPECT_EQ(use.events, c.events);
+        EXPECT_EQ(use.players, c.players);
+    }
+    EXPECT_EQ(editor_.Use(-1).players.size(), 0u);
+    EXPECT_EQ(editor_.Use(3).events, 0u);
+}
+
+TEST_F(MacroEditorTest, WithNoMacroSelectedTheSettingsAreANewMacros)
+{
+    MacroWith({}, "odd");
+    ASSERT_TRUE(editor_.SaveSettings(kDelayNone, 10, kPlayMode2, 7).changed);
+    editor_.SelectMacro(-1);
+    for (const MacroData& shown : {editor_.Settings(), NewMacroSettings()}) {
+        EXPECT_EQ(shown.delay_type, kDelayMeasured);
+        EXPECT_EQ(shown.play_type, kPlayCount);
+        EXPECT_EQ(shown.play_times, 1);
+    }
+    // What the store gives a new macro.
+    ASSERT_TRUE(editor_.DeleteMacro(0).changed);
+    ASSERT_TRUE(editor_.AddMacro().changed);
+    MacroData row;
+    ASSERT_TRUE(store().GetMacro(editor_.SelectedMacroId(), row));
+    EXPECT_EQ(row.delay_type, NewMacroSettings().delay_type);
+    EXPECT_EQ(row.play_type, NewMacroSettings().play_type);
+    EXPECT_EQ(row.play_times, NewMacroSettings().play_times);
 }
 
 TEST_F(MacroEditorTest, RenameStoresTheNameAndRewritesThisProfilesButtons)

@@ -184,6 +184,33 @@ TEST(MacroRecorderTest, TheLimitKeepsRoomForTheReleasesOfHeldKeys)
     }
 }
 
+TEST(MacroRecorderTest, AMacroWithoutRoomForOnePressAndItsReleaseIsFullFromTheStart)
+{
+    struct Case {
+        size_t before;
+        int delay_type;
+        bool full;
+    };
+    const Case cases[] = {
+        {198, kDelayNone, false},     {199, kDelayNone, true},  {198, kDelayMeasured, false},
+        {199, kDelayMeasured, true},  {197, kDelayFixed, false}, {198, kDelayFixed, true},
+        {200, kDelayNone, true},      {0, kDelayFixed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << " events, delay type " << c.delay_type);
+        MacroRecorder recorder(7, Filler(c.before), c.delay_type, 10, 1000);
+        EXPECT_EQ(recorder.IsFull(), c.full);
+        const MacroRecorder::Outcome outcome = recorder.Add(Key('A', "A", false), 1000);
+        if (c.full) {
+            EXPECT_EQ(outcome, MacroRecorder::Outcome::Full);
+            EXPECT_EQ(recorder.Finish().size(), c.before);
+        } else {
+            EXPECT_NE(outcome, MacroRecorder::Outcome::Ignored);
+            EXPECT_GT(recorder.Finish().size(), c.before);
+        }
+    }
+}
+
 TEST(MacroRecorderTest, HoldingKeysUpToTheLimitStopsWithEveryReleaseInside)
 {
     MacroRecorder recorder(7, Filler(150), kDelayMeasured, 10, 0);

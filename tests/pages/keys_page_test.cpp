@@ -3,6 +3,7 @@
 // with its key capture from the dialog's own keys, and the texts.
 #include "keys_test_support.h"
 
+#include "buttons/emoji_table.h"
 #include "buttons/key_codes.h"
 #include "store/settings_store.h"
 #include "text/lan_text.h"
@@ -348,11 +349,42 @@ TEST_F(KeysPageTest, TheDialogsValueListsHoldTheirEntriesInOrder)
             }
         }));
     }
+}
+
+TEST_F(KeysPageTest, TheEmojiListShowsEachCodeWithItsMeaningInTheLanguage)
+{
+    struct Case {
+        int language;
+        int index;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1033, 1, "[微笑]  Smile"},      {1033, 12, "[发怒]  Angry"},    {1033, 109, "[转圈]  Twirl"},
+        {3082, 12, "[发怒]  Enfadado"},  {3082, 80, "[强]  Pulgar arriba"}, {2070, 12, "[发怒]  Zangado"},
+        {2070, 87, "[OK]  De acordo"},   {2070, 109, "[转圈]  Dar voltas"},
+    };
+    struct English {
+        ~English() { SetCurrentLanguage(1033); }
+    } english;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.language << " " << c.index);
+        SetCurrentLanguage(c.language);
+        ASSERT_TRUE(Pick(2, F::Emoji, [&](Dialog& dialog) {
+            auto* list = dialog.GetControl<MComboBox>(Dialog::kValueList);
+            ASSERT_EQ(list->GetCount(), kEmojiCount);
+            EXPECT_EQ(list->GetItemData(c.index - 1), c.index);
+            EXPECT_EQ(list->GetItemText(c.index - 1), c.text);
+        }));
+    }
+    SetCurrentLanguage(1033);
+    // Every entry: the code the button types, then a meaning of its own.
     ASSERT_TRUE(Pick(2, F::Emoji, [&](Dialog& dialog) {
         auto* list = dialog.GetControl<MComboBox>(Dialog::kValueList);
-        EXPECT_EQ(list->GetItemText(0), "[微笑]");
-        EXPECT_EQ(list->GetItemData(108), 109);
-        EXPECT_EQ(list->GetItemText(108), "[转圈]");
+        for (int index = 1; index <= kEmojiCount; ++index) {
+            const std::string text = list->GetItemText(index - 1);
+            EXPECT_TRUE(text.starts_with(EmojiCode(index) + "  ")) << text;
+            EXPECT_GT(text.size(), EmojiCode(index).size() + 2) << text;
+        }
     }));
 }
 

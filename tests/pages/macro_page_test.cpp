@@ -335,7 +335,12 @@ TEST_F(MacroPageTest, TheMacroListMenuActsOnTheMacroUnderTheCursor)
     EXPECT_EQ(Editor().SelectedMacroId(), third);
 
     ASSERT_TRUE(Macros()->RightClickItem(1));
-    ASSERT_TRUE(ChooseFromMenu(102));
+    {
+        // It has an event: the user is asked first.
+        qxtest::BoxAnswerer answer(CUIMessageBox::kOkId);
+        ASSERT_TRUE(ChooseFromMenu(102));
+        EXPECT_TRUE(answer.Seen());
+    }
     MacroData row;
     EXPECT_FALSE(t.store.GetMacro(second, row));
     EXPECT_TRUE(t.store.GetMacro(third, row));
