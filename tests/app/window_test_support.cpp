@@ -1,7 +1,5 @@
 #include "app/window_test_support.h"
 
-#include "device/device_change.h"
-#include "platform/device_notifications.h"
 #include "platform/user_folders.h"
 #include "pages/main_frame.h"
 #include "pages/message_box.h"
@@ -75,23 +73,12 @@ bool WindowRig::ShowTab(int index) const
 
 void WindowRig::Unplug()
 {
-    device.Unplug();
-    DeviceChange change;
-    change.kind = DeviceChangeKind::Removal;
-    change.source = DeviceSource::VirtualMouse;
-    change.path = device.path;
-    window->OnDeviceChange(change);
+    window->OnDeviceChange(device.Unplug());
 }
 
 void WindowRig::Plug()
 {
-    device.Plug();
-    DeviceChange change;
-    change.kind = DeviceChangeKind::Arrival;
-    change.source = DeviceSource::VirtualMouse;
-    change.path = device.path;
-    ReadArrivalIdentity(device.Backend(), change);
-    window->OnDeviceChange(change);
+    window->OnDeviceChange(device.Plug());
 }
 
 }  // namespace qxtest

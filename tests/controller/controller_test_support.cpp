@@ -1,7 +1,5 @@
 #include "controller/controller_test_support.h"
 
-#include "device/device_change.h"
-#include "platform/device_notifications.h"
 #include "platform/user_folders.h"
 #include "protocol/notifications.h"
 #include "worker/task_codes.h"
@@ -75,23 +73,12 @@ void ControllerRig::Notify(uint8_t kind, uint8_t first, uint8_t second)
 
 void ControllerRig::Unplug()
 {
-    device.Unplug();
-    DeviceChange change;
-    change.kind = DeviceChangeKind::Removal;
-    change.source = DeviceSource::VirtualMouse;
-    change.path = device.path;
-    controller->OnDeviceChange(change);
+    controller->OnDeviceChange(device.Unplug());
 }
 
 void ControllerRig::Plug()
 {
-    device.Plug();
-    DeviceChange change;
-    change.kind = DeviceChangeKind::Arrival;
-    change.source = DeviceSource::VirtualMouse;
-    change.path = device.path;
-    ReadArrivalIdentity(device.Backend(), change);
-    controller->OnDeviceChange(change);
+    controller->OnDeviceChange(device.Plug());
 }
 
 }  // namespace controller_test

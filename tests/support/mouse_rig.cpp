@@ -1,5 +1,6 @@
 #include "support/mouse_rig.h"
 
+#include "device/device_change.h"
 #include "platform/device_notifications.h"
 #include "platform/user_folders.h"
 
@@ -88,14 +89,25 @@ TestDevice::TestDevice(Clock& clock, VirtualKind kind) : VirtualRig(&clock), mou
     Scan();
 }
 
-void TestDevice::Plug()
+DeviceChange TestDevice::Plug()
 {
     path = VirtualRig::Plug(mouse, "mouse");
+    DeviceChange change;
+    change.kind = DeviceChangeKind::Arrival;
+    change.source = DeviceSource::VirtualMouse;
+    change.path = path;
+    ReadArrivalIdentity(*backend, change);
+    return change;
 }
 
-void TestDevice::Unplug()
+DeviceChange TestDevice::Unplug()
 {
     backend->Unplug(path);
+    DeviceChange change;
+    change.kind = DeviceChangeKind::Removal;
+    change.source = DeviceSource::VirtualMouse;
+    change.path = path;
+    return change;
 }
 
 std::vector<Bytes> TestDevice::Commands() const

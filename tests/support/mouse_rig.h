@@ -8,6 +8,7 @@
 #include "device/virtual_hid_backend.h"
 #include "device/virtual_mouse.h"
 #include "platform/clock.h"
+#include "platform/device_notifications.h"
 
 #include <array>
 #include <filesystem>
@@ -53,9 +54,10 @@ class TestDevice : public VirtualRig {
 public:
     explicit TestDevice(Clock& clock, VirtualKind kind = VirtualKind::Cable);
 
-    // Plugs the mouse in again (its memory kept), or pulls it out.
-    void Plug();
-    void Unplug();
+    // Plugs the mouse in again (its memory kept), or pulls it out; the
+    // change as the hot-plug watch would tell it.
+    DeviceChange Plug();
+    DeviceChange Unplug();
 
     VirtualHidBackend& Backend() { return *backend; }
     // The command reports written to the mouse, in order.
