@@ -27,6 +27,7 @@ namespace {
 
 using qxtest::Bytes;
 using worker_test::Finished;
+using worker_test::RunIdle;
 using worker_test::WorkerRig;
 
 std::vector<uint8_t> Codes(const std::vector<Bytes>& commands)
@@ -432,17 +433,6 @@ std::vector<uint32_t> StatusQueryTimes(WorkerRig& rig)
             times.push_back(request.at_ms);
     }
     return times;
-}
-
-// Runs the idle worker as its thread would until `done` or `limit_ms` went by.
-template <class Done>
-void RunIdle(WorkerRig& rig, ManualClock& clock, uint32_t limit_ms, Done done)
-{
-    const uint32_t start = clock.NowMs();
-    while (!done() && clock.NowMs() - start < limit_ms) {
-        rig.worker.Step();
-        clock.Advance(kWorkerIntervalMs);
-    }
 }
 
 TEST(ReceiverWatch, WhileTheMouseIsOnOnlyTheReceiverIsAskedEveryTwoSeconds)

@@ -22,6 +22,7 @@ namespace {
 
 using worker_test::RecordingObserver;
 using worker_test::RecordingOutput;
+using worker_test::RunIdle;
 using worker_test::WorkerRig;
 
 struct StallCase {
@@ -39,17 +40,6 @@ const StallCase kStallCases[] = {
 bool ShownOffline(const DeviceLook& look)
 {
     return look.connected && !look.pages_enabled && look.link_state == LinkState::None;
-}
-
-// Steps the idle worker as its thread would until `done` or `limit_ms` went by.
-template <class Done>
-void RunIdle(WorkerRig& rig, ManualClock& clock, uint32_t limit_ms, Done done)
-{
-    const uint32_t start = clock.NowMs();
-    while (!done() && clock.NowMs() - start < limit_ms) {
-        rig.worker.Step();
-        clock.Advance(kWorkerIntervalMs);
-    }
 }
 
 TEST(LinkRecovery, AStalledMouseIsShownOfflineAndComesBackByItself)

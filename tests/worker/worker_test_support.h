@@ -187,4 +187,15 @@ struct WorkerRig {
     DeviceWorker worker;
 };
 
+// Runs the idle worker as its thread would until `done` or `limit_ms` went by.
+template <class Done>
+void RunIdle(WorkerRig& rig, ManualClock& clock, uint32_t limit_ms, Done done)
+{
+    const uint32_t start = clock.NowMs();
+    while (!done() && clock.NowMs() - start < limit_ms) {
+        rig.worker.Step();
+        clock.Advance(kWorkerIntervalMs);
+    }
+}
+
 }  // namespace worker_test
