@@ -1,7 +1,7 @@
-// How soon an apply starts when the user clicks while the worker sits in its
-// idle poll: the in-process virtual mouse answers each report after 1 ms, the
-// worker runs on its own thread with the real clock, and task 6 is queued at
-// a random moment of the poll. Reported: the time from queueing to the first
+// How soon an apply starts when the user clicks while the worker sleeps in
+// its idle wait: the in-process virtual mouse answers each report after 1 ms,
+// the worker runs on its own thread with the real clock, and task 6 is queued
+// at a random moment up to a second after the last task. Reported: the time from queueing to the first
 // command report the mouse gets, and to the task's completion, against the
 // floor of one worker step plus the apply's own reports at 1 ms each.
 #include "bench_mouse.h"

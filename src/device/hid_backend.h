@@ -40,6 +40,13 @@ public:
     virtual int GetFeatureReport(std::span<uint8_t> buffer) = 0;
     virtual std::string Manufacturer() = 0;
     virtual std::string Product() = 0;
+    // For a wait on input beside other events: a descriptor that turns
+    // readable when an input report arrives or the device fails; -1 when the
+    // device has none, and its input is only found by reading.
+    virtual int InputFd() { return -1; }
+    // Whether a Read returns at once although InputFd need not be readable:
+    // a report already taken off it is held here, or the device failed.
+    virtual bool ReadReady() { return false; }
 };
 
 class HidBackend {

@@ -4,6 +4,7 @@
 
 #include "device/hid_backend.h"
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,13 @@ public:
     // Call with the exchange mutex held. The oldest goes when the queue is full.
     void KeepNotification(std::span<const uint8_t> report);
     bool TakeNotification(std::vector<uint8_t>& report);
+    bool HasKept() const { return !kept_.empty(); }
+    void DropKept() { kept_.clear(); }
+
+    // A read or write failed: the device behind this handle is lost (gone, or
+    // its connection given up) and the interface must be opened again. Any thread.
+    void MarkFailed() { failed_ = true; }
+    bool Failed() const { return failed_; }
 
     static constexpr size_t kMaxKept = 16;
 
@@ -33,4 +41,5 @@ private:
     std::string path_;
     std::mutex exchange_;
     std::deque<std::vector<uint8_t>> kept_;
+    std::atomic<bool> failed_{false};
 };

@@ -1,7 +1,9 @@
 #include "device/hidapi_backend.h"
 
 #include "platform/device_notifications.h"
+#include "platform/hidraw_watch.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cwchar>
@@ -74,9 +76,12 @@ HidBus BusOf(const hid_device_info& info)
 }
 #endif
 
+// The longest input report kept between ReadReady and Read.
+constexpr size_t kMaxHeldReport = 1024;
+
 class HidapiDevice : public HidDevice {
 public:
-    explicit HidapiDevice(hid_device* device) : device_(device, &hid_close) {}
+    HidapiDevice(hid_device* device, const std::string& path) : device_(device, &hid_close), watch_(path) {}
 
     int Write(std::span<const uint8_t> report) override
     {
@@ -84,7 +89,12 @@ public:
     }
     int Read(std::span<uint8_t> buffer, int timeout_ms) override
     {
-        return hid_read_timeout(device_.get(), buffer.data(), buffer.size(), timeout_ms);
+        if (held_ == 0)
+            return hid_read_timeout(device_.get(), buffer.data(), buffer.size(), timeout_ms);
+        const int result = held_ < 0 ? held_ : static_cast<int>(std::min(buffer.size(), static_cast<size_t>(held_)));
+        std::copy_n(held_report_.begin(), std::max(result, 0), buffer.begin());
+        held_ = 0;
+        return result;
     }
     int SendFeatureReport(std::span<const uint8_t> report) override
     {
@@ -109,8 +119,26 @@ public:
         return WideToUtf8(text.data());
     }
 
+    int InputFd() override { return watch_.Fd(); }
+
+    // The watch only rings for what comes after its Clear; what came before
+    // is in hidapi's queue, and is taken off it here.
+    bool ReadReady() override
+    {
+        if (held_ != 0)
+            return true;
+        if (watch_.Fd() < 0)
+            return false;
+        watch_.Clear();
+        held_ = hid_read_timeout(device_.get(), held_report_.data(), held_report_.size(), 0);
+        return held_ != 0;
+    }
+
 private:
     std::unique_ptr<hid_device, decltype(&hid_close)> device_;
+    HidrawWatch watch_;
+    std::array<uint8_t, kMaxHeldReport> held_report_{};
+    int held_ = 0;  // a report taken by ReadReady: its length, or -1 for a failed read
 };
 
 }  // namespace
@@ -154,7 +182,7 @@ std::unique_ptr<HidDevice> HidapiBackend::Open(const std::string& path)
     hid_device* device = hid_open_path(path.c_str());
     if (!device)
         return nullptr;
-    return std::make_unique<HidapiDevice>(device);
+    return std::make_unique<HidapiDevice>(device, path);
 }
 
 bool HidapiBackend::Handles(const std::string& path) const

@@ -20,12 +20,21 @@ constexpr uint32_t kResendPausesMs[] = {0, 100, 1000};
 // A write the device refused is tried once more after this long.
 constexpr uint32_t kRewriteAfterMs = 10;
 
-// Writes the request; one refused write is tried again after a moment.
-bool WriteRequest(HidDevice& device, const WiredReport& request, Clock& clock, const std::stop_token& stop)
+// A device error, unlike a stop, loses the link: the handle is marked so that
+// the interface is opened again before its next use.
+int Noted(HidHandle& handle, int result, const std::stop_token& stop)
 {
-    if (device.Write(request) > 0)
+    if (result < 0 && !stop.stop_requested())
+        handle.MarkFailed();
+    return result;
+}
+
+// Writes the request; one refused write is tried again after a moment.
+bool WriteRequest(HidHandle& handle, const WiredReport& request, Clock& clock, const std::stop_token& stop)
+{
+    if (Noted(handle, handle.Device().Write(request), stop) > 0)
         return true;
-    return PauseUnlessStopped(clock, kRewriteAfterMs, stop) && device.Write(request) > 0;
+    return PauseUnlessStopped(clock, kRewriteAfterMs, stop) && Noted(handle, handle.Device().Write(request), stop) > 0;
 }
 
 // One input report within timeout_ms, read in slices; results as
@@ -75,7 +84,9 @@ Reply ReadReply(HidHandle& handle, Clock& clock, std::span<uint8_t> last, uint32
     for (int i = 0; i < kMaxReports; ++i) {
         const uint32_t elapsed = clock.NowMs() - start;
         std::array<uint8_t, kInputReportSize> in{};
-        const int n = TimedRead(handle.Device(), clock, in, elapsed >= timeout_ms ? 0 : timeout_ms - elapsed, stop);
+        const int n =
+            Noted(handle, TimedRead(handle.Device(), clock, in, elapsed >= timeout_ms ? 0 : timeout_ms - elapsed, stop),
+                  stop);
         if (n <= 0) {
             reply.verdict = Verdict::Reject;
             reply.count = n;
@@ -177,7 +188,6 @@ bool SendWiredCommand(HidDeviceManager& manager, WiredReport& report, std::stop_
         return false;
     Clock& clock = manager.GetClock();
     std::lock_guard lock(handle->ExchangeMutex());
-    HidDevice& device = handle->Device();
 
     report[4] = WiredChecksum(report);
     const WiredReport request = report;
@@ -187,11 +197,13 @@ bool SendWiredCommand(HidDeviceManager& manager, WiredReport& report, std::stop_
     // The device may have missed a request: the same bytes go again after a
     // pause, as long as the schedule lasts.
     for (const uint32_t pause_ms : kResendPausesMs) {
-        if (!PauseUnlessStopped(clock, pause_ms, stop) || !WriteRequest(device, request, clock, stop))
+        if (!PauseUnlessStopped(clock, pause_ms, stop) || !WriteRequest(*handle, request, clock, stop))
             return false;
         if (ReadAnswer(*handle, clock, report, code, stop))
             return true;
     }
+    // An answer that comes after all is not the next command's.
+    Drain(*handle);
     return false;
 }
 
@@ -201,15 +213,14 @@ bool ExchangeReceiverReport(HidHandle& handle, ReceiverReport& payload, Clock& c
     HidDevice& device = handle.Device();
     payload[63] = ReceiverChecksum(payload);
 
-    // Whatever waits in the input queue is not the answer.
-    std::array<uint8_t, kInputReportSize> in{};
-    const int stale = TimedRead(device, clock, in, 100, stop);
-    if (stale > 0 && IsNotification(std::span<const uint8_t>(in).first(stale)))
-        handle.KeepNotification(std::span<const uint8_t>(in).first(stale));
+    // Whatever waits in the input queue is not the answer. Taken without
+    // waiting: this exchange runs every two seconds while idle, and a wait
+    // here would wake the program once more each time.
+    Drain(handle);
 
     std::array<uint8_t, kInputReportSize> report{};
     std::copy(payload.begin(), payload.end(), report.begin() + 1);
-    if (device.Write(report) <= 0)
+    if (Noted(handle, device.Write(report), stop) <= 0)
         return false;
     if (!PauseUnlessStopped(clock, 16, stop))
         return false;
@@ -240,8 +251,30 @@ int ReadInputReport(HidDeviceManager& manager, std::span<uint8_t> buffer, int ti
         std::copy_n(kept.begin(), n, buffer.begin());
         return static_cast<int>(n);
     }
-    return TimedRead(handle->Device(), manager.GetClock(), buffer, static_cast<uint32_t>(std::max(timeout_ms, 0)), stop,
-                     cut_short);
+    return Noted(*handle,
+                 TimedRead(handle->Device(), manager.GetClock(), buffer, static_cast<uint32_t>(std::max(timeout_ms, 0)),
+                           stop, cut_short),
+                 stop);
+}
+
+InputWait WaitForInput(HidDeviceManager& manager, int wake_fd, int timeout_ms)
+{
+    int input_fd = -1;
+    const std::shared_ptr<HidHandle> handle = ScannedDevice(manager);
+    if (handle && !handle->Failed()) {
+        std::lock_guard lock(handle->ExchangeMutex());
+        HidDevice& device = handle->Device();
+        if (handle->HasKept() || device.ReadReady())
+            return InputWait::Report;
+        input_fd = device.InputFd();
+        // Nothing to wait on: reading is the only way to know.
+        if (input_fd < 0)
+            return InputWait::Report;
+    }
+    std::array<PollItem, 2> items{{{wake_fd}, {input_fd}}};
+    if (manager.GetClock().WaitReadable(items, timeout_ms) <= 0)
+        return InputWait::TimedOut;
+    return items[0].readable ? InputWait::Woken : InputWait::Report;
 }
 
 bool ReadVersionText(HidDeviceManager& manager, VersionKind kind, std::string& text, std::stop_token stop)

@@ -56,6 +56,17 @@ ReceiverReport ReceiverStatusQuery();
 int ReadInputReport(HidDeviceManager& manager, std::span<uint8_t> buffer, int timeout_ms, std::stop_token stop = {},
                     const std::function<bool()>& cut_short = {});
 
+enum class InputWait { Report, Woken, TimedOut };
+
+// Sleeps until the current device has an input report for ReadInputReport
+// (a kept notification, or one arriving), `wake_fd` turns readable, or
+// timeout_ms passes on the manager's clock (-1: no limit); reads nothing.
+// Woken wins over a report that came at the same time. Without a current
+// device, or with one that failed, only `wake_fd` and the time count. A
+// device that cannot be waited on (no descriptor), or whose read would fail
+// at once, has a report at once: reading it tells.
+InputWait WaitForInput(HidDeviceManager& manager, int wake_fd, int timeout_ms);
+
 // Whose version text a feature report 0x51 asks for.
 enum class VersionKind : int { Mouse = 0, Receiver = 1, Receiver3 = 3 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <deque>
 
+#include "platform/readiness.h"
+
 namespace {
 
 constexpr size_t kMaxQueued = 64;
@@ -15,9 +17,16 @@ struct QueuedReport {
     std::vector<uint8_t> bytes;
 };
 
+// One open handle's reports. Its waker is readable while a report waits or
+// the mouse is gone, as a hidraw descriptor is.
 struct InputQueue {
     std::deque<QueuedReport> reports;
+    Waker waiting;
 };
+
+// How long a stalled mouse keeps a request before it is given up, as the
+// socket link gives up a mouse process that stopped.
+constexpr uint32_t kStallGiveUpMs = 2000;
 
 // Whether tick `a` lies before tick `b` on a wrapping millisecond clock.
 bool Before(uint32_t a, uint32_t b)
@@ -32,8 +41,10 @@ struct VirtualHidBackend::Port {
     std::mutex mutex;
     bool plugged = true;
     bool accessible = true;
+    bool stalled = false;
     std::vector<std::shared_ptr<InputQueue>> queues;  // one per open handle
     std::vector<VirtualRequest> requests;
+    size_t reads = 0;
 
     void Broadcast(uint32_t ready_at, const std::vector<uint8_t>& report)
     {
@@ -41,7 +52,16 @@ struct VirtualHidBackend::Port {
             if (queue->reports.size() == kMaxQueued)
                 queue->reports.pop_front();
             queue->reports.push_back({ready_at, report});
+            queue->waiting.Wake();
         }
+    }
+
+    // Pulled out: every open handle's descriptor turns readable, and fails.
+    void Pull()
+    {
+        plugged = false;
+        for (const auto& queue : queues)
+            queue->waiting.Wake();
     }
 };
 
@@ -67,9 +87,11 @@ public:
         const uint32_t latency = port_->mouse->Faults().latency_ms;
         if (latency)
             clock_.SleepMs(latency);
+        if (GiveUpWhenStalled())
+            return -1;
         std::lock_guard lock(port_->mutex);
         const uint32_t now = clock_.NowMs();
-        if (!port_->plugged) {
+        if (!Usable()) {
             Log(VirtualRequest::Kind::Write, report, -1, now);
             return -1;
         }
@@ -78,18 +100,22 @@ public:
         for (const auto& answer : output.reports)
             port_->Broadcast(now + latency, answer);
         if (output.vanish)
-            port_->plugged = false;
+            port_->Pull();
         return output.result;
     }
 
     int Read(std::span<uint8_t> buffer, int timeout_ms) override
     {
         const uint32_t deadline = clock_.NowMs() + static_cast<uint32_t>(std::max(timeout_ms, 0));
+        {
+            std::lock_guard lock(port_->mutex);
+            ++port_->reads;
+        }
         for (;;) {
             uint32_t wait;
             {
                 std::lock_guard lock(port_->mutex);
-                if (!port_->plugged)
+                if (!Usable())
                     return -1;
                 const uint32_t now = clock_.NowMs();
                 if (!queue_->reports.empty() && !Before(now, queue_->reports.front().ready_at))
@@ -108,8 +134,10 @@ public:
     int SendFeatureReport(std::span<const uint8_t> report) override
     {
         Delay();
+        if (GiveUpWhenStalled())
+            return -1;
         std::lock_guard lock(port_->mutex);
-        const int result = port_->plugged ? port_->mouse->TakeFeatureReport(report) : -1;
+        const int result = Usable() ? port_->mouse->TakeFeatureReport(report) : -1;
         Log(VirtualRequest::Kind::SendFeature, report, result, clock_.NowMs());
         return result;
     }
@@ -117,9 +145,11 @@ public:
     int GetFeatureReport(std::span<uint8_t> buffer) override
     {
         Delay();
+        if (GiveUpWhenStalled())
+            return -1;
         std::lock_guard lock(port_->mutex);
         const std::vector<uint8_t> asked(buffer.begin(), buffer.end());
-        const int result = port_->plugged ? port_->mouse->AnswerFeatureReport(buffer) : -1;
+        const int result = Usable() ? port_->mouse->AnswerFeatureReport(buffer) : -1;
         Log(VirtualRequest::Kind::GetFeature, asked, result, clock_.NowMs());
         return result;
     }
@@ -127,7 +157,33 @@ public:
     std::string Manufacturer() override { return Info().manufacturer; }
     std::string Product() override { return Info().product; }
 
+    int InputFd() override { return queue_->waiting.Fd(); }
+    bool ReadReady() override
+    {
+        std::lock_guard lock(port_->mutex);
+        return !Usable();
+    }
+
 private:
+    // Call with the port's lock held.
+    bool Usable() const { return port_->plugged && !given_up_; }
+
+    // A stalled mouse keeps the request until the program gives up on it;
+    // from then on this handle fails, as a closed connection does.
+    bool GiveUpWhenStalled()
+    {
+        {
+            std::lock_guard lock(port_->mutex);
+            if (given_up_ || !port_->stalled)
+                return given_up_;
+        }
+        clock_.SleepMs(kStallGiveUpMs);
+        std::lock_guard lock(port_->mutex);
+        given_up_ = true;
+        queue_->waiting.Wake();
+        return true;
+    }
+
     HidInterfaceInfo Info() const { return port_->mouse->Interfaces({}).front(); }
 
     void Delay()
@@ -141,6 +197,8 @@ private:
     {
         const std::vector<uint8_t> report = std::move(queue_->reports.front().bytes);
         queue_->reports.pop_front();
+        if (queue_->reports.empty())
+            queue_->waiting.Clear();
         const size_t skip = !report.empty() && report[0] == 0 ? 1 : 0;
         const size_t n = std::min(buffer.size(), report.size() - skip);
         std::copy_n(report.begin() + static_cast<std::ptrdiff_t>(skip), n, buffer.begin());
@@ -155,6 +213,7 @@ private:
     std::shared_ptr<VirtualHidBackend::Port> port_;
     Clock& clock_;
     std::shared_ptr<InputQueue> queue_;
+    bool given_up_ = false;  // guarded by the port's lock
 };
 
 }  // namespace
@@ -171,7 +230,7 @@ std::string VirtualHidBackend::Plug(std::shared_ptr<VirtualMouse> mouse, const s
     std::lock_guard lock(mutex_);
     if (ports_.count(path)) {
         std::lock_guard old(ports_[path]->mutex);
-        ports_[path]->plugged = false;
+        ports_[path]->Pull();
     } else {
         order_.push_back(path);
     }
@@ -187,7 +246,7 @@ void VirtualHidBackend::Unplug(const std::string& path)
         return;
     {
         std::lock_guard port(it->second->mutex);
-        it->second->plugged = false;
+        it->second->Pull();
     }
     ports_.erase(it);
     std::erase(order_, path);
@@ -206,6 +265,23 @@ void VirtualHidBackend::SetAccessible(const std::string& path, bool accessible)
         std::lock_guard lock(port->mutex);
         port->accessible = accessible;
     }
+}
+
+void VirtualHidBackend::SetStalled(const std::string& path, bool stalled)
+{
+    if (const auto port = PortOf(path)) {
+        std::lock_guard lock(port->mutex);
+        port->stalled = stalled;
+    }
+}
+
+size_t VirtualHidBackend::ReadCount(const std::string& path) const
+{
+    const auto port = PortOf(path);
+    if (!port)
+        return 0;
+    std::lock_guard lock(port->mutex);
+    return port->reads;
 }
 
 void VirtualHidBackend::PushInputReport(const std::string& path, std::vector<uint8_t> report, uint32_t after_ms)
@@ -236,7 +312,7 @@ std::vector<HidInterfaceInfo> VirtualHidBackend::Enumerate()
     std::vector<HidInterfaceInfo> found;
     for (const auto& [path, port] : ports) {
         std::lock_guard lock(port->mutex);
-        if (!port->plugged)
+        if (!port->plugged || port->stalled)
             continue;
         auto collections = port->mouse->Interfaces(path);
         found.insert(found.end(), collections.begin(), collections.end());
@@ -251,7 +327,7 @@ std::unique_ptr<HidDevice> VirtualHidBackend::Open(const std::string& path)
         return nullptr;
     {
         std::lock_guard lock(port->mutex);
-        if (!port->plugged || !port->accessible)
+        if (!port->plugged || !port->accessible || port->stalled)
             return nullptr;
     }
     return std::make_unique<VirtualDevice>(port, clock_);

@@ -32,6 +32,13 @@ public:
     void Unplug(const std::string& path);
     // An interface that is listed but cannot be opened (no access).
     void SetAccessible(const std::string& path, bool accessible);
+    // A mouse that stops answering, as a mouse process does when stopped
+    // (SIGSTOP), until set back: it leaves the enumeration and cannot be
+    // opened, and each request on an open handle is given up after 2 s, after
+    // which that handle fails. Reads only time out: nothing arrives.
+    void SetStalled(const std::string& path, bool stalled);
+    // How often the open handles of the mouse were read, waits included.
+    size_t ReadCount(const std::string& path) const;
     // Queues an input report (report id first) for every open handle of the
     // mouse, readable after_ms from now.
     void PushInputReport(const std::string& path, std::vector<uint8_t> report, uint32_t after_ms = 0);

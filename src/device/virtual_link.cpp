@@ -80,13 +80,49 @@ std::vector<uint8_t> EncodeLinkRequest(LinkOp op, std::span<const uint8_t> paylo
     return out;
 }
 
-std::vector<uint8_t> EncodeLinkReply(int32_t result, std::span<const uint8_t> payload)
+namespace {
+
+std::vector<uint8_t> EncodeFrame(LinkFrame kind, int32_t result, std::span<const uint8_t> payload)
 {
-    std::vector<uint8_t> out;
+    std::vector<uint8_t> out{static_cast<uint8_t>(kind)};
     PutU32(out, static_cast<uint32_t>(result));
     PutU32(out, static_cast<uint32_t>(payload.size()));
     out.insert(out.end(), payload.begin(), payload.end());
     return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeLinkReply(int32_t result, std::span<const uint8_t> payload)
+{
+    return EncodeFrame(LinkFrame::Reply, result, payload);
+}
+
+std::vector<uint8_t> EncodeLinkReport(std::span<const uint8_t> report)
+{
+    return EncodeFrame(LinkFrame::InputReport, static_cast<int32_t>(report.size()), report);
+}
+
+bool TakeLinkFrame(std::vector<uint8_t>& bytes, LinkFrameData& frame, bool& bad)
+{
+    bad = false;
+    if (bytes.size() < kLinkFrameHeaderSize)
+        return false;
+    const auto header = std::span<const uint8_t>(bytes).first(kLinkFrameHeaderSize);
+    const uint32_t length = GetU32(header.subspan(5));
+    if ((header[0] != static_cast<uint8_t>(LinkFrame::Reply) && header[0] != static_cast<uint8_t>(LinkFrame::InputReport))
+        || length > kMaxLinkPayload) {
+        bad = true;
+        return false;
+    }
+    if (bytes.size() < kLinkFrameHeaderSize + length)
+        return false;
+    frame.kind = static_cast<LinkFrame>(header[0]);
+    frame.result = static_cast<int32_t>(GetU32(header.subspan(1)));
+    const auto end = bytes.begin() + static_cast<std::ptrdiff_t>(kLinkFrameHeaderSize + length);
+    frame.payload.assign(bytes.begin() + kLinkFrameHeaderSize, end);
+    bytes.erase(bytes.begin(), end);
+    return true;
 }
 
 std::vector<uint8_t> EncodeInterfaces(const std::vector<HidInterfaceInfo>& interfaces)

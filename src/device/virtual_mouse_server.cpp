@@ -14,8 +14,6 @@ using std::chrono::milliseconds;
 
 constexpr size_t kMaxQueued = 64;
 constexpr int kSendTimeoutMs = 1000;
-// The longest sleep of the loop, so that a stop is seen even without a wake.
-constexpr int kIdleMs = 200;
 // A control command is one short line.
 constexpr size_t kMaxControlLine = 256;
 
@@ -33,13 +31,12 @@ struct VirtualMouseServer::Session {
     };
     LocalSocket socket;
     std::vector<uint8_t> received;
+    // Input reports for a listening connection, each sent once it is due.
+    bool listening = false;
     std::deque<Queued> queue;
-    // The reply to the one request in progress: due at a time, or a read
-    // waiting for a report until its deadline.
+    // The reply to the one request in progress, due at a time.
     std::optional<SteadyTime> reply_at;
     std::vector<uint8_t> reply;
-    std::optional<SteadyTime> read_deadline;
-    size_t read_length = 0;
     bool closed = false;
 
     void Send(std::vector<uint8_t> bytes)
@@ -228,13 +225,8 @@ void VirtualMouseServer::Handle(Session& session, uint8_t op, std::span<const ui
         reply_later(output.result, {});
         return;
     }
-    case LinkOp::Read:
-        if (payload.size() != 8) {
-            session.closed = true;
-            return;
-        }
-        session.read_length = std::min<size_t>(GetU32(payload), kMaxLinkPayload);
-        session.read_deadline = now + milliseconds(static_cast<int32_t>(GetU32(payload.subspan(4))));
+    case LinkOp::Listen:
+        session.listening = true;
         return;
     case LinkOp::SendFeature:
         reply_later(mouse_->TakeFeatureReport(payload), {});
@@ -252,13 +244,15 @@ void VirtualMouseServer::Handle(Session& session, uint8_t op, std::span<const ui
 void VirtualMouseServer::Broadcast(std::vector<uint8_t> report, SteadyTime ready_at)
 {
     for (const auto& session : sessions_) {
+        if (!session->listening)
+            continue;
         if (session->queue.size() == kMaxQueued)
             session->queue.pop_front();
         session->queue.push_back({ready_at, report});
     }
 }
 
-// Sends every reply that is due: delayed replies, and reads that got a report or timed out.
+// Sends every reply and every input report that is due.
 void VirtualMouseServer::Service()
 {
     const SteadyTime now = Now();
@@ -267,36 +261,31 @@ void VirtualMouseServer::Service()
             session->reply_at.reset();
             session->Send(std::move(session->reply));
         }
-        if (!session->read_deadline)
-            continue;
-        if (!session->queue.empty() && session->queue.front().ready_at <= now) {
+        while (!session->closed && !session->queue.empty() && session->queue.front().ready_at <= now) {
             std::vector<uint8_t> report = std::move(session->queue.front().report);
             session->queue.pop_front();
-            // What hidraw does: report id 0 is dropped, a long report is cut.
+            // What hidraw does: report id 0 is dropped.
             const size_t skip = !report.empty() && report[0] == 0 ? 1 : 0;
-            const size_t n = std::min(session->read_length, report.size() - skip);
-            session->read_deadline.reset();
-            session->Send(EncodeLinkReply(static_cast<int32_t>(n), std::span<const uint8_t>(report).subspan(skip, n)));
-        } else if (*session->read_deadline <= now) {
-            session->read_deadline.reset();
-            session->Send(EncodeLinkReply(0, {}));
+            session->Send(EncodeLinkReport(std::span<const uint8_t>(report).subspan(skip)));
         }
     }
 }
 
+// Until the next reply or report is due; -1 (no limit) when none is waiting:
+// an idle mouse sleeps until a request, a command or a stop wakes it.
 int VirtualMouseServer::NextTimeoutMs() const
 {
-    SteadyTime next = Now() + milliseconds(kIdleMs);
+    std::optional<SteadyTime> next;
+    auto consider = [&next](SteadyTime at) { next = next ? std::min(*next, at) : at; };
     for (const auto& session : sessions_) {
         if (session->reply_at)
-            next = std::min(next, *session->reply_at);
-        if (session->read_deadline) {
-            next = std::min(next, *session->read_deadline);
-            if (!session->queue.empty())
-                next = std::min(next, session->queue.front().ready_at);
-        }
+            consider(*session->reply_at);
+        if (!session->queue.empty())
+            consider(session->queue.front().ready_at);
     }
-    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(next - Now()).count();
+    if (!next)
+        return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(*next - Now()).count();
     // Round up so that a wait never ends just before its time.
     return left <= 0 ? 0 : static_cast<int>((left + 999) / 1000);
 }

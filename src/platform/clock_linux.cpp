@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
 
-// A stop request is seen within this long.
-constexpr uint32_t kPauseSliceMs = 10;
+// How often the sliced pauses and waits of the base class look again.
+constexpr uint32_t kSliceMs = 10;
 
 class SteadyClock : public Clock {
 public:
@@ -17,9 +19,49 @@ public:
         return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
     }
     void SleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+    // One sleep that a stop request ends at once.
+    bool SleepUnlessStopped(uint32_t ms, const std::stop_token& stop) override
+    {
+        std::mutex mutex;
+        std::condition_variable_any never;
+        std::unique_lock lock(mutex);
+        return !never.wait_for(lock, stop, std::chrono::milliseconds(ms), [] { return false; })
+               && !stop.stop_requested();
+    }
+
+    int WaitReadable(std::span<PollItem> items, int timeout_ms) override { return ::WaitReadable(items, timeout_ms); }
 };
 
 }  // namespace
+
+bool Clock::SleepUnlessStopped(uint32_t ms, const std::stop_token& stop)
+{
+    const uint32_t start = NowMs();
+    for (;;) {
+        if (stop.stop_requested())
+            return false;
+        const uint32_t elapsed = NowMs() - start;
+        if (elapsed >= ms)
+            return true;
+        SleepMs(std::min(ms - elapsed, kSliceMs));
+    }
+}
+
+int Clock::WaitReadable(std::span<PollItem> items, int timeout_ms)
+{
+    const uint32_t start = NowMs();
+    for (;;) {
+        const int ready = ::WaitReadable(items, 0);
+        if (ready != 0)
+            return ready;
+        const uint32_t elapsed = NowMs() - start;
+        if (timeout_ms >= 0 && elapsed >= static_cast<uint32_t>(timeout_ms))
+            return 0;
+        const uint32_t left = timeout_ms < 0 ? kSliceMs : static_cast<uint32_t>(timeout_ms) - elapsed;
+        SleepMs(std::min(left, kSliceMs));
+    }
+}
 
 Clock& SystemClock()
 {
@@ -29,13 +71,5 @@ Clock& SystemClock()
 
 bool PauseUnlessStopped(Clock& clock, uint32_t ms, const std::stop_token& stop)
 {
-    const uint32_t start = clock.NowMs();
-    for (;;) {
-        if (stop.stop_requested())
-            return false;
-        const uint32_t elapsed = clock.NowMs() - start;
-        if (elapsed >= ms)
-            return true;
-        clock.SleepMs(std::min(ms - elapsed, kPauseSliceMs));
-    }
+    return clock.SleepUnlessStopped(ms, stop);
 }

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <span>
 
+#include "platform/readiness.h"
+
 // One connected stream socket; closes itself.
 class LocalSocket {
 public:
@@ -62,29 +64,3 @@ private:
     std::filesystem::path path_;
     uint64_t inode_ = 0;
 };
-
-// Wakes a thread that waits in WaitReadable, from any thread.
-class Waker {
-public:
-    Waker();
-    ~Waker();
-    Waker(const Waker&) = delete;
-    Waker& operator=(const Waker&) = delete;
-
-    void Wake();
-    void Clear();
-    int Fd() const { return fd_; }
-
-private:
-    int fd_ = -1;
-};
-
-struct PollItem {
-    int fd = -1;
-    bool readable = false;  // out: data waiting, or the peer closed
-};
-
-// Waits until one item is readable or timeout_ms passes (-1 waits without
-// limit). Returns the number of readable items, 0 on time-out, -1 on error;
-// an interrupting signal counts as a time-out.
-int WaitReadable(std::span<PollItem> items, int timeout_ms);

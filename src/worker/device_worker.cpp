@@ -1,5 +1,7 @@
 #include "worker/device_worker.h"
 
+#include <algorithm>
+
 #include "buttons/emoji_table.h"
 #include "device/hid_device_manager.h"
 #include "device/report_transport.h"
@@ -79,6 +81,8 @@ void DeviceWorker::ScanDevices()
     observer_.ShowBattery(0, kChargeUnknown);
     manager_.SetCurrentDeviceType(kServedDeviceType);
     manager_.Rescan(FilterList(modes_), StopToken());
+    lost_path_.clear();
+    offline_shown_ = false;
     const DeviceTableSnapshot snapshot = manager_.Snapshot();
     std::vector<HidDeviceInfo> found;
     DeviceLook look;
@@ -94,31 +98,36 @@ void DeviceWorker::ScanDevices()
 
 void DeviceWorker::Step()
 {
-    // Exact short sleeps while the step runs, and only then.
-    const FineTimerScope fine_timer;
+    ResyncLink(!queue_.IsEmpty());
     std::optional<QueuedTask> task = queue_.TakeFirst();
     if (!task) {
-        // A task the user queued while the poll waited starts now, not a
-        // step later.
         if (!Idle())
             return;
         task = queue_.TakeFirst();
         if (!task)
             return;
+        ResyncLink(true);
     }
+    RunQueued(*task);
+}
+
+void DeviceWorker::RunQueued(const QueuedTask& task)
+{
+    // Exact short sleeps while a task runs, and only then.
+    const FineTimerScope fine_timer;
     TaskResult result = TaskResult::Succeeded;
-    if (task->code == kTaskArrival)
+    if (task.code == kTaskArrival)
         result = Arrival();
-    else if (task->code == kTaskRemoval)
+    else if (task.code == kTaskRemoval)
         result = Removal();
     if (!connected_) {
-        observer_.TaskFinished(task->id, task->code, TaskResult::Dropped);
+        observer_.TaskFinished(task.id, task.code, TaskResult::Dropped);
         return;
     }
-    if (task->code != kTaskArrival && task->code != kTaskRemoval)
-        result = RunTask(task->code);
-    observer_.TaskFinished(task->id, task->code, result);
-    if (IsFinishingTask(task->code))
+    if (task.code != kTaskArrival && task.code != kTaskRemoval)
+        result = RunTask(task.code);
+    observer_.TaskFinished(task.id, task.code, result);
+    if (IsFinishingTask(task.code))
         Pause(kAfterTaskMs);
 }
 
@@ -337,15 +346,30 @@ void DeviceWorker::RetryBattery()
 
 bool DeviceWorker::Idle()
 {
-    if (!connected_)
+    if (connected_ && !LinkLost()) {
+        WatchLink();
+        RetryBattery();
+    }
+    // A task the checks queued themselves runs with the next step.
+    queue_.ClearWake();
+    if (!queue_.IsEmpty())
         return false;
-    WatchLink();
-    RetryBattery();
-    // A task the watch queued itself runs with the next step, as before.
-    const bool queued_by_watch = !queue_.IsEmpty();
+    const std::stop_callback wake_on_stop(StopToken(), [this] { queue_.Wake(); });
+    const InputWait wait = WaitForInput(manager_, queue_.WakeFd(), MsUntilDue(manager_.Snapshot()));
+    if (wait != InputWait::Report) {
+        SkipPauseAfterStep();
+        return wait == InputWait::Woken && !queue_.IsEmpty();
+    }
+    HandleReport();
+    return false;
+}
+
+void DeviceWorker::HandleReport()
+{
+    // Reads at once what the wait saw. A device that cannot be waited on is
+    // read as before, a wait that a queued task cuts short.
     const PollOutcome outcome =
         poller_.Poll(manager_, store_, profile_, StopToken(), [this] { return !queue_.IsEmpty(); });
-    const bool task_waiting = !queued_by_watch && !queue_.IsEmpty();
     using Kind = PollOutcome::Kind;
     switch (outcome.kind) {
     case Kind::StageWriteBack:
@@ -369,7 +393,66 @@ bool DeviceWorker::Idle()
     default:
         break;
     }
-    return task_waiting;
+}
+
+int DeviceWorker::MsUntilDue(const DeviceTableSnapshot& snapshot) const
+{
+    const uint32_t now = GetClock().NowMs();
+    uint32_t wait = kLongestIdleWaitMs;
+    auto due_in = [&wait, now](uint32_t last, uint32_t period) {
+        const uint32_t elapsed = now - last;
+        wait = std::min(wait, elapsed >= period ? 0 : period - elapsed);
+    };
+    if (LinkLost()) {
+        due_in(last_link_retry_, kLinkRetryMs);
+        return static_cast<int>(wait);
+    }
+    if (!connected_)
+        return static_cast<int>(wait);
+    if (snapshot.link_state == LinkState::Bluetooth)
+        due_in(last_battery_check_, kSystemBatteryCheckMs);
+    const bool receiver = std::any_of(snapshot.devices.begin(), snapshot.devices.end(), [&](const HidDeviceInfo& d) {
+        return d.dev_type == snapshot.device_type && IsReceiverLink(d.dev_mode);
+    });
+    if (receiver && snapshot.link_state != LinkState::Cable && snapshot.link_state != LinkState::Bluetooth)
+        due_in(last_receiver_check_, kReceiverCheckMs);
+    if (battery_unknown_ && snapshot.link_state != LinkState::Bluetooth)
+        due_in(last_battery_retry_, battery_retried_ ? kBatteryRetryMs : 0);
+    return static_cast<int>(wait);
+}
+
+void DeviceWorker::ResyncLink(bool task_waiting)
+{
+    if (!LinkLost()) {
+        const std::shared_ptr<HidHandle> current = manager_.CurrentDevice();
+        if (!current || !current->Failed())
+            return;
+        lost_path_ = current->Path();
+        last_link_retry_ = GetClock().NowMs() - kLinkRetryMs;
+    }
+    const uint32_t now = GetClock().NowMs();
+    if (!task_waiting && now - last_link_retry_ < kLinkRetryMs)
+        return;
+    last_link_retry_ = now;
+    // Whatever the old connection held is stale: a new one starts clean.
+    if (manager_.Backend().Open(lost_path_)) {
+        ScanDevices();
+        // The scan showed the battery as unknown: the next idle step asks.
+        battery_unknown_ = true;
+        battery_retried_ = false;
+        return;
+    }
+    ShowOffline();
+}
+
+void DeviceWorker::ShowOffline()
+{
+    if (offline_shown_)
+        return;
+    offline_shown_ = true;
+    DeviceLook look;
+    look.connected = true;
+    observer_.DeviceLookChanged(look);
 }
 
 void DeviceWorker::WatchLink()
@@ -391,6 +474,18 @@ void DeviceWorker::WatchLink()
         WatchOfflineReceiver(snapshot);
 }
 
+std::optional<bool> DeviceWorker::MouseBehindReceiverOn(HidHandle& handle)
+{
+    const DeviceLock lock =
+        DeviceLock::Take(DeviceLockFolder(), handle.Path(), std::chrono::milliseconds(0), StopToken());
+    if (lock.state() == DeviceLock::State::Busy)
+        return std::nullopt;
+    ReceiverReport status = ReceiverStatusQuery();
+    if (!ExchangeReceiverReport(handle, status, GetClock(), StopToken()) || status[2] != kReceiverStatusAnswer)
+        return std::nullopt;
+    return (status[4] & 0x08) != 0;
+}
+
 void DeviceWorker::WatchOnlineReceiver()
 {
     // The receiver answers for its mouse: one exchange with the receiver
@@ -398,11 +493,8 @@ void DeviceWorker::WatchOnlineReceiver()
     const std::shared_ptr<HidHandle> receiver = manager_.CurrentDevice();
     if (!receiver)
         return;
-    ReceiverReport status = ReceiverStatusQuery();
-    const bool answered = ExchangeReceiverReport(*receiver, status, GetClock(), StopToken())
-                          && status[2] == kReceiverStatusAnswer;
     // A receiver that does not answer counts as online, as in a scan.
-    if (answered && (status[4] & 0x08) == 0)
+    if (MouseBehindReceiverOn(*receiver) == false)
         ScanDevices();
 }
 
@@ -419,9 +511,7 @@ void DeviceWorker::WatchOfflineReceiver(const DeviceTableSnapshot& snapshot)
             if (!opened)
                 break;
             HidHandle handle(std::move(opened), device.path);
-            ReceiverReport status = ReceiverStatusQuery();
-            if (ExchangeReceiverReport(handle, status, GetClock(), StopToken())
-                && status[2] == kReceiverStatusAnswer && (status[4] & 0x08) != 0) {
+            if (MouseBehindReceiverOn(handle) == true) {
                 QueueTask(kTaskArrival);
                 return;
             }

@@ -1,13 +1,16 @@
 // The device worker: the one thread that talks to the mouse. It takes one
 // task code per step from its queue and runs that task's commands and page
-// refills, and between tasks it polls the mouse for notifications. It knows
-// no widget: everything the window must show goes through WorkerObserver.
+// refills. Between tasks it sleeps until a report from the mouse, a task or
+// its next periodic check is due, and then handles that one. It knows no
+// widget: everything the window must show goes through WorkerObserver.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "worker/task_codes.h"
@@ -20,6 +23,7 @@
 #include "protocol/notifications.h"
 
 class HidDeviceManager;
+class HidHandle;
 struct DeviceTableSnapshot;
 class SettingsStore;
 class TextOutput;
@@ -35,6 +39,12 @@ constexpr uint32_t kReceiverCheckMs = 2000;
 constexpr uint32_t kSystemBatteryCheckMs = 10000;
 // How often a mouse that did not answer for its battery is asked again.
 constexpr uint32_t kBatteryRetryMs = 10000;
+// How often an interface that failed is tried again while idle; a task
+// tries at once.
+constexpr uint32_t kLinkRetryMs = 2000;
+// The longest idle sleep when nothing is due: a wait on a clock that only
+// moves by its sleeps (tests) must end somewhere.
+constexpr uint32_t kLongestIdleWaitMs = 60000;
 
 class DeviceWorker : public CThreadBasic {
 public:
@@ -51,8 +61,9 @@ public:
     // how the device looks. On the worker thread, or before Start().
     void ScanDevices();
 
-    // One step: a task if one is queued, otherwise the idle poll. Public so
-    // that tests can drive the worker step by step without its thread.
+    // One step: a task if one is queued, otherwise the idle wait and what
+    // ended it (a report, a task, a periodic check). Public so that tests can
+    // drive the worker step by step without its thread.
     void Step() override;
 
     // The window's state that tasks use; any thread.
@@ -70,6 +81,7 @@ public:
     void ForgetInitialRead() { initial_read_done_ = false; }
 
 private:
+    void RunQueued(const QueuedTask& task);
     TaskResult RunTask(int code);
     TaskResult ReadDevice(bool with_firmware);
     TaskResult InitialRead();
@@ -89,14 +101,30 @@ private:
     // again while idle.
     void ShowReadBattery(const DeviceReading& reading);
     void RetryBattery();
-    // The idle poll; true when a task was queued while it waited, which then
-    // cut the wait short.
+    // The idle wait; true when a task was queued while it waited, which then
+    // ended it.
     bool Idle();
+    // Reads and handles what the mouse sent.
+    void HandleReport();
+    // Milliseconds until the next periodic check is due (0: now), at most
+    // kLongestIdleWaitMs.
+    int MsUntilDue(const DeviceTableSnapshot& snapshot) const;
+    // An interface whose read or write failed is opened again before the next
+    // task, or every kLinkRetryMs while idle; until it opens, the window shows
+    // the mouse offline and the worker does not wait on it.
+    void ResyncLink(bool task_waiting);
+    bool LinkLost() const { return !lost_path_.empty(); }
+    void ShowOffline();
     // While idle: what the program does not hear from the mouse by itself,
     // whether the mouse behind a receiver is on, and a Bluetooth battery.
     void WatchLink();
     void WatchOnlineReceiver();
     void WatchOfflineReceiver(const DeviceTableSnapshot& snapshot);
+    // Whether the mouse behind the receiver of `handle` is on, by the
+    // receiver status query; nothing when it did not answer, or when another
+    // program's command sequence holds the mouse (the query would land in its
+    // middle, so it is not sent).
+    std::optional<bool> MouseBehindReceiverOn(HidHandle& handle);
     void ShowSystemBattery(const DeviceTableSnapshot& snapshot);
     int StoredLightMode();
     CommandContext Context();
@@ -120,4 +148,7 @@ private:
     uint32_t last_battery_retry_ = 0;
     uint32_t last_receiver_check_ = 0;
     uint32_t last_battery_check_ = 0;
+    std::string lost_path_;  // the interface that failed, until it opens again
+    uint32_t last_link_retry_ = 0;
+    bool offline_shown_ = false;
 };

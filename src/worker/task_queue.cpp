@@ -5,6 +5,7 @@ int TaskQueue::Append(int code)
     std::lock_guard lock(mutex_);
     const int id = next_id_++;
     tasks_.push_back({id, code});
+    waker_.Wake();
     return id;
 }
 

@@ -1,5 +1,7 @@
 #include "worker/thread_basic.h"
 
+#include <utility>
+
 CThreadBasic::CThreadBasic(Clock& clock) : clock_(clock), stop_(stop_source_.get_token()) {}
 
 CThreadBasic::~CThreadBasic()
@@ -59,7 +61,8 @@ void CThreadBasic::Run()
     } else {
         while (!stop_.stop_requested()) {
             Step();
-            Pause(interval_ms_);
+            if (!std::exchange(skip_pause_, false))
+                Pause(interval_ms_);
         }
     }
     running_ = false;

@@ -1,6 +1,7 @@
 // The worker thread's base: calls Step() once, or again and again with a pause
-// after each, until stopped. Stopping never waits on a time limit: every wait a
-// Step makes must end early on StopToken(), so the join is always quick.
+// after each (unless the step asks for none), until stopped. Stopping never
+// waits on a time limit: every wait a Step makes must end early on
+// StopToken(), so the join is always quick.
 #pragma once
 
 #include <atomic>
@@ -43,6 +44,9 @@ protected:
     std::stop_token StopToken() const { return stop_; }
     // A pause through the clock that ends early when stopping; false then.
     bool Pause(uint32_t ms);
+    // The step that calls this is not followed by the pause: it did nothing
+    // but wait, and the next step waits again.
+    void SkipPauseAfterStep() { skip_pause_ = true; }
 
 private:
     void Run();
@@ -52,6 +56,7 @@ private:
     std::atomic<uint32_t> start_tick_{0};
     bool loop_ = false;
     uint32_t interval_ms_ = 1;
+    bool skip_pause_ = false;  // the worker thread's own
     std::mutex ended_mutex_;
     std::condition_variable ended_changed_;
     bool ended_ = false;  // the thread left Run(); guarded by ended_mutex_

@@ -337,6 +337,8 @@ TEST(ReceiverExchange, StatusQueryAnswerAndTiming)
     auto device = rig.backend->Open(path);
     ASSERT_TRUE(device);
     HidHandle handle(std::move(device), path);
+    // A notification that waits in the queue is not the answer: kept for the poll.
+    rig.backend->PushInputReport(path, VirtualMouse::Notification(0x11, 4, 0));
     ReceiverReport payload = ReceiverStatusQuery();
     payload[63] = 0;  // filled in by the exchange
     const uint32_t t0 = rig.clock.NowMs();
@@ -344,9 +346,13 @@ TEST(ReceiverExchange, StatusQueryAnswerAndTiming)
     EXPECT_EQ(payload[2], kReceiverStatusAnswer);
     EXPECT_EQ(payload[4] & 0x08, 0x08);
     EXPECT_EQ(std::accumulate(payload.begin(), payload.end(), 0u) % 256, 0xA1u);
-    // The 100 ms read that empties the queue, then the 16 ms pause.
-    EXPECT_EQ(rig.clock.NowMs() - t0, 116u);
+    // The queue is emptied without a wait (the query runs every two seconds
+    // while idle), then the 16 ms pause.
+    EXPECT_EQ(rig.clock.NowMs() - t0, 16u);
     EXPECT_EQ(rig.Writes(path).at(0).bytes[64], 0x1E);
+    std::vector<uint8_t> kept;
+    ASSERT_TRUE(handle.TakeNotification(kept));
+    EXPECT_EQ(kept[9], 4);
 }
 
 TEST(ReceiverExchange, ShortOrMissingAnswerFails)
@@ -357,9 +363,9 @@ TEST(ReceiverExchange, ShortOrMissingAnswerFails)
         uint32_t elapsed;
     };
     const Case cases[] = {
-        {"short answer", {.short_answer = true}, 116},
-        // 100 + 16 + 200, then 200 + 100 more.
-        {"no answer", {.no_answer = true}, 616},
+        {"short answer", {.short_answer = true}, 16},
+        // 16 + 200, then 200 + 100 more.
+        {"no answer", {.no_answer = true}, 516},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -123,6 +123,27 @@ TEST(SocketBackend, ExchangesWithAServedMouseThroughTheTransport)
     EXPECT_EQ(poll[9], 2);
 }
 
+TEST(SocketBackend, AWaitForInputEndsOnAReportOrAWakeAndReadsNothing)
+{
+    const fs::path folder = SocketTestFolder("wait");
+    ServedMouse served(VirtualKind::Cable, folder / "cable.sock");
+    SocketRig rig(folder);
+    rig.Scan();
+    Waker wake;
+    EXPECT_EQ(WaitForInput(rig.manager, wake.Fd(), 50), InputWait::TimedOut);
+
+    served.server.PushInputReport(VirtualMouse::Notification(0x11, 5, 0));
+    EXPECT_EQ(WaitForInput(rig.manager, wake.Fd(), 5000), InputWait::Report);
+    // A wake wins over a report that waits at the same time; the report stays.
+    wake.Wake();
+    EXPECT_EQ(WaitForInput(rig.manager, wake.Fd(), 5000), InputWait::Woken);
+    wake.Clear();
+    std::array<uint8_t, 21> poll{};
+    ASSERT_EQ(ReadInputReport(rig.manager, poll, 0), 21);
+    EXPECT_EQ(poll[9], 5);
+    EXPECT_EQ(WaitForInput(rig.manager, wake.Fd(), 50), InputWait::TimedOut);
+}
+
 TEST(SocketBackend, StaleSocketIsRemovedAndHiddenFilesIgnored)
 {
     const fs::path folder = SocketTestFolder("stale");

@@ -27,6 +27,7 @@ namespace {
 
 using qxtest::Bytes;
 using worker_test::Finished;
+using worker_test::RunIdle;
 using worker_test::WorkerRig;
 
 std::vector<uint8_t> Codes(const std::vector<Bytes>& commands)
@@ -371,14 +372,29 @@ TEST(IdlePoll, AReportSentAroundTheClickIsHandledOnce)
     }
 }
 
-TEST_F(IdleTest, APollNobodyCutsShortWaitsItsWholeTime)
+TEST(IdlePoll, NothingIsReadWhileNoReportArrives)
 {
+    CueClock clock;
+    WorkerRig rig(clock);
     rig.Run(kTaskInitialRead);
-    clock.Advance(kNotificationThrottleMs);
+    clock.Advance(kAfterTaskMs + kNotificationThrottleMs);
+    const size_t reads = rig.device.Backend().ReadCount(rig.device.path);
+    // On a cable nothing is due: the worker sleeps its longest wait.
     const uint32_t start = clock.NowMs();
     rig.worker.Step();
-    EXPECT_GE(clock.NowMs() - start, uint32_t(kNotificationWaitMs));
+    EXPECT_GE(clock.NowMs() - start, kLongestIdleWaitMs);
+    EXPECT_EQ(rig.device.Backend().ReadCount(rig.device.path), reads);
     EXPECT_EQ(rig.worker.PendingTasks(), 0u);
+
+    // A report that comes during the wait ends it and is read once.
+    const uint32_t sent_at = clock.NowMs() + 500;
+    clock.Cue(sent_at, [&] {
+        rig.device.Backend().PushInputReport(rig.device.path, VirtualMouse::Notification(0x11, 3, 0));
+    });
+    rig.worker.Step();
+    EXPECT_EQ(rig.observer.Lights(), std::vector<int>{3});
+    EXPECT_LE(clock.NowMs() - sent_at, 10u);
+    EXPECT_EQ(rig.device.Backend().ReadCount(rig.device.path), reads + 1);
 }
 
 TEST(ReceiverWatch, AMouseThatComesOnlineIsRescannedAndRead)
@@ -389,14 +405,14 @@ TEST(ReceiverWatch, AMouseThatComesOnlineIsRescannedAndRead)
     EXPECT_FALSE(rig.observer.Looks().back().pages_enabled);
     EXPECT_EQ(rig.observer.Looks().back().link_state, LinkState::None);
 
+    // Each idle step asks, then sleeps until the next check is due.
     clock.Advance(kReceiverCheckMs);
+    const uint32_t checked = clock.NowMs();
     rig.worker.Step();
     EXPECT_EQ(rig.worker.PendingTasks(), 0u);
+    EXPECT_GE(clock.NowMs() - checked, kReceiverCheckMs);
 
     rig.device.mouse->SetMouseOnline(true);
-    rig.worker.Step();  // checked less than two seconds ago
-    EXPECT_EQ(rig.worker.PendingTasks(), 0u);
-    clock.Advance(kReceiverCheckMs);
     rig.worker.Step();
     ASSERT_EQ(rig.worker.PendingTasks(), 1u);
     rig.worker.Step();
@@ -417,17 +433,6 @@ std::vector<uint32_t> StatusQueryTimes(WorkerRig& rig)
             times.push_back(request.at_ms);
     }
     return times;
-}
-
-// Runs the idle worker as its thread would until `done` or `limit_ms` went by.
-template <class Done>
-void RunIdle(WorkerRig& rig, ManualClock& clock, uint32_t limit_ms, Done done)
-{
-    const uint32_t start = clock.NowMs();
-    while (!done() && clock.NowMs() - start < limit_ms) {
-        rig.worker.Step();
-        clock.Advance(kWorkerIntervalMs);
-    }
 }
 
 TEST(ReceiverWatch, WhileTheMouseIsOnOnlyTheReceiverIsAskedEveryTwoSeconds)
@@ -499,6 +504,26 @@ TEST(ReceiverWatch, AReceiverThatDoesNotAnswerKeepsItsMouseOnline)
     EXPECT_TRUE(rig.observer.Looks().back().pages_enabled);
 }
 
+TEST(ReceiverWatch, NoStatusQueryWhileAnotherProgramHoldsTheMouse)
+{
+    // Online, and offline where the receiver's own handle is asked.
+    for (const VirtualKind kind : {VirtualKind::Receiver, VirtualKind::ReceiverOffline}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        ManualClock clock;
+        WorkerRig rig(clock, kind);
+        const size_t asked = StatusQueryTimes(rig).size();
+        {
+            const DeviceLock other =
+                DeviceLock::Take(DeviceLockFolder(), rig.device.path, std::chrono::milliseconds(0));
+            ASSERT_TRUE(other.Held());
+            RunIdle(rig, clock, 3 * kReceiverCheckMs, [] { return false; });
+            EXPECT_EQ(StatusQueryTimes(rig).size(), asked);
+        }
+        RunIdle(rig, clock, kReceiverCheckMs + 100, [&] { return StatusQueryTimes(rig).size() > asked; });
+        EXPECT_GT(StatusQueryTimes(rig).size(), asked);
+    }
+}
+
 TEST(ReceiverWatch, ACableIsNeverAskedForItsReceiver)
 {
     ManualClock clock;
@@ -530,17 +555,19 @@ TEST(BluetoothBattery, TheSystemsReadingIsShownAndFollowed)
     std::ofstream(system.Root() / "hid-aa:bb:cc:dd:ee:ff-battery" / "capacity") << "65\n";
     std::ofstream(system.Root() / "hid-aa:bb:cc:dd:ee:ff-battery" / "status") << "Charging\n";
     const size_t shown = rig.observer.Batteries().size();
-    RunIdle(rig, clock, kSystemBatteryCheckMs + 1000,
-            [&] { return rig.observer.Batteries().size() > shown; });
-    EXPECT_EQ(rig.observer.Batteries().back(), std::make_pair(65, int(kChargeCharging)));
-    EXPECT_EQ(rig.observer.Batteries().size(), shown + 1);
-    RunIdle(rig, clock, kSystemBatteryCheckMs / 2, [] { return false; });
-    EXPECT_EQ(rig.observer.Batteries().size(), shown + 1);
+    RunIdle(rig, clock, 3 * kSystemBatteryCheckMs, [] { return false; });
+    const std::vector<uint32_t> times = rig.observer.BatteryTimes();
+    ASSERT_GE(times.size(), shown + 2);
+    EXPECT_EQ(rig.observer.Batteries()[shown], std::make_pair(65, int(kChargeCharging)));
+    for (size_t i = shown + 1; i < times.size(); ++i) {
+        EXPECT_GE(times[i] - times[i - 1], kSystemBatteryCheckMs);
+        EXPECT_LT(times[i] - times[i - 1], kSystemBatteryCheckMs + 1000);
+    }
 
     // Gone from the system: not known.
     std::filesystem::remove_all(system.Root() / "hid-aa:bb:cc:dd:ee:ff-battery");
     RunIdle(rig, clock, kSystemBatteryCheckMs + 1000,
-            [&] { return rig.observer.Batteries().size() > shown + 1; });
+            [&] { return rig.observer.Batteries().size() > times.size(); });
     EXPECT_EQ(rig.observer.Batteries().back(), std::make_pair(0, int(kChargeUnknown)));
 }
 
@@ -710,6 +737,19 @@ const FaultRow kFaultRows[] = {
     // Commands that fail: seen, and the store as it was.
     {"the configuration cannot be read", kTaskReadDevice, kCmdReadConfig, TaskResult::Failed, nullptr,
      ExpectStoreUnchanged},
+    {"a first read that fails is not done: the next arrival reads again", kTaskInitialRead, kCmdReadConfig,
+     TaskResult::Failed, nullptr,
+     [](WorkerRig& rig, const qxtest::Rows& before) {
+         EXPECT_FALSE(rig.worker.InitialReadDone());
+         ExpectStoreUnchanged(rig, before);
+         rig.device.mouse->SetFaults({});
+         rig.device.Unplug();
+         EXPECT_EQ(rig.Run(kTaskRemoval).result, TaskResult::Dropped);
+         rig.device.Plug();
+         EXPECT_EQ(rig.Run(kTaskArrival).result, TaskResult::Succeeded);
+         EXPECT_TRUE(rig.worker.InitialReadDone());
+         EXPECT_EQ(StoredValue(rig.t.store, 1, ConfigKey::LightMode), 6);
+     }},
     {"the buttons cannot be read", kTaskReadDevice, kCmdReadButtonSlots, TaskResult::Failed, nullptr,
      ExpectStoreUnchanged},
     {"an apply whose first report fails sent nothing", kTaskApply, kCmdWriteMacroData, TaskResult::Failed,

@@ -42,6 +42,7 @@ public:
     {
         std::lock_guard lock(mutex_);
         batteries_.emplace_back(level, state);
+        battery_times_.push_back(clock_.NowMs());
     }
     void ShowDpiStage(int stage_index) override { Add(stages_, stage_index); }
     void ShowReportRate(int rate_code) override { Add(rates_, rate_code); }
@@ -59,6 +60,7 @@ public:
     std::vector<int> Reloads() const { return Get(reloads_); }
     std::vector<std::pair<std::string, std::string>> Versions() const { return Get(versions_); }
     std::vector<std::pair<int, int>> Batteries() const { return Get(batteries_); }
+    std::vector<uint32_t> BatteryTimes() const { return Get(battery_times_); }
     std::vector<int> Stages() const { return Get(stages_); }
     std::vector<int> Rates() const { return Get(rates_); }
     std::vector<int> Lights() const { return Get(lights_); }
@@ -92,6 +94,7 @@ private:
     std::vector<int> reloads_;
     std::vector<std::pair<std::string, std::string>> versions_;
     std::vector<std::pair<int, int>> batteries_;
+    std::vector<uint32_t> battery_times_;
     std::vector<int> stages_;
     std::vector<int> rates_;
     std::vector<int> lights_;
@@ -183,5 +186,16 @@ struct WorkerRig {
     RecordingOutput output;
     DeviceWorker worker;
 };
+
+// Runs the idle worker as its thread would until `done` or `limit_ms` went by.
+template <class Done>
+void RunIdle(WorkerRig& rig, ManualClock& clock, uint32_t limit_ms, Done done)
+{
+    const uint32_t start = clock.NowMs();
+    while (!done() && clock.NowMs() - start < limit_ms) {
+        rig.worker.Step();
+        clock.Advance(kWorkerIntervalMs);
+    }
+}
 
 }  // namespace worker_test

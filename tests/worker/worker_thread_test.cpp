@@ -119,6 +119,24 @@ TEST(WorkerThread, StopWhileIdleAndWhileWaitingForAnArrival)
     EXPECT_FALSE(arriving.worker.IsRunning());
 }
 
+TEST(WorkerThread, AnIdleWorkerReadsNothingAndStopsAtOnce)
+{
+    WorkerRig rig(SystemClock());
+    const int id = rig.worker.QueueTask(kTaskInitialRead);
+    rig.worker.Start(kWorkerIntervalMs);
+    WaitFor([&] { return rig.observer.LastFinished().id == id; });
+    // Past the pause after the task: asleep in the idle wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(kAfterTaskMs + 100));
+    const size_t reads = rig.device.Backend().ReadCount(rig.device.path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(rig.device.Backend().ReadCount(rig.device.path), reads);
+
+    const auto asked = std::chrono::steady_clock::now();
+    rig.worker.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(100));
+    EXPECT_FALSE(rig.worker.IsRunning());
+}
+
 TEST(WorkerThread, AStopWithATimeLimitLeavesAWriteTheKernelHolds)
 {
     WorkerRig rig(SystemClock());
