@@ -321,7 +321,9 @@ void DeviceController::FactoryRestoreDone()
 void DeviceController::TaskFinished(int task_id, int code, TaskResult result)
 {
     Post([this, task_id, code, result] {
-        TaskDone done{task_id, code, result, CompletionOf(code, result), false};
+        // The worker has shown a receiver's silent mouse offline before this.
+        const bool offline = look_.connected && look_.link_state == LinkState::None;
+        TaskDone done{task_id, code, result, CompletionOf(code, result, offline), false};
         done.initial_read_done = (code == kTaskInitialRead || code == kTaskArrival) && worker_->InitialReadDone();
         Follow(done.completion);
         Tell(done);

@@ -54,7 +54,7 @@ Completion Message(int title, int text)
     return {Say::Message, title, text, Unapplied::Keep};
 }
 
-Completion Said(int code, TaskResult result)
+Completion Said(int code, TaskResult result, bool mouse_offline)
 {
     if (result == TaskResult::MouseBusy)
         return Message(kTextMouseBusyTitle, kTextMouseBusy);
@@ -73,14 +73,16 @@ Completion Said(int code, TaskResult result)
         return apply ? Message(kTextAppliedTitle, kTextApplied) : Message(kTextResetDoneTitle, kTextResetDone);
     if (result == TaskResult::MacrosTooLarge)
         return Message(kTextApplyFailedTitle, kTextMacrosTooLarge);
+    if (mouse_offline)
+        return Message(kTextApplyFailedTitle, apply ? kTextApplyMouseOffline : kTextResetMouseOffline);
     return Message(kTextApplyFailedTitle, apply ? kTextApplyFailed : kTextResetFailed);
 }
 
 }  // namespace
 
-Completion CompletionOf(int code, TaskResult result)
+Completion CompletionOf(int code, TaskResult result, bool mouse_offline)
 {
-    Completion completion = Told(code, result) ? Said(code, result) : Completion{};
+    Completion completion = Told(code, result) ? Said(code, result, mouse_offline) : Completion{};
     completion.unapplied = UnappliedAfter(code, result);
     return completion;
 }

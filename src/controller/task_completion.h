@@ -28,4 +28,6 @@ struct Completion {
     Unapplied unapplied = Unapplied::Keep;
 };
 
-Completion CompletionOf(int code, TaskResult result);
+// `mouse_offline`: the receiver is there but its mouse does not answer, so a
+// failure says so instead of asking to try again at once.
+Completion CompletionOf(int code, TaskResult result, bool mouse_offline = false);

@@ -119,6 +119,9 @@ inline constexpr int kTextMacroSavedTo = 1308;
 // A factory restore the mouse took, and what it reset.
 inline constexpr int kTextFactoryRestoredTitle = 1309;
 inline constexpr int kTextFactoryRestored = 1310;
+// An apply or reset that failed because the receiver's mouse does not answer.
+inline constexpr int kTextApplyMouseOffline = 1311;
+inline constexpr int kTextResetMouseOffline = 1312;
 // The frame: close tooltip, device states, the home page's hint and versions.
 inline constexpr int kTextClose = 5;
 inline constexpr int kTextStateNoDevice = 50;
@@ -314,7 +317,7 @@ inline constexpr auto kTextKeys = std::to_array<int>({
     // no display; help of the action bar and the locked button
     kTextNoDisplay, kTextReadHelp, kTextResetHelp, kTextImportHelp, kTextExportHelp, kTextApplyHelp,
     kTextLeftButtonLockedHelp, kTextProfileSavedTo, kTextMacroSavedTo, kTextFactoryRestoredTitle,
-    kTextFactoryRestored,
+    kTextFactoryRestored, kTextApplyMouseOffline, kTextResetMouseOffline,
     // the language's own name
     kTextLanguageName,
     // the database's reason when it is write-protected

@@ -126,6 +126,8 @@ void DeviceWorker::RunQueued(const QueuedTask& task)
     }
     if (task.code != kTaskArrival && task.code != kTaskRemoval)
         result = RunTask(task.code);
+    if (result == TaskResult::Failed && IsFinishingTask(task.code))
+        CheckReceiverAfterFailure();
     observer_.TaskFinished(task.id, task.code, result);
     if (IsFinishingTask(task.code))
         Pause(kAfterTaskMs);
@@ -484,6 +486,17 @@ std::optional<bool> DeviceWorker::MouseBehindReceiverOn(HidHandle& handle)
     if (!ExchangeReceiverReport(handle, status, GetClock(), StopToken()) || status[2] != kReceiverStatusAnswer)
         return std::nullopt;
     return (status[4] & 0x08) != 0;
+}
+
+void DeviceWorker::CheckReceiverAfterFailure()
+{
+    // A mouse switched off behind its receiver fails every command: the
+    // window shows it offline before it says the task failed, and offers no
+    // retry that cannot work.
+    if (!IsReceiverLink(manager_.Snapshot().link_state))
+        return;
+    last_receiver_check_ = GetClock().NowMs();
+    WatchOnlineReceiver();
 }
 
 void DeviceWorker::WatchOnlineReceiver()

@@ -119,6 +119,7 @@ private:
     // whether the mouse behind a receiver is on, and a Bluetooth battery.
     void WatchLink();
     void WatchOnlineReceiver();
+    void CheckReceiverAfterFailure();
     void WatchOfflineReceiver(const DeviceTableSnapshot& snapshot);
     // Whether the mouse behind the receiver of `handle` is on, by the
     // receiver status query; nothing when it did not answer, or when another

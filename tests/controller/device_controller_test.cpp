@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -240,6 +241,32 @@ TEST(DeviceController, AMouseSwitchedOffBehindItsReceiverLooksOfflineAndIsReadWh
     }
     EXPECT_TRUE(rig.controller->Look().pages_enabled);
     EXPECT_EQ(StoredValue(rig.store, 1, ConfigKey::LiftoffHeight), 2);
+}
+
+TEST(DeviceController, AnApplyToAMouseSwitchedOffShowsItOfflineFirstAndOffersNoRetry)
+{
+    for (const int code : {kTaskApply, kTaskResetProfile}) {
+        SCOPED_TRACE(code);
+        ControllerRig rig(VirtualKind::Receiver);
+        rig.Start();
+        ASSERT_TRUE(rig.controller->Look().pages_enabled);
+        rig.device.mouse->SetMouseOnline(false);
+        rig.events.clear();
+
+        const TaskDone done = rig.Run(code);
+        EXPECT_EQ(done.result, TaskResult::Failed);
+        EXPECT_EQ(done.completion.say, Say::Message);
+        EXPECT_EQ(done.completion.text, code == kTaskApply ? kTextApplyMouseOffline : kTextResetMouseOffline);
+        // The header turned offline before the failure was told.
+        const auto offline = std::find_if(rig.events.begin(), rig.events.end(), [](const ControllerEvent& e) {
+            const LookChanged* change = std::get_if<LookChanged>(&e);
+            return change && change->look.connected && !change->look.pages_enabled;
+        });
+        const auto told = std::find_if(rig.events.begin(), rig.events.end(),
+                                       [](const ControllerEvent& e) { return std::holds_alternative<TaskDone>(e); });
+        ASSERT_NE(offline, rig.events.end());
+        EXPECT_LT(offline - rig.events.begin(), told - rig.events.begin());
+    }
 }
 
 TEST(DeviceController, FollowsTheMouseAwayAndBack)

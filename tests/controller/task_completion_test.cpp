@@ -83,6 +83,30 @@ TEST(TaskCompletion, EveryRowTellsWhatItShould)
     }
 }
 
+TEST(TaskCompletion, AFailureOfASilentMouseBehindItsReceiverAsksForNoRetry)
+{
+    struct Offline {
+        int code;
+        TaskResult result;
+        int text;
+    };
+    const Offline cases[] = {
+        {kTaskApply, R::Failed, kTextApplyMouseOffline},
+        {kTaskResetProfile, R::Failed, kTextResetMouseOffline},
+        // What the mouse's link does not explain is said as before.
+        {kTaskApply, R::MacrosTooLarge, kTextMacrosTooLarge},
+        {kTaskApply, R::MouseBusy, kTextMouseBusy},
+        {kTaskFactoryDefaults, R::Failed, kTextFactoryRestoreNotSent},
+    };
+    for (const Offline& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << " " << static_cast<int>(c.result));
+        const Completion completion = CompletionOf(c.code, c.result, true);
+        EXPECT_EQ(completion.say, Say::Message);
+        EXPECT_EQ(completion.text, c.text);
+        EXPECT_EQ(completion.unapplied, CompletionOf(c.code, c.result).unapplied);
+    }
+}
+
 // Whatever the task and its end, a message has a title and text the
 // language files hold.
 TEST(TaskCompletion, EveryMessageUsesListedTexts)
