@@ -25,6 +25,7 @@ class SettingsStore;
 class TextOutput;
 struct CommandContext;
 struct DeviceReading;
+enum class Unapplied;
 
 constexpr uint32_t kWorkerIntervalMs = 30;
 constexpr uint32_t kArrivalSettleMs = 1000;
@@ -35,6 +36,9 @@ constexpr uint32_t kReceiverCheckMs = 2000;
 constexpr uint32_t kSystemBatteryCheckMs = 10000;
 // How often a mouse that did not answer for its battery is asked again.
 constexpr uint32_t kBatteryRetryMs = 10000;
+// How often a start-up read that found the database locked looks whether
+// the lock is gone.
+constexpr uint32_t kLockedReadRetryMs = 1000;
 
 class DeviceWorker : public CThreadBasic {
 public:
@@ -72,6 +76,11 @@ public:
 private:
     TaskResult RunTask(int code);
     TaskResult ReadDevice(bool with_firmware);
+    TaskResult ReadTask(Unapplied unapplied);
+    // The result of a read that failed; a locked database is waited out.
+    TaskResult ReadFailure(const CommandContext& context);
+    void ShowKept(const DeviceReading& reading);
+    void RetryLockedRead();
     TaskResult InitialRead();
     TaskResult Arrival();
     TaskResult Removal();
@@ -120,4 +129,6 @@ private:
     uint32_t last_battery_retry_ = 0;
     uint32_t last_receiver_check_ = 0;
     uint32_t last_battery_check_ = 0;
+    bool read_locked_out_ = false;  // the start-up read found the database locked
+    uint32_t last_locked_check_ = 0;
 };

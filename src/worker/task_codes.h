@@ -13,6 +13,9 @@ enum TaskCode : int {
     kTaskDpiStage = 10,
     kTaskResetProfile = 15,
     kTaskFactoryDefaults = 16,
+    // The read after the user chose the mouse's values over stored changes
+    // it has not received: it overwrites them.
+    kTaskReadDiscard = 17,
 };
 
 // Window messages of the main window.
