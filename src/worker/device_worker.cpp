@@ -17,7 +17,6 @@ bool IsFinishingTask(int code)
     case kTaskProfileChanged:
     case kTaskApply:
     case kTaskReadDevice:
-    case kTaskReadDiscard:
     case kTaskLighting:
     case kTaskDpiStage:
     case kTaskResetProfile:
@@ -135,8 +134,6 @@ TaskResult DeviceWorker::RunTask(int code)
     case kTaskApply:
         return ApplyTask();
     case kTaskReadDevice:
-        return ReadTask(Unapplied::Keep);
-    case kTaskReadDiscard:
         return ReadTask(Unapplied::Discard);
     case kTaskLighting:
         return WithMouse([this] {

@@ -8,14 +8,14 @@ enum TaskCode : int {
     kTaskRemoval = 3,
     kTaskProfileChanged = 5,
     kTaskApply = 6,
+    // The Read the user asked for (after the window's question, when the
+    // store holds changes the mouse has not received): the mouse's values
+    // replace them.
     kTaskReadDevice = 7,
     kTaskLighting = 9,
     kTaskDpiStage = 10,
     kTaskResetProfile = 15,
     kTaskFactoryDefaults = 16,
-    // The read after the user chose the mouse's values over stored changes
-    // it has not received: it overwrites them.
-    kTaskReadDiscard = 17,
 };
 
 // Window messages of the main window.

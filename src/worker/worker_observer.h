@@ -62,7 +62,7 @@ public:
     virtual void FactoryRestoreDone() = 0;
     // A read left these profiles' stored changes as they were, as the mouse
     // has not received them: the window asks whether to send them or to
-    // take the mouse's values (a kTaskReadDiscard).
+    // take the mouse's values (a kTaskReadDevice).
     virtual void UnappliedKept(const std::vector<int>& profiles) { static_cast<void>(profiles); }
     // Completion of a task, once for every task taken from the queue: closes
     // the wait dialog tied to it (if any) and, for apply and profile reset,

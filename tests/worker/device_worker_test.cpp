@@ -765,7 +765,7 @@ const FaultRow kFaultRows[] = {
          ASSERT_FALSE(rig.observer.Kept().empty());
          EXPECT_EQ(rig.observer.Kept().back(), (std::vector<int>{1, 2, 3, 4, 5}));
          // The user chooses the mouse's values: store and mouse agree again.
-         EXPECT_EQ(rig.Run(kTaskReadDiscard).result, TaskResult::Succeeded);
+         EXPECT_EQ(rig.Run(kTaskReadDevice).result, TaskResult::Succeeded);
          EXPECT_EQ(StoredValue(rig.t.store, 1, ConfigKey::LightMode), 6);
      }},
     {"a factory restore whose configuration fails", kTaskFactoryDefaults, kCmdWriteConfig,

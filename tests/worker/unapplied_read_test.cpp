@@ -1,6 +1,6 @@
 // The worker's reads and stored changes the mouse has not received: the
-// start-up read keeps them and says which profile it kept, the read the user
-// confirmed takes the mouse's values, an apply clears the marks; and a
+// start-up read keeps them and says which profile it kept, the Read the user
+// asked for takes the mouse's values, an apply clears the marks; and a
 // database another program holds locked, which the read waits out.
 #include <algorithm>
 #include <string>
@@ -85,15 +85,14 @@ TEST_F(UnappliedReadTest, TheStartUpReadKeepsTheEditAndReadsTheRest)
     EXPECT_EQ(rig.observer.Kept().size(), 2u);
 }
 
-TEST_F(UnappliedReadTest, TheReadTheUserConfirmedTakesTheMousesValues)
+TEST_F(UnappliedReadTest, TheReadTheUserAskedForTakesTheMousesValues)
 {
+    ASSERT_EQ(rig.Run(kTaskInitialRead).result, TaskResult::Succeeded);
     ASSERT_EQ(rig.Run(kTaskReadDevice).result, TaskResult::Succeeded);
-    EXPECT_EQ(StoredSlot(rig, 1), kInStore) << "Read without the question keeps it too";
-    ASSERT_EQ(rig.Run(kTaskReadDiscard).result, TaskResult::Succeeded);
     EXPECT_EQ(StoredSlot(rig, 1), kOnMouse);
     EXPECT_EQ(StoredValue(rig.t.store, 1, ConfigKey::LightMode), 6);
     EXPECT_FALSE(rig.t.store.HasUnappliedChanges(1));
-    EXPECT_EQ(rig.observer.Kept().size(), 1u);
+    EXPECT_EQ(rig.observer.Kept().size(), 1u) << "only the start-up read kept it";
 }
 
 TEST_F(UnappliedReadTest, AnApplyClearsTheMarkAndTheNextReadTakesTheMouse)
