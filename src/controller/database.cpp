@@ -21,11 +21,12 @@ int DatabaseReasonText(DatabaseProblem problem)
     }
 }
 
-DatabaseOpening OpenDatabase(SettingsStore& store, const std::filesystem::path& folder, std::string_view name)
+DatabaseOpening OpenDatabase(SettingsStore& store, const std::filesystem::path& folder, std::string_view name,
+                             OpenMode mode)
 {
     store.Close();
     DatabaseOpening opening;
-    opening.opened = store.OpenForDevice(folder, name);
+    opening.opened = store.OpenForDevice(folder, name, mode);
     opening.moved_aside = store.TakeMovedAsideFile();
     return opening;
 }

@@ -20,8 +20,10 @@ struct DatabaseOpening {
     std::optional<std::filesystem::path> moved_aside;
 };
 
-// Closes what `store` holds and opens `folder`/db/`name`'s file.
-DatabaseOpening OpenDatabase(SettingsStore& store, const std::filesystem::path& folder, std::string_view name);
+// Closes what `store` holds and opens `folder`/db/`name`'s file, making or
+// moving aside only what `mode` allows.
+DatabaseOpening OpenDatabase(SettingsStore& store, const std::filesystem::path& folder, std::string_view name,
+                             OpenMode mode = OpenMode::Create);
 
 // What is wrong with the database, naming its file (or `folder` when it has
 // none), in the current language; empty when nothing is.

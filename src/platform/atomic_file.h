@@ -14,3 +14,10 @@ inline constexpr unsigned kKeepPermissions = ~0u;
 // temporary file is removed then, and `error` gets the system's error number.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view contents,
                          unsigned permissions = 0644, int* error = nullptr);
+
+// How GiveNewFileItsName ended.
+enum class NewFileName { Given, Taken, Failed };
+// Gives the finished file `made` the name `file` unless a file of that name
+// exists already (Taken), without a moment in which `file` exists but is
+// incomplete; `made` is gone afterwards either way.
+NewFileName GiveNewFileItsName(const std::filesystem::path& made, const std::filesystem::path& file);

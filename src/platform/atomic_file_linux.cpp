@@ -85,3 +85,16 @@ bool WriteFileAtomically(const std::filesystem::path& link, std::string_view con
     SyncFolder(folder);
     return true;
 }
+
+NewFileName GiveNewFileItsName(const std::filesystem::path& made, const std::filesystem::path& file)
+{
+    // A hard link never replaces what is there, unlike a rename.
+    const int linked = ::link(made.c_str(), file.c_str());
+    const int error = errno;
+    ::unlink(made.c_str());
+    if (linked == 0) {
+        SyncFolder(file.parent_path());
+        return NewFileName::Given;
+    }
+    return error == EEXIST ? NewFileName::Taken : NewFileName::Failed;
+}

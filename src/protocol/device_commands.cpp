@@ -125,6 +125,7 @@ struct Outgoing {
     uint8_t stage = 1;
     int dpi = 0;
     uint8_t rate = 1;
+    std::vector<UnappliedMark> marks;  // what the store had not sent yet
 };
 
 // False when the macros could not be read: an image of none would erase
@@ -202,6 +203,7 @@ SequenceResult ReadOutgoing(CommandContext& context, bool with_macros, Outgoing&
         return SequenceResult::Failed;
     SettingsStore& store = context.store;
     const SettingsStore::Transaction snapshot(store, SettingsStore::Transaction::Kind::Read);
+    store.ListUnapplied(out.marks);
     if (with_macros) {
         MacroImage image;
         if (!StoredMacroImage(store, image)) {
@@ -273,6 +275,17 @@ bool SendReportRate(CommandContext& context, uint8_t rate)
     WiredReport report = CommandRequest(kCmdWriteReportRate, context.profile - kFirstProfile);
     report[kValueByte] = rate;
     return Exchange(context, report);
+}
+
+// After a send: `parts` of every profile and the settings of the current
+// one reached the mouse. A mark that cannot be cleared only makes the
+// program ask once more.
+void ClearSent(CommandContext& context, const std::vector<UnappliedMark>& seen, int parts)
+{
+    for (int profile = kFirstProfile; profile < kFirstProfile + kProfileCount; ++profile) {
+        const int sent = parts | (profile == context.profile ? kUnappliedSettings : 0);
+        static_cast<void>(context.store.MarkSent(seen, profile, sent));
+    }
 }
 
 // Button slots of every profile, then the configuration of the current one.
@@ -422,7 +435,41 @@ SequenceResult DownloadMacros(CommandContext& context)
     return ToResult(SendMacroImage(context, image.bytes));
 }
 
-bool ReadAll(CommandContext& context, DeviceReading& reading)
+namespace {
+
+// Inside the read's transaction: the unapplied parts of every profile, so
+// that what the user changed is not overwritten; none when discarding.
+bool ReadMarks(CommandContext& context, Unapplied unapplied, std::array<int, kProfileCount>& parts)
+{
+    parts.fill(0);
+    if (unapplied == Unapplied::Discard)
+        return true;
+    for (int profile = kFirstProfile; profile < kFirstProfile + kProfileCount; ++profile) {
+        const int marked = context.store.UnappliedParts(profile);
+        if (marked < 0)
+            return false;
+        parts[static_cast<size_t>(profile - kFirstProfile)] = marked;
+    }
+    return true;
+}
+
+// The user chose the mouse's values: the marks of what was read go.
+bool ClearDiscarded(CommandContext& context)
+{
+    std::vector<UnappliedMark> marks;
+    if (context.store.ListUnapplied(marks) < 0)
+        return false;
+    for (int profile = kFirstProfile; profile < kFirstProfile + kProfileCount; ++profile) {
+        const int read = kUnappliedButtons | kUnappliedMacros | (profile == context.profile ? kUnappliedSettings : 0);
+        if (!context.store.MarkSent(marks, profile, read))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadAll(CommandContext& context, DeviceReading& reading, Unapplied unapplied)
 {
     DeviceReading read;
     std::array<std::array<FunctionCode, kButtonPositions>, kProfileCount> slots{};
@@ -440,11 +487,25 @@ bool ReadAll(CommandContext& context, DeviceReading& reading)
 
     // Everything read is stored as one: any failure leaves the store as it was.
     SettingsStore& store = context.store;
-    SettingsStore::Transaction transaction(store);
+    SettingsStore::Transaction transaction(store, SettingsStore::Transaction::Kind::FromMouse);
+    if (!transaction.IsOpen() && transaction.IsBusy()) {
+        context.store_busy = true;
+        return Fail(context, "another program holds the database locked; nothing was stored");
+    }
     std::vector<MacroData> macros;
-    if (!transaction.IsOpen() || store.ListMacros(macros) < 0)
+    std::array<int, kProfileCount> marks{};
+    if (!transaction.IsOpen() || store.ListMacros(macros) < 0 || !ReadMarks(context, unapplied, marks))
         return Fail(context, "the values read from the mouse could not be stored");
+    const auto keep = [&](int profile, int parts) {
+        if ((marks[static_cast<size_t>(profile - kFirstProfile)] & parts) == 0)
+            return false;
+        if (std::find(read.kept.begin(), read.kept.end(), profile) == read.kept.end())
+            read.kept.push_back(profile);
+        return true;
+    };
     for (int profile = kFirstProfile; profile < kFirstProfile + kProfileCount; ++profile) {
+        if (keep(profile, kUnappliedButtons | kUnappliedMacros))
+            continue;
         std::vector<KeyMacroData> rows;
         if (store.ListKeyAssignments(profile, rows) < 0)
             return Fail(context, "the buttons read from the mouse could not be stored");
@@ -465,9 +526,12 @@ bool ReadAll(CommandContext& context, DeviceReading& reading)
                 return Fail(context, "the buttons read from the mouse could not be stored");
         }
     }
-    if (read.config == ConfigContent::Values
+    if (read.config == ConfigContent::Values && !keep(context.profile, kUnappliedSettings)
         && !store.UpdateConfig(context.profile, [&block](ConfigValues& values) { DecodeConfigBlock(block, values); }))
         return Fail(context, "the configuration read from the mouse could not be stored");
+    if (unapplied == Unapplied::Discard && !ClearDiscarded(context))
+        return Fail(context, "the values read from the mouse could not be stored");
+    std::sort(read.kept.begin(), read.kept.end());
     if (!transaction.Commit())
         return Fail(context, "the values read from the mouse could not be stored");
     reading = read;
@@ -480,9 +544,13 @@ SequenceResult ApplyAll(CommandContext& context)
     if (const SequenceResult read = ReadOutgoing(context, true, out); read != SequenceResult::Done)
         return read;
     const int before = context.accepted;
-    return AfterImage(context, before,
-                      SendMacroImage(context, out.image) && SendSlotsAndConfig(context, out)
-                          && SendDpiStage(context, out.stage, out.dpi) && SendReportRate(context, out.rate));
+    const SequenceResult result =
+        AfterImage(context, before,
+                   SendMacroImage(context, out.image) && SendSlotsAndConfig(context, out)
+                       && SendDpiStage(context, out.stage, out.dpi) && SendReportRate(context, out.rate));
+    if (result == SequenceResult::Done)
+        ClearSent(context, out.marks, kUnappliedButtons | kUnappliedMacros);
+    return result;
 }
 
 SequenceResult ApplyProfileReset(CommandContext& context)
@@ -490,8 +558,11 @@ SequenceResult ApplyProfileReset(CommandContext& context)
     Outgoing out;
     if (const SequenceResult read = ReadOutgoing(context, false, out); read != SequenceResult::Done)
         return read;
-    return ToResult(SendSlotsAndConfig(context, out) && SendDpiStage(context, out.stage, out.dpi)
-                    && SendReportRate(context, out.rate));
+    if (!SendSlotsAndConfig(context, out) || !SendDpiStage(context, out.stage, out.dpi)
+        || !SendReportRate(context, out.rate))
+        return SequenceResult::Failed;
+    ClearSent(context, out.marks, kUnappliedButtons);
+    return SequenceResult::Done;
 }
 
 SequenceResult RestoreDefaults(CommandContext& context, LinkState link, BatteryReading& battery)
@@ -509,6 +580,7 @@ SequenceResult RestoreDefaults(CommandContext& context, LinkState link, BatteryR
     const int before = context.accepted;
     if (!SendMacroImage(context, out.image) || !SendSlotsAndConfig(context, out))
         return AfterImage(context, before, false);
+    ClearSent(context, out.marks, kUnappliedButtons | kUnappliedMacros);
     ReadBatteryIfAnswered(context, battery);
     return SequenceResult::Done;
 }

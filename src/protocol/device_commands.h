@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "buttons/button_function.h"
 #include "device/hid_device_manager.h"
@@ -38,6 +39,7 @@ struct CommandContext {
     std::stop_token stop;
     std::string error;  // why the first failed command failed, for the command line
     int accepted = 0;   // commands the mouse accepted so far
+    bool store_busy = false;  // the store failed as another program held the database locked
 };
 
 // A request with its marks, qualifier, length and profile index; data zero.
@@ -89,21 +91,32 @@ struct DeviceReading {
     BatteryReading battery;
     bool battery_read = false;  // false: the mouse did not answer; shown as unknown
     ConfigContent config = ConfigContent::Nothing;
+    // Profiles whose stored changes the mouse has not received, which the
+    // read left (in part) as they were; the user chooses later.
+    std::vector<int> kept;
 };
+
+// What a read does with stored changes the mouse has not received: keeps
+// them, or (the user chose the mouse's values) overwrites them and clears
+// their marks.
+enum class Unapplied { Keep, Discard };
 
 // Battery, the button slots of all five profiles and the configuration of
 // the current profile. Everything is read first and stored in one
 // transaction: when a slot or configuration command fails, or the store
 // cannot keep a row, nothing is stored. A battery command that fails only
 // leaves the battery unknown. A mouse without a configuration gets the
-// stored one at once.
-[[nodiscard]] bool ReadAll(CommandContext& context, DeviceReading& reading);
+// stored one at once. Unapplied changes are kept unless `unapplied` says
+// otherwise: the buttons of a profile whose buttons or their macros are
+// marked, the configuration when its settings are.
+[[nodiscard]] bool ReadAll(CommandContext& context, DeviceReading& reading, Unapplied unapplied = Unapplied::Keep);
 
 // Macros, the button slots of all five profiles, the configuration, the DPI
 // stage and the report rate. Everything is read from the store at one moment
 // and checked first: a value that would be refused sends nothing. Stops at
 // the first command that fails; PartlyApplied once the mouse took any of
-// the macro image.
+// the macro image. Done clears the unapplied marks of what was sent, unless
+// an edit came after the store was read.
 [[nodiscard]] SequenceResult ApplyAll(CommandContext& context);
 
 // ApplyAll without the macros: what a profile reset sends.

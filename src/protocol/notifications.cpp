@@ -18,6 +18,14 @@ constexpr uint8_t kIgnoredMark = 0x38;
 constexpr uint8_t kAskForStage = 0xFF;
 constexpr int kMaxBattery = 100;
 
+// What the mouse reports it holds is stored as its own value: nothing the
+// user must still send.
+bool StoreMouseValues(SettingsStore& store, int profile, const std::function<void(ConfigValues&)>& change)
+{
+    SettingsStore::Transaction from_mouse(store, SettingsStore::Transaction::Kind::FromMouse);
+    return from_mouse.IsOpen() && store.UpdateConfig(profile, change) && from_mouse.Commit();
+}
+
 }  // namespace
 
 bool DecodeNotification(std::span<const uint8_t> report, Notification& out)
@@ -73,7 +81,7 @@ PollOutcome NotificationPoller::Apply(const Notification& report, SettingsStore&
         // Stored as the mouse sent it: the next apply gives it back unchanged.
         const int rate = report.second;
         bool stage_changed = false;
-        outcome.stored = store.UpdateConfig(profile, [&](ConfigValues& values) {
+        outcome.stored = StoreMouseValues(store, profile, [&](ConfigValues& values) {
             stage_changed = report.first != last_stage_ || stage - 1 != values.dpi_index;
             if (stage_changed)
                 values.dpi_index = stage - 1;
@@ -92,7 +100,7 @@ PollOutcome NotificationPoller::Apply(const Notification& report, SettingsStore&
     }
     case kNotifyLightMode: {
         const int mode = report.first;
-        outcome.stored = store.UpdateConfig(profile, [mode](ConfigValues& values) { values.light_mode = mode; });
+        outcome.stored = StoreMouseValues(store, profile, [mode](ConfigValues& values) { values.light_mode = mode; });
         if (!outcome.stored)
             return outcome;
         outcome.kind = PollOutcome::Kind::LightMode;

@@ -7,11 +7,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <system_error>
 #include <utility>
 
 #include <sqlite3.h>
 
+#include "platform/atomic_file.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -20,6 +22,7 @@ namespace {
 
 constexpr int kOpenExisting = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
 constexpr int kOpenNew = kOpenExisting | SQLITE_OPEN_CREATE;
+constexpr int kOpenToLook = SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX;
 
 // The names of the default profiles are language-text keys.
 constexpr const char* kDefaultProfileNames[] = {"800", "801", "811", "821", "831"};
@@ -59,6 +62,30 @@ constexpr const char* kSchema[] = {
     "CREATE INDEX IF NOT EXISTS keylightindex ON t_key_light_data(keylight_id)",
 };
 
+// The program's own table beside the file format: which profiles hold
+// changes the mouse has not received. Files without it get it on open.
+constexpr const char* kMarksTable =
+    "CREATE TABLE IF NOT EXISTS t_unapplied(profile INTEGER PRIMARY KEY, parts INTEGER, edit INTEGER)";
+
+// An existing file is this program's database only when it holds at least
+// one of these: an empty file, or another program's, holds none.
+constexpr const char* kCountOwnTables =
+    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('t_configdata', 't_profile_data', "
+    "'t_key_macro_data', 't_key_otherdata', 't_macro_data', 't_macrorecord', 't_light_data', 't_key_light_data')";
+
+// Sets `parts` on a profile; a new mark gets the next edit number.
+constexpr const char* kMarkProfile =
+    "INSERT INTO t_unapplied(profile, parts, edit) "
+    "VALUES (?, ?, (SELECT ifnull(max(edit), 0) + 1 FROM t_unapplied)) "
+    "ON CONFLICT(profile) DO UPDATE SET parts = parts | excluded.parts, edit = excluded.edit";
+// The same for every profile with a button that plays a macro of keys
+// ?..?. 23 is the macro_type of a button that plays a macro.
+constexpr const char* kMarkPlayers =
+    "INSERT INTO t_unapplied(profile, parts, edit) "
+    "SELECT DISTINCT profile, ?, (SELECT ifnull(max(edit), 0) + 1 FROM t_unapplied) FROM t_key_macro_data "
+    "WHERE macro_type = 23 AND macro_value >= ? AND macro_value <= ? "
+    "ON CONFLICT(profile) DO UPDATE SET parts = parts | excluded.parts, edit = excluded.edit";
+
 // Every column the store reads or writes. A file whose tables compile these
 // can be used; one whose tables do not is not this database.
 constexpr const char* kColumnChecks[] = {
@@ -79,6 +106,7 @@ constexpr const char* kClearStatements[] = {
     "DELETE FROM t_configdata",     "DELETE FROM t_profile_data", "DELETE FROM t_key_macro_data",
     "DELETE FROM t_key_otherdata",  "DELETE FROM t_macro_data",   "DELETE FROM t_macrorecord",
     "DELETE FROM t_light_data",     "DELETE FROM t_key_light_data", "DELETE FROM sqlite_sequence",
+    "DELETE FROM t_unapplied",
 };
 
 // The columns in record order, for statements built by literal concatenation.
@@ -173,6 +201,13 @@ void ReadKeyRow(SQLiteStatement& row, KeyMacroData& data)
     data.macro_desc = ReadText(row.ColumnText(10));
 }
 
+// Two assignments that make the mouse do the same: texts are not sent.
+bool SameFunction(const KeyMacroData& a, const KeyMacroData& b)
+{
+    return a.macro_type == b.macro_type && a.macro_value == b.macro_value && a.macro_value2 == b.macro_value2
+        && a.macro_value3 == b.macro_value3;
+}
+
 void ReadLightRow(SQLiteStatement& row, LightData& data)
 {
     data.light_id = row.ColumnInt(0);
@@ -245,6 +280,24 @@ fs::path AsideName(const fs::path& file)
 // What SQLite keeps beside a database file while it is used.
 constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
+// A name beside `file` for a database being made, of this moment and no
+// other program's.
+fs::path NewFileBeside(const fs::path& file)
+{
+    static std::random_device random;
+    char tag[32];
+    std::snprintf(tag, sizeof tag, ".new-%08x%08x", random(), random());
+    return file.string() + tag;
+}
+
+void RemoveWithCompanions(const fs::path& file)
+{
+    std::error_code ec;
+    fs::remove(file, ec);
+    for (const char* suffix : kCompanionSuffixes)
+        fs::remove(file.string() + suffix, ec);
+}
+
 // A path as the path part of a file: URI.
 std::string UriPath(std::string_view path)
 {
@@ -292,6 +345,20 @@ DatabaseProblem FolderProblem(const fs::path& folder)
     return DatabaseProblem::NoAccess;
 }
 
+// The first column of the first row; 0 without a row, -1 when the
+// statement failed.
+int FirstNumber(SQLiteStatement& row)
+{
+    switch (row.Advance()) {
+    case kSQLiteRow:
+        return row.ColumnInt(0);
+    case kSQLiteDone:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
 // Steps through every row with `read`; false when the statement failed
 // before its last row.
 template <typename Read>
@@ -331,9 +398,19 @@ void SettingsStore::Mutex::unlock()
 
 SettingsStore::Transaction::Transaction(SettingsStore& store, Kind kind)
     : lock_(store.lock_),
-      bracket_(&store.db_, kind == Kind::Write ? SQLiteAutoTransaction::Mode::Immediate
-                                               : SQLiteAutoTransaction::Mode::Deferred)
+      bracket_(&store.db_, kind == Kind::Read ? SQLiteAutoTransaction::Mode::Deferred
+                                              : SQLiteAutoTransaction::Mode::Immediate),
+      store_(store),
+      from_mouse_(kind == Kind::FromMouse)
 {
+    if (from_mouse_)
+        ++store_.from_mouse_;
+}
+
+SettingsStore::Transaction::~Transaction()
+{
+    if (from_mouse_)
+        --store_.from_mouse_;
 }
 
 bool SettingsStore::Transaction::Commit()
@@ -376,7 +453,7 @@ bool SettingsStore::EnsureFolder(const fs::path& path)
     return fs::is_directory(path, ec);
 }
 
-bool SettingsStore::OpenForDevice(const fs::path& folder, std::string_view device_name)
+bool SettingsStore::OpenForDevice(const fs::path& folder, std::string_view device_name, OpenMode mode)
 {
     std::lock_guard guard(lock_);
     const fs::path file = DatabaseFile(folder, device_name);
@@ -390,15 +467,15 @@ bool SettingsStore::OpenForDevice(const fs::path& folder, std::string_view devic
         problem_ = DatabaseProblem::Unreadable;
         return false;
     }
-    if (!EnsureFolder(file.parent_path())) {
+    if (mode == OpenMode::Create && !EnsureFolder(file.parent_path())) {
         problem_ = FolderProblem(file.parent_path());
         return false;
     }
-    opened_ = OpenPath();
+    opened_ = OpenPath(mode);
     return opened_;
 }
 
-bool SettingsStore::OpenPath()
+bool SettingsStore::OpenPath(OpenMode mode)
 {
     std::error_code ec;
     const fs::file_status status = fs::status(path_, ec);
@@ -406,21 +483,31 @@ bool SettingsStore::OpenPath()
         problem_ = DatabaseProblem::IsFolder;
         return false;
     }
-    if (status.type() == fs::file_type::not_found)
-        return CreateDatabase();
+    if (status.type() == fs::file_type::not_found) {
+        if (mode == OpenMode::Create)
+            return CreateDatabase();
+        problem_ = DatabaseProblem::NoAccess;
+        return false;
+    }
     if (ec) {
         problem_ = DatabaseProblem::NoAccess;
         return false;
     }
-    switch (OpenExisting()) {
+    switch (OpenExisting(mode)) {
     case FileState::Usable:
         return true;
     case FileState::Unusable:
         return false;
     case FileState::Broken:
-        return MoveAside() && CreateDatabase();
+        break;
     }
-    return false;
+    // Looking never moves anything; the other modes keep the user's bytes
+    // beside, and only Create makes a fresh file in their place.
+    if (mode == OpenMode::LookOnly || !MoveAside() || mode != OpenMode::Create) {
+        problem_ = DatabaseProblem::NotOurs;
+        return false;
+    }
+    return CreateDatabase();
 }
 
 bool SettingsStore::OpenConnection(int flags)
@@ -457,23 +544,23 @@ bool SettingsStore::OpenForReadingOnly()
                     busy_timeout_ms_);
 }
 
-SettingsStore::FileState SettingsStore::OpenExisting()
+SettingsStore::FileState SettingsStore::OpenExisting(OpenMode mode)
 {
-    if (!OpenConnection(kOpenExisting))
+    if (!OpenConnection(mode == OpenMode::LookOnly ? kOpenToLook : kOpenExisting))
         return FileState::Unusable;
     read_only_ = db_.IsReadOnly();
-    int rc = CheckSchema();
+    int rc = CheckSchema(true);
     if (rc == SQLITE_READONLY) {
         if (!OpenForReadingOnly()) {
             problem_ = DatabaseProblem::NoAccess;
             return FileState::Unusable;
         }
-        rc = CheckSchema();
+        rc = CheckSchema(true);
     }
     if (rc == kSQLiteOk) {
         // Only a file proven to be this database gets its journal switched.
         UseWriteAheadLog();
-        if (read_only_)
+        if (read_only_ && mode != OpenMode::LookOnly)
             problem_ = DatabaseProblem::ReadOnly;
         return FileState::Usable;
     }
@@ -487,13 +574,24 @@ SettingsStore::FileState SettingsStore::OpenExisting()
     return broken ? FileState::Broken : FileState::Unusable;
 }
 
-// Creates what is missing of the schema and proves the file usable: every
-// column the store uses is there and the pages hold together. All of it in one
+// Creates what is missing of the schema and proves the file usable: an
+// `existing` file holds some of this database's tables already, every column
+// the store uses is there and the pages hold together. All of it in one
 // transaction, so a file that fails leaves with the bytes it came with.
 // Returns the first failure's result code.
-int SettingsStore::CheckSchema()
+int SettingsStore::CheckSchema(bool existing)
 {
     SQLiteAutoTransaction transaction(&db_);
+    if (existing) {
+        SQLiteStatement count;
+        int rc = db_.Prepare(count, kCountOwnTables);
+        if (rc == kSQLiteOk)
+            rc = count.Advance();
+        if (rc != kSQLiteRow)
+            return rc;
+        if (count.ColumnInt(0) == 0)
+            return SQLITE_NOTADB;
+    }
     for (const char* sql : kSchema) {
         const int rc = db_.Execute(sql);
         // A protected file cannot take even a no-op CREATE; whether its
@@ -501,14 +599,27 @@ int SettingsStore::CheckSchema()
         if (rc != kSQLiteOk && !(rc == SQLITE_READONLY && read_only_))
             return rc;
     }
+    if (const int rc = db_.Execute(kMarksTable); rc != kSQLiteOk && !(rc == SQLITE_READONLY && read_only_))
+        return rc;
+    if (const int rc = CheckColumns(); rc != kSQLiteOk)
+        return rc;
+    if (const int rc = QuickCheck(db_); rc != kSQLiteOk)
+        return rc;
+    return transaction.Commit() ? kSQLiteOk : SQLITE_IOERR;
+}
+
+// Every column the store uses is there; whether the marks' table is (a file
+// that could not take it has no marks) is noted.
+int SettingsStore::CheckColumns()
+{
     for (const char* sql : kColumnChecks) {
         SQLiteStatement statement;
         if (const int rc = db_.Prepare(statement, sql); rc != kSQLiteOk)
             return rc;
     }
-    if (const int rc = QuickCheck(db_); rc != kSQLiteOk)
-        return rc;
-    return transaction.Commit() ? kSQLiteOk : SQLITE_IOERR;
+    SQLiteStatement marks;
+    has_marks_ = db_.Prepare(marks, "SELECT profile, parts, edit FROM t_unapplied") == kSQLiteOk;
+    return kSQLiteOk;
 }
 
 bool SettingsStore::MoveAside()
@@ -556,7 +667,14 @@ bool SettingsStore::RestoreFactoryDefaults(const fs::path& folder, std::string_v
     if (!OpenForDevice(folder, device_name))
         return false;
     SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
-    if (!transaction.IsActive() || !DeleteAllRows() || !CreateDefaultProfiles() || !transaction.Commit())
+    if (!transaction.IsActive() || !DeleteAllRows() || !CreateDefaultProfiles())
+        return false;
+    // The mouse still holds the old values until the defaults are sent.
+    for (int profile = kFirstProfile; profile < kFirstProfile + kProfileCount; ++profile) {
+        if (!Mark(profile, kUnappliedButtons | kUnappliedSettings | kUnappliedMacros))
+            return false;
+    }
+    if (!transaction.Commit())
         return false;
     EmptyLog();
     return true;
@@ -571,18 +689,40 @@ bool SettingsStore::CreateDatabase()
         problem_ = DatabaseProblem::Unreadable;
         return false;
     }
+    // Made whole beside and only then given its name: another program never
+    // finds an empty file at the path and takes it for one that is not ours.
+    const fs::path file = path_;
+    path_ = NewFileBeside(file);
+    const bool made = MakeSchemaFile();
+    const fs::path made_file = std::exchange(path_, file);
+    if (!made) {
+        RemoveWithCompanions(made_file);
+        return false;
+    }
+    if (GiveNewFileItsName(made_file, file) == NewFileName::Failed) {
+        problem_ = DatabaseProblem::NoAccess;
+        return false;
+    }
+    // Ours, or the one another program made at the same moment.
+    opened_ = OpenExisting(OpenMode::Create) == FileState::Usable;
+    if (!opened_ && problem_ == DatabaseProblem::None)
+        problem_ = DatabaseProblem::NotOurs;
+    return opened_;
+}
+
+bool SettingsStore::MakeSchemaFile()
+{
     if (!OpenConnection(kOpenNew))
         return false;
     read_only_ = false;
-    const int rc = CheckSchema();
-    opened_ = rc == kSQLiteOk;
-    if (!opened_) {
+    if (const int rc = CheckSchema(false); rc != kSQLiteOk) {
         problem_ = ProblemOf(rc);
         db_.Close();
         return false;
     }
     UseWriteAheadLog();
-    return true;
+    // The last connection's close folds the log into the file.
+    return db_.Close();
 }
 
 bool SettingsStore::ClearAll()
@@ -608,6 +748,7 @@ void SettingsStore::Close()
     db_.Close();
     opened_ = false;
     read_only_ = false;
+    has_marks_ = false;
 }
 
 bool SettingsStore::IsOpened() const
@@ -626,6 +767,19 @@ void SettingsStore::SetBusyTimeout(int ms)
 {
     std::lock_guard guard(lock_);
     busy_timeout_ms_ = ms;
+}
+
+bool SettingsStore::IsLockedByAnotherProgram()
+{
+    std::lock_guard guard(lock_);
+    if (!opened_ || read_only_ || db_.InTransaction())
+        return false;
+    static_cast<void>(db_.Execute("PRAGMA busy_timeout = 0"));
+    const int rc = db_.Execute("BEGIN IMMEDIATE");
+    if (rc == kSQLiteOk)
+        static_cast<void>(db_.Execute("ROLLBACK"));
+    static_cast<void>(db_.Execute(("PRAGMA busy_timeout = " + std::to_string(busy_timeout_ms_)).c_str()));
+    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
 }
 
 std::optional<fs::path> SettingsStore::TakeMovedAsideFile()
@@ -655,8 +809,10 @@ void SettingsStore::SetDeviceType(int type)
 bool SettingsStore::SetConfigValue(int profile, std::string_view key, std::string_view value)
 {
     std::lock_guard guard(lock_);
-    return Run(db_, "UPDATE t_configdata SET value = ? WHERE profile = ? and key = ?", value, profile,
-               key);
+    SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
+    return transaction.IsActive()
+        && Run(db_, "UPDATE t_configdata SET value = ? WHERE profile = ? and key = ?", value, profile, key)
+        && (db_.Changes() == 0 || Mark(profile, kUnappliedSettings)) && transaction.Commit();
 }
 
 bool SettingsStore::GetConfigValue(int profile, std::string_view key, std::string& value)
@@ -720,6 +876,7 @@ bool SettingsStore::WriteConfigRows(int profile, const ConfigValues& values)
     }
     if (rc != kSQLiteDone)
         return false;
+    bool changed = false;
     for (const ConfigKeyInfo& info : ConfigKeys()) {
         if (info.key == ConfigKey::Version)
             continue;
@@ -734,8 +891,9 @@ bool SettingsStore::WriteConfigRows(int profile, const ConfigValues& values)
                   std::string_view(info.name), text);
         if (!ok)
             return false;
+        changed = true;
     }
-    return true;
+    return !changed || Mark(profile, kUnappliedSettings);
 }
 
 bool SettingsStore::UpdateConfig(int profile, const std::function<void(ConfigValues&)>& change)
@@ -837,14 +995,7 @@ int SettingsStore::GetActiveProfile()
     if (PrepareAndBind(db_, row, "SELECT profile FROM t_profile_data WHERE status = ? ORDER BY profile", 1)
         != kSQLiteOk)
         return -1;
-    switch (row.Advance()) {
-    case kSQLiteRow:
-        return row.ColumnInt(0);
-    case kSQLiteDone:
-        return 0;
-    default:
-        return -1;
-    }
+    return FirstNumber(row);
 }
 
 bool SettingsStore::CreateDefaultProfiles()
@@ -892,13 +1043,19 @@ int SettingsStore::SaveKeyAssignment(const KeyMacroData& data)
 {
     std::lock_guard guard(lock_);
     SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
+    const bool has_row = data.macro_value != 0 || data.macro_value2 != 0;
+    KeyMacroData before;
+    const bool had_row = transaction.IsActive() && FindKeyRow(data.profile, data.fn_layer, data.key_code, before);
     if (!transaction.IsActive()
         || !Run(db_, "DELETE FROM t_key_macro_data WHERE profile = ? and fn_layer = ? and key_code = ?",
              data.profile, data.fn_layer, data.key_code))
         return 0;
+    // The same function again sends nothing new.
+    if ((had_row != has_row || (has_row && !SameFunction(before, data))) && !Mark(data.profile, kUnappliedButtons))
+        return 0;
     // A button without a row has its default function: there is no key to
     // return, stored or not; a caller that must know reads the row back.
-    if (data.macro_value == 0 && data.macro_value2 == 0) {
+    if (!has_row) {
         static_cast<void>(transaction.Commit());
         return 0;
     }
@@ -917,9 +1074,14 @@ int SettingsStore::SaveKeyAssignment(const KeyMacroData& data)
 bool SettingsStore::GetKeyAssignment(int profile, int key_code, KeyMacroData& data)
 {
     std::lock_guard guard(lock_);
+    return FindKeyRow(profile, 0, key_code, data);
+}
+
+bool SettingsStore::FindKeyRow(int profile, int fn_layer, int key_code, KeyMacroData& data)
+{
     SQLiteStatement row;
     if (PrepareAndBind(db_, row, QX_SELECT_KEYS "WHERE profile = ? and fn_layer = ? and key_code = ?",
-                       profile, 0, key_code)
+                       profile, fn_layer, key_code)
             != kSQLiteOk
         || row.Advance() != kSQLiteRow)
         return false;
@@ -950,28 +1112,34 @@ int SettingsStore::ListKeyAssignments(int profile, std::vector<KeyMacroData>& li
 bool SettingsStore::DeleteKeyAssignments(int profile)
 {
     std::lock_guard guard(lock_);
-    return Run(db_, "DELETE FROM t_key_macro_data WHERE profile = ?", profile);
+    SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
+    return transaction.IsActive() && Run(db_, "DELETE FROM t_key_macro_data WHERE profile = ?", profile)
+        && (db_.Changes() == 0 || Mark(profile, kUnappliedButtons)) && transaction.Commit();
 }
 
 bool SettingsStore::UpdateLight(int profile, int mode, const LightData& data)
 {
     std::lock_guard guard(lock_);
-    return Run(db_,
+    SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
+    return transaction.IsActive()
+        && Run(db_,
                "UPDATE t_light_data SET brightness = ?, speed = ?, direction = ?, colorful = ?, "
                "colorindex = ?,\t\t\t color_value = ?, config_func = ?, reserved = ? "
                "WHERE profile = ? AND mode = ?",
                data.brightness, data.speed, data.direction, data.colorful, data.colorindex,
-               data.color_value, data.config_func, data.reserved, profile, mode);
+               data.color_value, data.config_func, data.reserved, profile, mode)
+        && (db_.Changes() == 0 || Mark(profile, kUnappliedSettings)) && transaction.Commit();
 }
 
 bool SettingsStore::SetActiveLightMode(int profile, int mode)
 {
     std::lock_guard guard(lock_);
     SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
+    const bool changes = transaction.IsActive() && GetActiveLightMode(profile) != mode;
     return transaction.IsActive() && Run(db_, "UPDATE t_light_data SET status = ? WHERE profile = ?", 0, profile)
         && Run(db_, "UPDATE t_light_data SET status = ? WHERE profile = ? and mode = ?", 1, profile,
                mode)
-        && transaction.Commit();
+        && (!changes || db_.Changes() == 0 || Mark(profile, kUnappliedSettings)) && transaction.Commit();
 }
 
 int SettingsStore::GetActiveLightMode(int profile)
@@ -1029,26 +1197,31 @@ int SettingsStore::InsertMacro(const MacroData& data)
 bool SettingsStore::RenameMacro(int macro_id, std::string_view name)
 {
     std::lock_guard guard(lock_);
-    return Run(db_, "UPDATE t_macro_data SET name = ? WHERE macro_id = ?", name, macro_id);
+    SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
+    return transaction.IsActive() && Run(db_, "UPDATE t_macro_data SET name = ? WHERE macro_id = ?", name, macro_id)
+        && MarkPlayers(macro_id, macro_id) && transaction.Commit();
 }
 
 bool SettingsStore::UpdateMacro(const MacroData& data)
 {
     std::lock_guard guard(lock_);
-    return Run(db_,
+    SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
+    return transaction.IsActive()
+        && Run(db_,
                "UPDATE t_macro_data SET name = ?, play_type = ?, play_times = ?, delay_type = ?,"
                "delay_time = ? WHERE macro_id = ?",
-               data.name, data.play_type, data.play_times, data.delay_type, data.delay_time,
-               data.macro_id);
+               data.name, data.play_type, data.play_times, data.delay_type, data.delay_time, data.macro_id)
+        && MarkPlayers(data.macro_id, data.macro_id) && transaction.Commit();
 }
 
 bool SettingsStore::DeleteMacro(int macro_id)
 {
     std::lock_guard guard(lock_);
     SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
+    // The macros after it move up a place in the mouse's memory.
     return transaction.IsActive() && Run(db_, "DELETE FROM t_macro_data WHERE macro_id = ?", macro_id)
         && Run(db_, "DELETE FROM t_macrorecord WHERE macro_id = ?", macro_id)
-        && transaction.Commit();
+        && MarkPlayers(macro_id, INT_MAX) && transaction.Commit();
 }
 
 bool SettingsStore::GetMacro(int macro_id, MacroData& data)
@@ -1081,7 +1254,9 @@ int SettingsStore::InsertMacroRecord(const MacroRecord& record)
 int SettingsStore::AddMacroRecord(const MacroRecord& record)
 {
     std::lock_guard guard(lock_);
-    return InsertMacroRecord(record);
+    SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
+    const int key = transaction.IsActive() ? InsertMacroRecord(record) : 0;
+    return key != 0 && MarkPlayers(record.macro_id, record.macro_id) && transaction.Commit() ? key : 0;
 }
 
 int SettingsStore::AddMacroRecords(const std::vector<MacroRecord>& records)
@@ -1093,8 +1268,15 @@ int SettingsStore::AddMacroRecords(const std::vector<MacroRecord>& records)
     if (!transaction.IsActive())
         return 0;
     int stored = 0;
-    for (const MacroRecord& record : records)
-        stored += InsertMacroRecord(record) != 0 ? 1 : 0;
+    int marked = 0;
+    for (const MacroRecord& record : records) {
+        if (InsertMacroRecord(record) == 0)
+            continue;
+        ++stored;
+        if (record.macro_id != marked && !MarkPlayers(record.macro_id, record.macro_id))
+            return 0;
+        marked = record.macro_id;
+    }
     return transaction.Commit() ? stored : 0;
 }
 
@@ -1124,7 +1306,9 @@ int SettingsStore::ListMacroRecords(int macro_id, std::vector<MacroRecord>& list
 bool SettingsStore::DeleteMacroRecords(int macro_id)
 {
     std::lock_guard guard(lock_);
-    return Run(db_, "DELETE FROM t_macrorecord WHERE macro_id = ?", macro_id);
+    SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
+    return transaction.IsActive() && Run(db_, "DELETE FROM t_macrorecord WHERE macro_id = ?", macro_id)
+        && MarkPlayers(macro_id, macro_id) && transaction.Commit();
 }
 
 bool SettingsStore::ReplaceMacroRecords(int macro_id, const std::vector<MacroRecord>& records)
@@ -1142,5 +1326,83 @@ bool SettingsStore::ReplaceMacroRecords(int macro_id, const std::vector<MacroRec
             == 0)
             return false;
     }
-    return transaction.Commit();
+    return MarkPlayers(macro_id, macro_id) && transaction.Commit();
+}
+
+bool SettingsStore::Marking() const
+{
+    assert(lock_.HeldHere());
+    return from_mouse_ == 0;
+}
+
+bool SettingsStore::Mark(int profile, int parts)
+{
+    return !Marking() || Run(db_, kMarkProfile, profile, parts);
+}
+
+bool SettingsStore::MarkPlayers(int first_macro, int last_macro)
+{
+    return !Marking() || Run(db_, kMarkPlayers, static_cast<int>(kUnappliedMacros), first_macro, last_macro);
+}
+
+int SettingsStore::UnappliedParts(int profile)
+{
+    std::lock_guard guard(lock_);
+    if (!opened_)
+        return -1;
+    if (!has_marks_)
+        return 0;
+    SQLiteStatement row;
+    if (PrepareAndBind(db_, row, "SELECT parts FROM t_unapplied WHERE profile = ?", profile) != kSQLiteOk)
+        return -1;
+    return FirstNumber(row);
+}
+
+bool SettingsStore::HasUnappliedChanges(int profile)
+{
+    return UnappliedParts(profile) != 0;
+}
+
+int SettingsStore::ListUnapplied(std::vector<UnappliedMark>& marks)
+{
+    std::lock_guard guard(lock_);
+    marks.clear();
+    if (opened_ && !has_marks_)
+        return 0;
+    SQLiteStatement row;
+    const bool read = opened_
+        && db_.Prepare(row, "SELECT profile, parts, edit FROM t_unapplied WHERE parts != 0 ORDER BY profile")
+            == kSQLiteOk
+        && ReadRows(row, [&] { marks.push_back({row.ColumnInt(0), row.ColumnInt(1), row.ColumnInt(2)}); });
+    return ListResult(read, marks);
+}
+
+int SettingsStore::UnappliedProfiles(std::vector<int>& profiles)
+{
+    profiles.clear();
+    std::vector<UnappliedMark> marks;
+    if (ListUnapplied(marks) < 0)
+        return -1;
+    for (const UnappliedMark& mark : marks)
+        profiles.push_back(mark.profile);
+    return static_cast<int>(profiles.size());
+}
+
+bool SettingsStore::MarkApplied(int profile)
+{
+    std::lock_guard guard(lock_);
+    return opened_ && (!has_marks_ || Run(db_, "DELETE FROM t_unapplied WHERE profile = ?", profile));
+}
+
+bool SettingsStore::MarkSent(const std::vector<UnappliedMark>& seen, int profile, int parts)
+{
+    std::lock_guard guard(lock_);
+    const auto mark = std::find_if(seen.begin(), seen.end(), [profile](const UnappliedMark& m) { return m.profile == profile; });
+    if (mark == seen.end() || (mark->parts & parts) == 0)
+        return true;
+    SQLiteAutoTransaction transaction(&db_, SQLiteAutoTransaction::Mode::Immediate);
+    return transaction.IsActive()
+        && Run(db_, "UPDATE t_unapplied SET parts = parts & ~? WHERE profile = ? AND edit = ?", parts, profile,
+               mark->edit)
+        && Run(db_, "DELETE FROM t_unapplied WHERE parts = 0") && transaction.Commit();
 }

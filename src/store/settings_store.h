@@ -28,6 +28,32 @@ enum class DatabaseProblem {
     Busy,           // another program holds the file locked
     Unreadable,     // it cannot be opened for another reason
     ReadOnly,       // it is open, but changes cannot be written to it
+    NotOurs,        // the file is not this program's database (or is damaged)
+};
+
+// How OpenForDevice treats a file that is missing or not this database.
+enum class OpenMode {
+    Create,    // a missing file is made; one that is not this database is
+               // moved aside and a fresh one made
+    Existing,  // nothing is made: a file that is not this database is moved
+               // aside and the open fails as NotOurs
+    LookOnly,  // for reading only: nothing is made, changed or moved; a file
+               // that is not this database fails as NotOurs
+};
+
+// The parts of a profile whose stored values the mouse has not received.
+enum UnappliedPart : int {
+    kUnappliedButtons = 1,   // its button assignments
+    kUnappliedSettings = 2,  // its configuration and lighting
+    kUnappliedMacros = 4,    // a macro one of its buttons plays
+};
+
+// One profile's mark: its parts, and the edit that set it last (a number
+// that grows with every mark), so that a send clears only what it sent.
+struct UnappliedMark {
+    int profile = 0;
+    int parts = 0;
+    int edit = 0;
 };
 
 class SettingsStore {
@@ -53,13 +79,18 @@ public:
     // which decides. A read transaction sees one moment of the file.
     class Transaction {
     public:
-        enum class Kind { Read, Write };
+        // FromMouse: a write transaction storing what the mouse holds; its
+        // writes mark nothing as unapplied.
+        enum class Kind { Read, Write, FromMouse };
         explicit Transaction(SettingsStore& store, Kind kind = Kind::Write);
+        ~Transaction();
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
 
         // False when it could not begin (no database, or busy).
         bool IsOpen() const { return bracket_.IsActive(); }
+        // It could not begin because another program holds the file locked.
+        bool IsBusy() const { return bracket_.IsBusy(); }
         // True when everything since the start reached the file (or, when
         // joined, when the outer transaction is still open).
         [[nodiscard]] bool Commit();
@@ -67,6 +98,8 @@ public:
     private:
         std::lock_guard<Mutex> lock_;
         SQLiteAutoTransaction bracket_;
+        SettingsStore& store_;
+        bool from_mouse_ = false;
     };
 
     // The database folder and file.
@@ -80,17 +113,20 @@ public:
     [[nodiscard]] bool EnsureFolder(const std::filesystem::path& path);
     // Opens (or creates) the device's database in write-ahead-log mode and
     // makes sure its schema is complete. Already open on the same file: true
-    // at once. A file that cannot be this database is renamed aside with its
-    // log (see TakeMovedAsideFile) and a fresh one created. A protected file
-    // is opened for reading only. The result is IsOpened(); Problem() says
-    // why it failed.
-    [[nodiscard]] bool OpenForDevice(const std::filesystem::path& folder, std::string_view device_name);
+    // at once. An existing file is used only when it holds this database's
+    // tables: one that does not (an empty file, another program's database,
+    // a damaged one) is renamed aside with its log (see TakeMovedAsideFile)
+    // and a fresh one created; `mode` may forbid both. A protected file is
+    // opened for reading only. The result is IsOpened(); Problem() says why
+    // it failed.
+    [[nodiscard]] bool OpenForDevice(const std::filesystem::path& folder, std::string_view device_name,
+                                     OpenMode mode = OpenMode::Create);
     // OpenForDevice, then ClearAll; the emptied rows leave the log too.
     [[nodiscard]] bool ReopenAndClear(const std::filesystem::path& folder, std::string_view device_name);
     // Restoring factory settings: the database emptied and the five default
     // profiles recreated with profile 1 active, all in one transaction, so
-    // the database is never left without profiles. The emptied rows leave the
-    // log too.
+    // the database is never left without profiles; every profile is marked
+    // unapplied until the mouse has them. The emptied rows leave the log too.
     [[nodiscard]] bool RestoreFactoryDefaults(const std::filesystem::path& folder,
                                               std::string_view device_name);
     // Creates the file at DatabasePath() with its schema; true at once when a
@@ -107,6 +143,9 @@ public:
     // How long each statement waits for another program's lock before it
     // fails as busy; from the next open on.
     void SetBusyTimeout(int ms);
+    // True while another program holds the write lock of the open file;
+    // asks without waiting.
+    bool IsLockedByAnotherProgram();
     // The file the last open renamed aside because it could not be used,
     // once: the window tells the user where their old data went.
     std::optional<std::filesystem::path> TakeMovedAsideFile();
@@ -184,6 +223,29 @@ public:
     // Replaces a macro's steps in one transaction, numbering record_index 0, 1, ...
     [[nodiscard]] bool ReplaceMacroRecords(int macro_id, const std::vector<MacroRecord>& records);
 
+    // Changes the mouse has not received, kept in the database so that every
+    // program sees them. Every write that changes what a profile sends marks
+    // it: its buttons, settings or lighting, a macro one of its buttons
+    // plays (and, for a deleted macro, every later one, as their positions
+    // move). Writes inside a FromMouse transaction mark nothing, nor does
+    // the making of the default profiles of a new database.
+
+    // The profile's unapplied parts (UnappliedPart bits); 0 when none, -1
+    // when they could not be read.
+    int UnappliedParts(int profile);
+    // True also when the marks could not be read: nothing may then
+    // overwrite the profile.
+    bool HasUnappliedChanges(int profile);
+    // The marked profiles by key; -1 with an empty list when unreadable.
+    int UnappliedProfiles(std::vector<int>& profiles);
+    int ListUnapplied(std::vector<UnappliedMark>& marks);
+    // The user chose the mouse's values, or the mouse got all of them: the
+    // profile's mark goes.
+    [[nodiscard]] bool MarkApplied(int profile);
+    // After a send: takes `parts` off the profile's mark, when it is still
+    // the one `seen` (read before the send) holds; a later edit keeps it.
+    [[nodiscard]] bool MarkSent(const std::vector<UnappliedMark>& seen, int profile, int parts);
+
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
@@ -197,12 +259,18 @@ private:
     // Unusable files are left as they are (protected, locked, unreadable);
     // broken ones are not this database and are moved aside.
     enum class FileState { Usable, Unusable, Broken };
-    bool OpenPath();
-    FileState OpenExisting();
+    bool OpenPath(OpenMode mode);
+    FileState OpenExisting(OpenMode mode);
     bool OpenConnection(int flags);
     void UseWriteAheadLog();
     bool OpenForReadingOnly();
-    int CheckSchema();
+    int CheckSchema(bool existing);
+    bool MakeSchemaFile();
+    int CheckColumns();
+    bool Mark(int profile, int parts);
+    bool MarkPlayers(int first_macro, int last_macro);
+    bool Marking() const;
+    bool FindKeyRow(int profile, int fn_layer, int key_code, KeyMacroData& data);
     bool MoveAside();
     void EmptyLog();
     bool InsertDefaultConfig(int profile);
@@ -218,6 +286,8 @@ private:
     int busy_timeout_ms_ = kSQLiteBusyTimeoutMs;
     bool opened_ = false;
     bool read_only_ = false;
+    bool has_marks_ = false;  // the file has the table of unapplied marks
+    int from_mouse_ = 0;      // FromMouse transactions open on this connection
     DatabaseProblem problem_ = DatabaseProblem::None;
     std::optional<std::filesystem::path> moved_aside_;
 };

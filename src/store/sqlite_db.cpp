@@ -160,8 +160,10 @@ SQLiteAutoTransaction::SQLiteAutoTransaction(SQLiteDB* db, Mode mode) : db_(db)
         active_ = nested_;
         return;
     }
-    owner_ = db_->Execute(mode == Mode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN") == SQLITE_OK;
+    const int rc = db_->Execute(mode == Mode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+    owner_ = rc == SQLITE_OK;
     active_ = owner_;
+    busy_ = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
 }
 
 SQLiteAutoTransaction::~SQLiteAutoTransaction()

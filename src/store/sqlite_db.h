@@ -109,6 +109,8 @@ public:
 
     // Begun or joined, and not yet committed.
     bool IsActive() const { return active_; }
+    // It could not begin because another connection holds the file.
+    bool IsBusy() const { return busy_; }
     // Ends it with END; when END fails, rolls back. A joined transaction
     // commits nothing and answers whether the outer one is still open.
     [[nodiscard]] bool Commit();
@@ -120,4 +122,5 @@ private:
     bool owner_ = false;
     bool nested_ = false;
     bool active_ = false;
+    bool busy_ = false;
 };

@@ -144,20 +144,8 @@ TaskResult DeviceWorker::RunTask(int code)
         return TaskResult::Succeeded;
     case kTaskApply:
         return ApplyTask();
-    case kTaskReadDevice: {
-        if (!store_.IsOpened())
-            return TaskResult::DatabaseUnusable;
-        const TaskResult result = WithMouse([this] {
-            CommandContext context = Context();
-            DeviceReading reading;
-            if (!ReadAll(context, reading))
-                return FailureOf(TaskResult::Failed);
-            ShowReadBattery(reading);
-            return TaskResult::Succeeded;
-        });
-        observer_.ReloadPages(profile_);
-        return result;
-    }
+    case kTaskReadDevice:
+        return ReadTask(Unapplied::Discard);
     case kTaskLighting:
         return WithMouse([this] {
             CommandContext context = Context();
@@ -184,6 +172,38 @@ void DeviceWorker::LoadActiveProfile()
         profile_ = active;
 }
 
+TaskResult DeviceWorker::ReadTask(Unapplied unapplied)
+{
+    if (!store_.IsOpened())
+        return TaskResult::DatabaseUnusable;
+    const TaskResult result = WithMouse([this, unapplied] {
+        CommandContext context = Context();
+        DeviceReading reading;
+        if (!ReadAll(context, reading, unapplied))
+            return context.store_busy ? TaskResult::DatabaseBusy : FailureOf(TaskResult::Failed);
+        ShowReadBattery(reading);
+        ShowKept(reading);
+        return TaskResult::Succeeded;
+    });
+    observer_.ReloadPages(profile_);
+    return result;
+}
+
+TaskResult DeviceWorker::ReadFailure(const CommandContext& context)
+{
+    if (!context.store_busy)
+        return FailureOf(TaskResult::Failed);
+    read_locked_out_ = true;
+    last_locked_check_ = GetClock().NowMs();
+    return TaskResult::DatabaseBusy;
+}
+
+void DeviceWorker::ShowKept(const DeviceReading& reading)
+{
+    if (!reading.kept.empty())
+        observer_.UnappliedKept(reading.kept);
+}
+
 TaskResult DeviceWorker::ReadDevice(bool with_firmware)
 {
     // What the mouse holds has nowhere to go.
@@ -194,9 +214,11 @@ TaskResult DeviceWorker::ReadDevice(bool with_firmware)
         CommandContext context = Context();
         DeviceReading reading;
         if (!ReadAll(context, reading))
-            return FailureOf(TaskResult::Failed);
+            return ReadFailure(context);
+        read_locked_out_ = false;
         ShowReadBattery(reading);
         observer_.ReloadPages(profile_);
+        ShowKept(reading);
 
         std::string device;
         std::string receiver = "0.0.0";
@@ -346,11 +368,26 @@ void DeviceWorker::RetryBattery()
     }));
 }
 
+void DeviceWorker::RetryLockedRead()
+{
+    // Asked without waiting, so that a lock held for long never holds up
+    // the user's tasks.
+    const uint32_t now = GetClock().NowMs();
+    if (!read_locked_out_ || initial_read_done_ || now - last_locked_check_ < kLockedReadRetryMs)
+        return;
+    last_locked_check_ = now;
+    if (store_.IsLockedByAnotherProgram())
+        return;
+    read_locked_out_ = false;
+    QueueTask(kTaskInitialRead);
+}
+
 bool DeviceWorker::Idle()
 {
     if (connected_ && !LinkLost()) {
         WatchLink();
         RetryBattery();
+        RetryLockedRead();
     }
     // A task the checks queued themselves runs with the next step.
     queue_.ClearWake();
@@ -420,6 +457,8 @@ int DeviceWorker::MsUntilDue(const DeviceTableSnapshot& snapshot) const
         due_in(last_receiver_check_, kReceiverCheckMs);
     if (battery_unknown_ && snapshot.link_state != LinkState::Bluetooth)
         due_in(last_battery_retry_, battery_retried_ ? kBatteryRetryMs : 0);
+    if (read_locked_out_ && !initial_read_done_)
+        due_in(last_locked_check_, kLockedReadRetryMs);
     return static_cast<int>(wait);
 }
 

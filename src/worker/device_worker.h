@@ -29,6 +29,7 @@ class SettingsStore;
 class TextOutput;
 struct CommandContext;
 struct DeviceReading;
+enum class Unapplied;
 
 constexpr uint32_t kWorkerIntervalMs = 30;
 constexpr uint32_t kArrivalSettleMs = 1000;
@@ -45,6 +46,9 @@ constexpr uint32_t kLinkRetryMs = 2000;
 // The longest idle sleep when nothing is due: a wait on a clock that only
 // moves by its sleeps (tests) must end somewhere.
 constexpr uint32_t kLongestIdleWaitMs = 60000;
+// How often a start-up read that found the database locked looks whether
+// the lock is gone.
+constexpr uint32_t kLockedReadRetryMs = 1000;
 
 class DeviceWorker : public CThreadBasic {
 public:
@@ -84,6 +88,11 @@ private:
     void RunQueued(const QueuedTask& task);
     TaskResult RunTask(int code);
     TaskResult ReadDevice(bool with_firmware);
+    TaskResult ReadTask(Unapplied unapplied);
+    // The result of a read that failed; a locked database is waited out.
+    TaskResult ReadFailure(const CommandContext& context);
+    void ShowKept(const DeviceReading& reading);
+    void RetryLockedRead();
     TaskResult InitialRead();
     TaskResult Arrival();
     TaskResult Removal();
@@ -152,4 +161,6 @@ private:
     std::string lost_path_;  // the interface that failed, until it opens again
     uint32_t last_link_retry_ = 0;
     bool offline_shown_ = false;
+    bool read_locked_out_ = false;  // the start-up read found the database locked
+    uint32_t last_locked_check_ = 0;
 };

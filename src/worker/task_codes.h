@@ -8,6 +8,9 @@ enum TaskCode : int {
     kTaskRemoval = 3,
     kTaskProfileChanged = 5,
     kTaskApply = 6,
+    // The Read the user asked for (after the window's question, when the
+    // store holds changes the mouse has not received): the mouse's values
+    // replace them.
     kTaskReadDevice = 7,
     kTaskLighting = 9,
     kTaskDpiStage = 10,

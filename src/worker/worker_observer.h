@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "store/records.h"
 
@@ -25,7 +26,19 @@ struct DeviceLook {
 // mouse sent; the window names the file and why.
 // PartlyApplied: the mouse took the new macros, then a command failed: its
 // buttons may play the wrong macro until everything is sent again.
-enum class TaskResult { Succeeded, Failed, Dropped, MacrosTooLarge, MouseBusy, DatabaseUnusable, PartlyApplied };
+// DatabaseBusy: another program holds the database locked, so what the
+// mouse sent was not stored; the start-up read is tried again while idle
+// once the lock is gone, a Read when the user asks again.
+enum class TaskResult {
+    Succeeded,
+    Failed,
+    Dropped,
+    MacrosTooLarge,
+    MouseBusy,
+    DatabaseUnusable,
+    PartlyApplied,
+    DatabaseBusy,
+};
 
 class WorkerObserver {
 public:
@@ -47,6 +60,10 @@ public:
     // Factory restore: hide the macro page's editing and recording panels and
     // put the desktop pointer settings back to their defaults.
     virtual void FactoryRestoreDone() = 0;
+    // A read left these profiles' stored changes as they were, as the mouse
+    // has not received them: the window asks whether to send them or to
+    // take the mouse's values (a kTaskReadDevice).
+    virtual void UnappliedKept(const std::vector<int>& profiles) { static_cast<void>(profiles); }
     // Completion of a task, once for every task taken from the queue: closes
     // the wait dialog tied to it (if any) and, for apply and profile reset,
     // shows the result.

@@ -94,10 +94,14 @@ FileOutcome ExportProfileFile(SettingsStore& store, int profile, const fs::path&
             return StoreFailed("there is no profile " + std::to_string(profile));
         file.name = ProfileDisplayName(store, profile);
         file.has_keys = true;
-        store.ListKeyAssignments(profile, file.keys);
         file.has_lights = true;
         file.light_mode = store.GetActiveLightMode(profile);
-        store.ListLights(profile, file.lights);
+        // A list that could not be read must not be written as an empty
+        // one: an empty keyitems takes every assignment away on import.
+        if (store.ListKeyAssignments(profile, file.keys) < 0)
+            return StoreFailed("the profile's buttons could not be read; no file was written");
+        if (store.ListLights(profile, file.lights) < 0)
+            return StoreFailed("the profile's lighting could not be read; no file was written");
         if (!store.ReadConfig(profile, file.config))
             return StoreFailed("the profile's settings could not be read");
     }
@@ -147,7 +151,8 @@ FileOutcome ExportMacroFile(SettingsStore& store, int macro_id, const fs::path& 
             return StoreFailed("the database could not be read");
         if (macro_id <= 0 || !store.GetMacro(macro_id, file.header))
             return {FileStatus::NoSuchMacro, {}, "there is no macro " + std::to_string(macro_id)};
-        store.ListMacroRecords(macro_id, file.steps);
+        if (store.ListMacroRecords(macro_id, file.steps) < 0)
+            return StoreFailed("the macro's events could not be read; no file was written");
     }
     XmlDocument doc;
     BuildMacroDocument(file, doc);

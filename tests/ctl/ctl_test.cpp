@@ -13,7 +13,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
+
+#include <chrono>
 
 #include <csignal>
 #include <fstream>
@@ -53,6 +56,20 @@ protected:
     ProgramRun Ctl(const std::vector<std::string>& args, std::map<std::string, std::string> env = {}) const
     {
         return RunProgram((ExecutableFolder() / "qxv9ctl").string(), args, Env(std::move(env)), kPatienceMs);
+    }
+
+    // Makes the mouse's profiles 1 and 3 hold light mode 5, sent from a
+    // database of their own.
+    void LightModeFiveOnTheMouse() const
+    {
+        const fs::path source = MakeDb("source", [](SettingsStore& store) {
+            for (int profile : {1, 3})
+                ASSERT_TRUE(store.UpdateConfig(profile, [](ConfigValues& v) { v.light_mode = 5; }));
+        });
+        for (const char* profile : {"1", "3"}) {
+            const ProgramRun run = Ctl({"apply", "--profile", profile, "--db", source.string()});
+            ASSERT_EQ(run.code, 0) << run.output;
+        }
     }
 
     bool StartMouse(ChildProcess& mouse, std::vector<std::string> more = {}) const
@@ -357,6 +374,173 @@ TEST_F(CtlTest, TwoAppliesAtOnceDoNotInterleave)
             << "the mouse took " << taken.size() << " reports, not the two sequences one after the other";
     }
     mouse.Signal(SIGTERM);
+}
+
+// The value of `key` for `profile` in the file.
+std::string Stored(const fs::path& db, int profile, const std::string& key)
+{
+    return QueryValue(db, "SELECT value FROM t_configdata WHERE profile = " + std::to_string(profile) + " AND key = '"
+                              + key + "'");
+}
+
+// Changes made with qxv9ctl that the mouse has not received are never
+// overwritten by a read: the read says which profile and how to choose.
+TEST_F(CtlTest, ReadKeepsWhatTheMouseHasNotReceived)
+{
+    ChildProcess mouse;
+    ASSERT_TRUE(StartMouse(mouse));
+    LightModeFiveOnTheMouse();
+    const fs::path db = MakeDb("mine");
+    ASSERT_EQ(Ctl({"set", "light_mode", "3", "--db", db.string()}).code, 0);
+    EXPECT_EQ(QueryValue(db, "SELECT profile FROM t_unapplied"), "1");
+
+    const ProgramRun kept = Ctl({"read", "--db", db.string()});
+    EXPECT_EQ(kept.code, 1);
+    EXPECT_THAT(kept.output, HasSubstr("profile 1 holds changes the mouse has not received"));
+    EXPECT_THAT(kept.output, HasSubstr("qxv9ctl apply --profile 1"));
+    EXPECT_THAT(kept.output, HasSubstr("qxv9ctl read --discard"));
+    EXPECT_EQ(Stored(db, 1, "light_mode"), "3");
+
+    const ProgramRun discarded = Ctl({"read", "--discard", "--db", db.string()});
+    EXPECT_EQ(discarded.code, 0) << discarded.output;
+    EXPECT_EQ(Stored(db, 1, "light_mode"), "5");
+    EXPECT_EQ(Count(db, "t_unapplied"), 0);
+
+    // Every way of changing the store marks it; an apply sends it and clears the mark.
+    const fs::path file = folder_.path() / "profile.xml";
+    ASSERT_EQ(Ctl({"export-profile", file.string(), "--db", Db("source").string()}).code, 0);
+    const std::vector<std::vector<std::string>> kEdits = {
+        {"set", "dpi_index", "4"},
+        {"assign", "3", "right-click"},
+        {"import-profile", file.string()},
+    };
+    for (const auto& edit : kEdits) {
+        SCOPED_TRACE(edit[0]);
+        std::vector<std::string> args = edit;
+        args.insert(args.end(), {"--profile", "2", "--db", db.string()});
+        const ProgramRun run = Ctl(args);
+        ASSERT_EQ(run.code, 0) << run.output;
+        EXPECT_EQ(QueryValue(db, "SELECT group_concat(profile) FROM t_unapplied"), "2");
+        const ProgramRun read = Ctl({"read", "--profile", "2", "--db", db.string()});
+        EXPECT_EQ(read.code, 1);
+        EXPECT_THAT(read.output, HasSubstr("profile 2 holds changes the mouse has not received"));
+        ASSERT_EQ(Ctl({"apply", "--profile", "2", "--db", db.string()}).code, 0);
+        EXPECT_EQ(Count(db, "t_unapplied"), 0);
+    }
+    const ProgramRun read = Ctl({"read", "--db", db.string()});
+    EXPECT_EQ(read.code, 0) << read.output;
+    mouse.Signal(SIGTERM);
+}
+
+// A read of five profiles that fails at the third stores none of them.
+TEST_F(CtlTest, ReadAllStoresEveryProfileOrNone)
+{
+    ChildProcess mouse;
+    ASSERT_TRUE(StartMouse(mouse));
+    LightModeFiveOnTheMouse();
+    const fs::path db = MakeDb("target");
+    Exec(db, "CREATE TRIGGER refuse_3 BEFORE UPDATE ON t_configdata WHEN NEW.profile = 3 "
+             "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    const std::string before = Dump(db);
+    const ProgramRun run = Ctl({"read", "--all", "--db", db.string()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_THAT(run.output, HasSubstr("reading profile 3 failed"));
+    EXPECT_THAT(run.output, HasSubstr("the database was left as it was"));
+    EXPECT_EQ(Dump(db), before);
+    EXPECT_EQ(Stored(db, 1, "light_mode"), "1");
+
+    Exec(db, "DROP TRIGGER refuse_3");
+    const ProgramRun again = Ctl({"read", "--all", "--db", db.string()});
+    EXPECT_EQ(again.code, 0) << again.output;
+    EXPECT_EQ(Stored(db, 1, "light_mode"), "5");
+    EXPECT_EQ(Stored(db, 3, "light_mode"), "5");
+    mouse.Signal(SIGTERM);
+}
+
+// An empty file, or another program's database, at the database's path: only
+// read makes the program's database in its place; commands that change the
+// store move the file aside and stop; commands that only look leave it be.
+TEST_F(CtlTest, AFileThatIsNotTheDatabaseIsNeverFilled)
+{
+    ChildProcess mouse;
+    ASSERT_TRUE(StartMouse(mouse));
+    const fs::path file = folder_.path() / "p.xml";
+    ASSERT_EQ(Ctl({"export-profile", file.string(), "--db", MakeDb("good").string()}).code, 0);
+    struct Foreign {
+        const char* name;
+        const char* sql;
+    };
+    const Foreign kFiles[] = {
+        {"zero bytes", nullptr},
+        {"another program's database", "CREATE TABLE notes(id INTEGER PRIMARY KEY, text TEXT)"},
+    };
+    const std::vector<std::vector<std::string>> kLooks = {
+        {"buttons"}, {"macros"}, {"macro", "show", "1"}, {"export-profile", (folder_.path() / "out.xml").string()},
+        {"export-macro", "1", (folder_.path() / "m.xml").string()}, {"dump-macro-image"},
+    };
+    const std::vector<std::vector<std::string>> kChanges = {
+        {"apply"}, {"set", "dpi_index", "2"}, {"assign", "2", "right-click"}, {"import-profile", file.string()},
+    };
+    for (const Foreign& foreign : kFiles) {
+        SCOPED_TRACE(foreign.name);
+        const fs::path db = Db("foreign");
+        auto make = [&] {
+            fs::remove_all(db.parent_path());
+            fs::create_directories(db.parent_path());
+            if (foreign.sql)
+                Exec(db, foreign.sql);
+            else
+                WriteBytes(db, "");
+            return ReadBytes(db);
+        };
+        const std::string bytes = make();
+        for (auto args : kLooks) {
+            SCOPED_TRACE(args[0]);
+            args.insert(args.end(), {"--db", db.string()});
+            const ProgramRun run = Ctl(args);
+            EXPECT_EQ(run.code, 1) << run.output;
+            EXPECT_THAT(run.output, HasSubstr(db.string() + " is damaged or not this program's settings database; "
+                                                            "it was left as it is"));
+            EXPECT_TRUE(SameBytes(ReadBytes(db), bytes));
+            EXPECT_EQ(std::distance(fs::directory_iterator(db.parent_path()), fs::directory_iterator()), 1);
+        }
+        EXPECT_FALSE(fs::exists(folder_.path() / "out.xml"));
+        for (auto args : kChanges) {
+            SCOPED_TRACE(args[0]);
+            make();
+            args.insert(args.end(), {"--db", db.string()});
+            const ProgramRun run = Ctl(args);
+            EXPECT_EQ(run.code, 1) << run.output;
+            EXPECT_THAT(run.output, HasSubstr("it was moved to " + db.string() + ".broken-"));
+            EXPECT_THAT(run.output, HasSubstr("no settings database " + db.string()));
+            EXPECT_FALSE(fs::exists(db));
+        }
+        make();
+        const ProgramRun read = Ctl({"read", "--db", db.string()});
+        EXPECT_EQ(read.code, 0) << read.output;
+        EXPECT_THAT(read.output, HasSubstr("it was moved to " + db.string() + ".broken-"));
+        EXPECT_EQ(Count(db, "t_profile_data"), 5);
+    }
+    EXPECT_THAT(Ctl({"virtual", "show"}).output, HasSubstr(", 0 macro downloads"));
+    mouse.Signal(SIGTERM);
+}
+
+// While another program is in the middle of a write, an export reads at
+// once: it never waits for the lock (which would take the busy timeout).
+TEST_F(CtlTest, AnExportGoesThroughWhileAnotherProgramWrites)
+{
+    const fs::path db = MakeDb("busy");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramRun run = Ctl({"export-profile", (folder_.path() / "p.xml").string(), "--db", db.string()});
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_LT(took, std::chrono::milliseconds(kSQLiteBusyTimeoutMs / 2));
+    EXPECT_TRUE(fs::exists(folder_.path() / "p.xml"));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
 }
 
 }  // namespace

@@ -360,6 +360,7 @@ TEST_F(CommandTest, AReadTheStoreCannotKeepStoresNothing)
     const auto stored = DecodeFunctionCode(2, in_store, 2, none);
     ASSERT_TRUE(stored);
     ASSERT_GT(t.store.SaveKeyAssignment(*stored), 0);
+    ASSERT_TRUE(t.store.MarkApplied(2));  // as if the mouse had it once
     device.mouse->WithMemory([&](VirtualMouseMemory& m) {
         SetSlot(m, 0, on_mouse);
         SetSlot(m, 1, on_mouse);

@@ -52,6 +52,8 @@ const char* const kExpectedSchema[] = {
     "CREATE INDEX lightindex ON t_light_data(light_id)",
     "CREATE TABLE t_key_light_data(keylight_id INTEGER PRIMARY KEY AUTOINCREMENT, \t\t\t\t\t\t\t\t   profile INTEGER, light_id INTEGER, key_code INTEGER, key_rgb INTEGER)",
     "CREATE INDEX keylightindex ON t_key_light_data(keylight_id)",
+    // The program's own table beside the format: the unapplied marks.
+    "CREATE TABLE t_unapplied(profile INTEGER PRIMARY KEY, parts INTEGER, edit INTEGER)",
 };
 
 const char* const kTables[] = {"t_configdata",   "t_profile_data", "t_key_macro_data",
@@ -154,7 +156,7 @@ TEST(OpenForDevice, NewFileGetsTheExactSchema)
     const fs::path file = temp.path() / "db" / "QXV9_data_qvd.db";
     EXPECT_EQ(store.DatabasePath(), file);
     ExpectCompleteSchema(file);
-    EXPECT_EQ(QueryValue(file, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "9");
+    EXPECT_EQ(QueryValue(file, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "10");
     EXPECT_EQ(QueryValue(file, "SELECT count(*) FROM sqlite_master WHERE type = 'index'"), "7");
     for (const char* table : kTables)
         EXPECT_EQ(Count(file, table), 0) << table;
@@ -225,18 +227,6 @@ TEST(OpenForDevice, FailsWhenAFolderStandsWhereTheFileShouldBe)
     EXPECT_FALSE(store.IsOpened());
     EXPECT_FALSE(store.TakeMovedAsideFile());
     EXPECT_TRUE(fs::is_directory(file / "inside"));
-}
-
-TEST(OpenForDevice, EmptyFileBecomesAFreshDatabaseInPlace)
-{
-    TempFolder temp;
-    const fs::path file = SettingsStore::DatabaseFile(temp.path(), "QXV9");
-    WriteBytes(file, "");
-    SettingsStore store;
-    ASSERT_TRUE(store.OpenForDevice(temp.path(), "QXV9"));
-    EXPECT_FALSE(store.TakeMovedAsideFile());
-    EXPECT_TRUE(OtherFiles(file).empty());
-    ExpectCompleteSchema(file);
 }
 
 TEST(OpenForDevice, MissingTablesAreAddedAndRowsKept)

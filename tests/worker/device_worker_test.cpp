@@ -791,7 +791,7 @@ const FaultRow kFaultRows[] = {
      ExpectStoreUnchanged},
     {"a factory restore whose first report fails", kTaskFactoryDefaults, kCmdWriteMacroData, TaskResult::Failed,
      nullptr, [](WorkerRig& rig, const qxtest::Rows&) { EXPECT_EQ(rig.observer.FactoryDone(), 1u); }},
-    {"a factory restore whose slots fail: the next connection reads the mouse", kTaskFactoryDefaults,
+    {"a factory restore whose slots fail: the next connection keeps the defaults the mouse lacks", kTaskFactoryDefaults,
      kCmdWriteButtonSlots, TaskResult::PartlyApplied, nullptr,
      [](WorkerRig& rig, const qxtest::Rows&) {
          EXPECT_EQ(rig.observer.FactoryDone(), 1u);
@@ -801,7 +801,12 @@ const FaultRow kFaultRows[] = {
          EXPECT_EQ(rig.Run(kTaskRemoval).result, TaskResult::Dropped);
          rig.device.Plug();
          EXPECT_EQ(rig.Run(kTaskArrival).result, TaskResult::Succeeded);
-         EXPECT_EQ(StoredValue(rig.t.store, 1, ConfigKey::LightMode), 6) << "store and mouse agree again";
+         EXPECT_EQ(StoredValue(rig.t.store, 1, ConfigKey::LightMode), 1) << "the user's restore is not lost";
+         ASSERT_FALSE(rig.observer.Kept().empty());
+         EXPECT_EQ(rig.observer.Kept().back(), (std::vector<int>{1, 2, 3, 4, 5}));
+         // The user chooses the mouse's values: store and mouse agree again.
+         EXPECT_EQ(rig.Run(kTaskReadDevice).result, TaskResult::Succeeded);
+         EXPECT_EQ(StoredValue(rig.t.store, 1, ConfigKey::LightMode), 6);
      }},
     {"a factory restore whose configuration fails", kTaskFactoryDefaults, kCmdWriteConfig,
      TaskResult::PartlyApplied, nullptr,

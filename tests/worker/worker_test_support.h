@@ -49,6 +49,7 @@ public:
     void ShowLightMode(int mode) override { Add(lights_, mode); }
     void RestorePointerDefaults() override { Add(pointer_defaults_, 1); }
     void FactoryRestoreDone() override { Add(factory_done_, 1); }
+    void UnappliedKept(const std::vector<int>& profiles) override { Add(kept_, profiles); }
     void TaskFinished(int task_id, int code, TaskResult result) override
     {
         std::lock_guard lock(mutex_);
@@ -66,6 +67,7 @@ public:
     std::vector<int> Lights() const { return Get(lights_); }
     size_t PointerDefaults() const { return Get(pointer_defaults_).size(); }
     size_t FactoryDone() const { return Get(factory_done_).size(); }
+    std::vector<std::vector<int>> Kept() const { return Get(kept_); }
     std::vector<Finished> AllFinished() const { return Get(finished_); }
     Finished LastFinished() const
     {
@@ -100,6 +102,7 @@ private:
     std::vector<int> lights_;
     std::vector<int> pointer_defaults_;
     std::vector<int> factory_done_;
+    std::vector<std::vector<int>> kept_;
     std::vector<Finished> finished_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "macros/macro_model.h"
 #include "store/settings_store.h"
+#include "support/store_probe.h"
 #include "text/lan_text.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,17 @@ TEST_F(MacroFileTest, ExportOfATwoStepMacroIsItsLines)
     ASSERT_TRUE(ExportMacroFile(store, id, file).Ok());
     EXPECT_EQ(ReadBytes(file), kTwoSteps);
     EXPECT_EQ(files.Files(), std::vector<std::string>{file.filename().string()});
+}
+
+TEST_F(MacroFileTest, AnExportWhoseEventsCannotBeReadWritesNothing)
+{
+    const int id = AddMacro(store, kName);
+    SQLiteDB& db = SettingsStoreProbe::Database(store);
+    ASSERT_EQ(db.Execute("ALTER TABLE t_macrorecord RENAME TO away"), kSQLiteOk);
+    const FileOutcome outcome = ExportMacroFile(store, id, files / "m.xml");
+    EXPECT_EQ(outcome.status, FileStatus::StoreFailed);
+    EXPECT_EQ(outcome.why, "the macro's events could not be read; no file was written");
+    EXPECT_TRUE(files.Files().empty());
 }
 
 TEST_F(MacroFileTest, ImportAddsANewMacroEveryTimeNumberingANameTaken)

@@ -446,6 +446,31 @@ TEST_F(ProfileFileTest, AnExportThatCannotBeWrittenFailsAndLeavesNoFile)
     EXPECT_TRUE(fs::is_empty(files / "taken.xml"));
 }
 
+// A list that cannot be read is not an empty one: written as empty, the
+// file would take every assignment away from the profile it is imported to.
+TEST_F(ProfileFileTest, AnExportWhoseListsCannotBeReadWritesNothing)
+{
+    struct Case {
+        const char* table;
+        const char* says;
+    };
+    const Case kCases[] = {
+        {"t_key_macro_data", "the profile's buttons could not be read; no file was written"},
+        {"t_light_data", "the profile's lighting could not be read; no file was written"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.table);
+        SQLiteDB& db = SettingsStoreProbe::Database(store);
+        ASSERT_EQ(db.Execute(("ALTER TABLE " + std::string(c.table) + " RENAME TO away").c_str()), kSQLiteOk);
+        const FileOutcome outcome = ExportProfileFile(store, 1, files / "out.xml");
+        EXPECT_EQ(outcome.status, FileStatus::StoreFailed);
+        EXPECT_EQ(outcome.why, c.says);
+        EXPECT_FALSE(fs::exists(files / "out.xml"));
+        ASSERT_EQ(db.Execute(("ALTER TABLE away RENAME TO " + std::string(c.table)).c_str()), kSQLiteOk);
+    }
+    EXPECT_TRUE(ExportProfileFile(store, 1, files / "out.xml").Ok());
+}
+
 TEST_F(ProfileFileTest, AProfileThatIsNotStoredIsNeitherExportedNorImported)
 {
     const fs::path file = Write("edited.xml", kEdited);

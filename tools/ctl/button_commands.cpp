@@ -302,7 +302,7 @@ int RunButtons(CtlContext& context, const std::vector<std::string>& arguments)
         return kExitUsage;
     SettingsStore store;
     int profile = 0;
-    if (!OpenStore(context, options, store, profile))
+    if (!OpenStore(context, options, store, profile, StoreUse::Look))
         return kExitFailure;
     UseInterfaceLanguage();
     std::fprintf(context.out, "profile %d%s%s\n", profile, profile == store.GetActiveProfile() ? " (current)" : "",

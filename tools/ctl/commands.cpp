@@ -8,7 +8,9 @@ const std::vector<CtlCommand>& CtlCommands()
         {"monitor-devices", "[--exit-after N]", "show arrivals and removals until Ctrl+C (or N events)",
          RunMonitorDevices},
         {"udev-rules", "", "print udev rules for the ids in config.xml", RunUdevRules},
-        {"read", "[--all] [--profile N]", "read the mouse into the database and show the current profile (--all: five)",
+        {"read", "[--all] [--discard] [--profile N]",
+         "read the mouse into the database and show the current profile (--all: five; --discard: also over "
+         "changes not yet applied)",
          RunRead},
         {"apply", "[--profile N]", "send macros, buttons and the profile's settings to the mouse", RunApply},
         {"set", "KEY VALUE [--profile N]", "store one setting (qxv9ctl apply sends it)", RunSet},

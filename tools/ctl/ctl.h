@@ -51,6 +51,7 @@ struct StoreOptions {
     std::string db;
     int profile = 0;  // 0: the store's current profile
     bool all = false;
+    bool discard = false;
     int exit_after = 0;
     std::vector<std::string> rest;
 };
@@ -61,15 +62,17 @@ bool ParseOptions(CtlContext& context, const std::vector<std::string>& arguments
 // false with "usage: qxv9ctl `usage`".
 bool TakeArguments(CtlContext& context, const std::vector<std::string>& arguments, std::string_view allowed,
                    size_t count, const char* usage, StoreOptions& options);
-// Whether a command may make the database when there is none.
-enum class Missing { Refuse, Create };
+// What a command does with the database. Only `read`, which fills it from
+// the mouse, creates a missing one (or one in place of a file that is not
+// this program's database): any other command on a missing file (a typo in
+// --db) would work on the defaults, and apply would send them. A command
+// that only looks never creates, changes or moves anything.
+enum class StoreUse { Change, Look, FillFromMouse };
 // Opens the program's database, or the --db file (which must be named like
 // one: <folder>/db/<name>_data_qvd.db). `profile` gets --profile, or the
-// current one. Only `read`, which fills it from the mouse, creates a missing
-// one: any other command on a missing file (a typo in --db) would work on
-// the defaults, and apply would send them.
+// current one.
 bool OpenStore(CtlContext& context, const StoreOptions& options, SettingsStore& store, int& profile,
-               Missing missing = Missing::Refuse);
+               StoreUse use = StoreUse::Change);
 // Says that the macros of `store` could not be read (a database that another
 // program holds, or damaged past its opening); returns the failure exit code.
 int MacrosUnread(CtlContext& context, const SettingsStore& store);

@@ -48,7 +48,7 @@ int RunExportProfile(CtlContext& context, const std::vector<std::string>& argume
         return kExitUsage;
     SettingsStore store;
     int profile = 0;
-    if (!OpenStore(context, options, store, profile))
+    if (!OpenStore(context, options, store, profile, StoreUse::Look))
         return kExitFailure;
     const std::string& file = options.rest[0];
     const int code = Finish(context, ExportProfileFile(store, profile, file), "profile");
@@ -87,7 +87,7 @@ int RunExportMacro(CtlContext& context, const std::vector<std::string>& argument
         return kExitUsage;
     SettingsStore store;
     int profile = 0;
-    if (!OpenStore(context, options, store, profile))
+    if (!OpenStore(context, options, store, profile, StoreUse::Look))
         return kExitFailure;
     const int code = Finish(context, ExportMacroFile(store, macro_id, file), "macro");
     if (code == kExitOk)

@@ -52,7 +52,7 @@ int RunMacros(CtlContext& context, const std::vector<std::string>& arguments)
         return kExitUsage;
     SettingsStore store;
     int profile = 0;
-    if (!OpenStore(context, options, store, profile))
+    if (!OpenStore(context, options, store, profile, StoreUse::Look))
         return kExitFailure;
     std::vector<MacroData> macros;
     std::vector<std::vector<MacroRecord>> records;
@@ -88,7 +88,7 @@ int RunMacro(CtlContext& context, const std::vector<std::string>& arguments)
         return kExitUsage;
     SettingsStore store;
     int profile = 0;
-    if (!OpenStore(context, options, store, profile))
+    if (!OpenStore(context, options, store, profile, StoreUse::Look))
         return kExitFailure;
     MacroData macro;
     if (!store.GetMacro(macro_id, macro)) {

@@ -26,7 +26,9 @@ void PrintUsage(std::FILE* to)
                "QX-V9_data_qvd.db) unless --db FOLDER/db/NAME_data_qvd.db names another one;\n"
                "only read makes a database that is not there yet. --profile N picks a profile\n"
                "other than the current one. apply and read wait (at most 10 s) while another\n"
-               "program talks to the mouse.\n",
+               "program talks to the mouse. read leaves a profile whose changes the mouse has\n"
+               "not received yet as it is and exits 1: apply sends them, read --discard takes\n"
+               "the mouse's values.\n",
                to);
     std::fputs(AssignFunctionsHelp().c_str(), to);
 }

@@ -65,6 +65,8 @@ bool ParseOptions(CtlContext& context, const std::vector<std::string>& arguments
             }
         } else if (arg == "--all" && allows("--all")) {
             options.all = true;
+        } else if (arg == "--discard" && allows("--discard")) {
+            options.discard = true;
         } else if (arg == "--exit-after" && allows("--exit-after") && has_value) {
             if (!ParseCount(arguments[++i], options.exit_after) || options.exit_after < 1) {
                 std::fprintf(context.err, "qxv9ctl: --exit-after takes a count from 1, not '%s'\n",
@@ -99,7 +101,7 @@ std::string DatabaseProblemText(DatabaseProblem problem)
 
 }  // namespace
 
-bool OpenStore(CtlContext& context, const StoreOptions& options, SettingsStore& store, int& profile, Missing missing)
+bool OpenStore(CtlContext& context, const StoreOptions& options, SettingsStore& store, int& profile, StoreUse use)
 {
     fs::path folder;
     std::string name;
@@ -115,20 +117,36 @@ bool OpenStore(CtlContext& context, const StoreOptions& options, SettingsStore& 
     }
     const fs::path file = SettingsStore::DatabaseFile(folder, name);
     std::error_code ec;
-    if (missing == Missing::Refuse && !fs::exists(file, ec) && !fs::is_symlink(file, ec)) {
+    if (use != StoreUse::FillFromMouse && !fs::exists(file, ec) && !fs::is_symlink(file, ec)) {
         std::fprintf(context.err, "qxv9ctl: there is no settings database %s (qxv9ctl read makes it from the mouse)\n",
                      file.c_str());
         return false;
     }
-    const DatabaseOpening opening = OpenDatabase(store, folder, name);
-    if (!opening.opened) {
+    const OpenMode mode = use == StoreUse::Look ? OpenMode::LookOnly
+        : use == StoreUse::Change                ? OpenMode::Existing
+                                                 : OpenMode::Create;
+    const DatabaseOpening opening = OpenDatabase(store, folder, name, mode);
+    if (opening.moved_aside)
+        std::fprintf(context.err, "qxv9ctl: %s was damaged or not this program's database; it was moved to %s\n",
+                     file.c_str(), opening.moved_aside->c_str());
+    const bool opened = opening.opened;
+    if (!opened && store.Problem() == DatabaseProblem::NotOurs && mode == OpenMode::LookOnly) {
+        std::fprintf(context.err,
+                     "qxv9ctl: %s is damaged or not this program's settings database; it was left as it is "
+                     "(qxv9ctl read moves it aside and makes a new one from the mouse)\n",
+                     file.c_str());
+        return false;
+    }
+    if (!opened && store.Problem() == DatabaseProblem::NotOurs) {
+        std::fprintf(context.err, "qxv9ctl: there is no settings database %s (qxv9ctl read makes it from the mouse)\n",
+                     file.c_str());
+        return false;
+    }
+    if (!opened) {
         std::fprintf(context.err, "qxv9ctl: cannot open the settings database %s: %s\n", file.c_str(),
                      DatabaseProblemText(store.Problem()).c_str());
         return false;
     }
-    if (opening.moved_aside)
-        std::fprintf(context.err, "qxv9ctl: the database was damaged; it was moved to %s\n",
-                     opening.moved_aside->c_str());
     std::vector<ProfileData> profiles;
     const int active = store.LoadProfiles(profiles);
     profile = options.profile ? options.profile : active;
@@ -169,9 +187,9 @@ bool FindMouse(CtlContext& context)
 
 // The commands that talk to the mouse need both, and say which one is missing.
 bool OpenStoreAndMouse(CtlContext& context, const StoreOptions& options, SettingsStore& store, int& profile,
-                       Missing missing = Missing::Refuse)
+                       StoreUse use = StoreUse::Change)
 {
-    return OpenStore(context, options, store, profile, missing) && FindMouse(context);
+    return OpenStore(context, options, store, profile, use) && FindMouse(context);
 }
 
 // The mouse for one command sequence, so that another program's sequence
@@ -243,19 +261,66 @@ std::string RefusedText(const CommandContext& command)
     return command.error.empty() ? "the mouse did not answer" : command.error;
 }
 
+// Says which profiles kept changes the mouse lacks and how to choose.
+int RefuseKept(CtlContext& context, const std::vector<int>& kept)
+{
+    for (const int q : kept)
+        std::fprintf(context.err,
+                     "qxv9ctl: profile %d holds changes the mouse has not received, so the read left them as they "
+                     "are: send them with qxv9ctl apply --profile %d, or take the mouse's values with qxv9ctl read "
+                     "--discard\n",
+                     q, q);
+    return kExitFailure;
+}
+
+// Every profile asked for is read, and all of it is stored in one
+// transaction, or nothing is.
+bool ReadProfiles(CtlContext& context, SettingsStore& store, const std::vector<int>& profiles, Unapplied unapplied,
+                  BatteryReading& battery, std::vector<int>& kept)
+{
+    SettingsStore::Transaction transaction(store, SettingsStore::Transaction::Kind::FromMouse);
+    if (!transaction.IsOpen()) {
+        std::fprintf(context.err, "qxv9ctl: nothing was read: %s\n",
+                     transaction.IsBusy() ? "another program holds the database locked"
+                                          : "the database cannot be written");
+        return false;
+    }
+    for (const int q : profiles) {
+        CommandContext command{context.manager, store, q, {}, {}};
+        DeviceReading reading;
+        if (!ReadAll(command, reading, unapplied)) {
+            std::fprintf(context.err, "qxv9ctl: reading profile %d failed: %s; the database was left as it was\n", q,
+                         RefusedText(command).c_str());
+            return false;
+        }
+        if (reading.config == ConfigContent::Unconfigured)
+            std::fprintf(context.out, "the mouse had no configuration for profile %d: it got the stored one\n", q);
+        battery = reading.battery;
+        for (const int k : reading.kept) {
+            if (std::find(kept.begin(), kept.end(), k) == kept.end())
+                kept.push_back(k);
+        }
+    }
+    if (transaction.Commit())
+        return true;
+    std::fprintf(context.err, "qxv9ctl: what was read could not be stored (%s); the database was left as it was\n",
+                 store.Problem() == DatabaseProblem::None ? "is the disk full?" : DatabaseProblemText(store.Problem()));
+    return false;
+}
+
 }  // namespace
 
 int RunRead(CtlContext& context, const std::vector<std::string>& arguments)
 {
     StoreOptions options;
-    if (!ParseOptions(context, arguments, "--db --profile --all", options) || !options.rest.empty()) {
-        std::fputs("usage: qxv9ctl read [--all] [--profile N] [--db FILE]\n", context.err);
+    if (!ParseOptions(context, arguments, "--db --profile --all --discard", options) || !options.rest.empty()) {
+        std::fputs("usage: qxv9ctl read [--all] [--discard] [--profile N] [--db FILE]\n", context.err);
         return kExitUsage;
     }
     SettingsStore store;
     int profile = 0;
     MouseLock lock;
-    if (!OpenStoreAndMouse(context, options, store, profile, Missing::Create) || !LockMouse(context, lock))
+    if (!OpenStoreAndMouse(context, options, store, profile, StoreUse::FillFromMouse) || !LockMouse(context, lock))
         return kExitFailure;
     std::vector<int> profiles{profile};
     for (int q = kFirstProfile; options.all && q < kFirstProfile + kProfileCount; ++q) {
@@ -263,18 +328,9 @@ int RunRead(CtlContext& context, const std::vector<std::string>& arguments)
             profiles.push_back(q);
     }
     BatteryReading battery;
-    for (const int q : profiles) {
-        CommandContext command{context.manager, store, q, {}, {}};
-        DeviceReading reading;
-        if (!ReadAll(command, reading)) {
-            std::fprintf(context.err, "qxv9ctl: reading profile %d failed: %s; the database was left as it was\n", q,
-                         RefusedText(command).c_str());
-            return kExitFailure;
-        }
-        if (reading.config == ConfigContent::Unconfigured)
-            std::fprintf(context.out, "the mouse had no configuration for profile %d: it got the stored one\n", q);
-        battery = reading.battery;
-    }
+    std::vector<int> kept;
+    if (!ReadProfiles(context, store, profiles, options.discard ? Unapplied::Discard : Unapplied::Keep, battery, kept))
+        return kExitFailure;
     CommandContext command{context.manager, store, profile, {}, {}};
     std::string firmware;
     if (!ReadFirmwareVersion(command, firmware))
@@ -285,7 +341,8 @@ int RunRead(CtlContext& context, const std::vector<std::string>& arguments)
     std::sort(profiles.begin(), profiles.end());
     for (const int q : profiles)
         PrintProfile(context, store, q, q == profile);
-    return kExitOk;
+    std::sort(kept.begin(), kept.end());
+    return kept.empty() ? kExitOk : RefuseKept(context, kept);
 }
 
 int RunApply(CtlContext& context, const std::vector<std::string>& arguments)
@@ -454,7 +511,7 @@ int RunDumpMacroImage(CtlContext& context, const std::vector<std::string>& argum
         return kExitUsage;
     SettingsStore store;
     int profile = 0;
-    if (!OpenStore(context, options, store, profile))
+    if (!OpenStore(context, options, store, profile, StoreUse::Look))
         return kExitFailure;
     std::vector<MacroData> macros;
     std::vector<std::vector<MacroRecord>> steps;
