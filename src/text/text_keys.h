@@ -103,6 +103,9 @@ inline constexpr int kTextFactoryRestoreNotSent = 1151;
 // An event-list pause whose run the mouse gets shortened; "%s" is the
 // milliseconds it waits.
 inline constexpr int kTextPauseShortened = 1152;
+// The emoji choice of the assignment dialog on a desktop that does not let
+// programs type.
+inline constexpr int kTextDesktopCannotType = 1600;
 
 inline constexpr int kTextDefaultMacroName = 351;
 inline constexpr int kTextCopySuffix = 31;
@@ -201,4 +204,6 @@ inline constexpr auto kTextKeys = std::to_array<int>({
     kTextTrayStageMenu, kTextTrayProfile, kTextTrayStage, kTextTrayKeptTitle, kTextTrayKept,
     // a mouse updated only in part
     kTextAppliedPartly, kTextFactoryRestoreNotSent, kTextPauseShortened,
+    // typing emoji
+    kTextDesktopCannotType,
 });
