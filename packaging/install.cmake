@@ -78,9 +78,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.qx-v9.example/")
-# Library dependencies come from dpkg-shlibdeps; the window's own typeface is
-# the only thing it wants that no library names.
+# Library dependencies come from dpkg-shlibdeps; Qt's Wayland plugin (a
+# window of its own on a Wayland desktop) is loaded, not linked, so no library
+# names it, nor the window's own typeface.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-wayland)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-open-sans)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${qx_packaging}/debian/postinst ${qx_packaging}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
