@@ -78,11 +78,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.qx-v9.example/")
-# Library dependencies come from dpkg-shlibdeps; the window's own typeface,
-# and the typeface its Chinese, Japanese and Korean texts fall back to (the
-# window's own has no such letters), are the only things it wants that no
-# library names.
+# Library dependencies come from dpkg-shlibdeps. Qt's Wayland plugin (a
+# window of its own on a Wayland desktop) is loaded, not linked, so no library
+# names it; nor the window's own typeface and the one its Chinese, Japanese
+# and Korean texts fall back to (the window's own has no such letters).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-wayland)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-open-sans, fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${qx_packaging}/debian/postinst ${qx_packaging}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -6,6 +6,9 @@ QX_PACKAGES=(
   qt6-base-dev libgl-dev
   libx11-dev libxi-dev libxtst-dev libxcb1-dev libxcb-xinput-dev libxcb-xkb-dev
   libxkbcommon-dev libxkbcommon-x11-dev libglib2.0-dev gsettings-desktop-schemas libfontconfig-dev
+  # Wayland: the window on Qt's Wayland plugin, typing through the virtual
+  # keyboard protocol (its client code made by wayland-scanner)
+  qt6-wayland libwayland-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
   xvfb xauth x11-xkb-utils fonts-open-sans fonts-dejavu-core
   # the system font the window's Chinese, Japanese and Korean texts are drawn in
@@ -14,7 +17,12 @@ QX_PACKAGES=(
   # (scripts/make-skin.py); gtk-launch starts a program from its launcher entry
   dpkg-dev file binutils desktop-file-utils appstream lintian librsvg2-bin libgtk-3-bin
   # a private message bus for the tests of the system's battery service (UPower)
+  # and of the desktop portal
   dbus-daemon
+  # a real Wayland compositor for the tests, run headless as an unprivileged
+  # account (setpriv), with XWayland, a client that shows the keys it gets and
+  # screenshots
+  sway xwayland wev grim util-linux
 )
 
 qx_install_missing() {

@@ -156,6 +156,7 @@ PageHost DeviceMainDlg::Host()
     host.refill_pages = [this] { pages_.FillAll(); };
     host.file_dialogs = &Dialogs();
     host.typing_key_code = [this] { return parts_.text_output ? parts_.text_output->TypingKeyCode() : 0u; };
+    host.can_type = [this] { return !parts_.text_output || parts_.text_output->CanType(); };
     host.recording_changed = [this](bool recording) { SetRecording(recording); };
     host.store_refused = [this] { TellChangeNotStored(); };
     return host;

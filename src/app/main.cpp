@@ -205,6 +205,10 @@ int main(int argc, char** argv)
     // Read while Qt and the store start; the window's first text waits for
     // it. A second start never needs it.
     FontConfigReadAhead fonts;
+    // A Wayland session gets a Wayland window (XWayland only where Qt's
+    // Wayland plugin is missing); the user's own choice stands.
+    if (EnvSet("WAYLAND_DISPLAY") && !EnvSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "wayland;xcb");
     QApplication app(argc, argv);
     // The largest picture is read while everything else starts; not sooner,
     // as the first thread to use Qt becomes its main thread.

@@ -42,12 +42,14 @@ int EmojiMeaningKey(int index)
 
 void TypeText(std::string_view text, TextOutput& output, Clock& clock)
 {
-    for (char16_t unit : Utf8ToUtf16(text)) {
-        if (unit == u'\r')
-            continue;
+    std::u16string units = Utf8ToUtf16(text);
+    std::erase(units, u'\r');
+    output.BeginText(units);
+    for (char16_t unit : units) {
         output.TypeUnit(unit);
         clock.SleepMs(kUnitPauseMs);
     }
+    output.EndText();
 }
 
 void TypeEmoji(int index, TextOutput& output, Clock& clock)

@@ -17,7 +17,8 @@ std::string EmojiCode(int index);
 int EmojiMeaningKey(int index);
 
 // Types the text unit by unit with a 10 ms pause after each, carriage returns
-// left out. `clock` paces the typing.
+// left out, between the output's BeginText and EndText. `clock` paces the
+// typing.
 void TypeText(std::string_view text, TextOutput& output, Clock& clock = SystemClock());
 
 // Types the code of emoji `index`; an index without a code types nothing.

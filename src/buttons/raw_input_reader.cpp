@@ -21,10 +21,11 @@ unsigned ButtonFlag(RawButton button, bool released)
 
 }  // namespace
 
-RawInputReader::RawInputReader() : source_(std::make_unique<RawInputSource>())
+RawInputReader::RawInputReader(bool window_on_wayland)
+    : source_(std::make_unique<RawInputSource>(window_on_wayland))
 {
     // A display that refused us once may take the second call (a server still starting).
-    if (source_->State() != RawInputState::Reading)
+    if (source_->State() != RawInputState::Reading && !window_on_wayland)
         source_ = std::make_unique<RawInputSource>();
 }
 

@@ -13,8 +13,9 @@ public:
     using Sink = std::function<void(const RawInputEvent&)>;
 
     // Starts reading with an empty set of held keys. Connecting is tried twice;
-    // when both fail the reader stays quiet and State() says why.
-    RawInputReader();
+    // when both fail the reader stays quiet and State() says why. A program
+    // whose window is a Wayland window reads only that window's keys.
+    explicit RawInputReader(bool window_on_wayland = false);
 
     RawInputState State() const { return source_->State(); }
     bool IsReading() const { return source_->IsReading(); }

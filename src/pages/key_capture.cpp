@@ -1,11 +1,14 @@
 #include "pages/key_capture.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSocketNotifier>
 
 KeyCapture::KeyCapture(Sink sink, unsigned typing_key_code)
-    : sink_(std::move(sink)), typing_key_code_(typing_key_code)
+    : sink_(std::move(sink)),
+      typing_key_code_(typing_key_code),
+      reader_(QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
 {
     if (!reader_.IsReading())
         return;

@@ -1,8 +1,9 @@
 // Live key capture for a dialog, on the UI thread: the desktop's raw keys and
 // buttons (RawInputReader), read whenever the event loop sees its connection
 // readable, together with the key events of the dialog's own window. Where
-// the desktop cannot be read (no X server, Wayland without XWayland) the
-// window's own keys still arrive while it has the focus. Never waits.
+// the desktop cannot be read (no X server, or the window is on Wayland, where
+// XWayland shows X programs only what goes to X windows) the window's own
+// keys still arrive while it has the focus. Never waits.
 #pragma once
 
 #include "buttons/raw_input_reader.h"

@@ -323,6 +323,7 @@ void KeysPage::OpenDialog(int key_code, int function)
     target.key_code = key_code;
     target.category = static_cast<ButtonFunction>(function);
     target.typing_key_code = host_.typing_key_code ? host_.typing_key_code() : 0;
+    target.can_type = !host_.can_type || host_.can_type();
     MouseKeyConfigDlg dialog(target);
     const int result = dialog.Open(dlg_);
     // Whatever the answer, the list goes back to what the store holds.

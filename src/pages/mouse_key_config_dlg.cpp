@@ -181,6 +181,7 @@ void MouseKeyConfigDlg::FillValueList()
     } else {
         for (const Entry& entry : FixedEntries(target_.category))
             list->AddItem(entry.text, entry.data);
+        GetControl(kNote)->SetTitle(EmojiNote());
     }
     if (list->GetCount() > 0)
         list->SetCurSel(0);
@@ -224,6 +225,13 @@ void MouseKeyConfigDlg::ApplyTexts()
         GetControl(kNote)->SetTitle(LanText(kTextCaptureInWindowOnly));
     else if (target_.category == F::MacroPlay && GetControl<MComboBox>(kValueList)->GetCount() == 0)
         GetControl(kNote)->SetTitle(LanText(kTextNoMacroYet));
+    else if (target_.category == F::Emoji)
+        GetControl(kNote)->SetTitle(EmojiNote());
+}
+
+std::string MouseKeyConfigDlg::EmojiNote() const
+{
+    return target_.category == F::Emoji && !target_.can_type ? LanText(kTextDesktopCannotType) : std::string();
 }
 
 // ---- Key capture --------------------------------------------------------------------

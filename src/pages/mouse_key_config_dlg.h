@@ -39,6 +39,9 @@ public:
         ButtonFunction category = ButtonFunction::KeyboardKey;
         // The key the program's own typing presses; never captured.
         unsigned typing_key_code = 0;
+        // The program's typing reaches other programs (the emoji list says
+        // when it does not).
+        bool can_type = true;
     };
 
     explicit MouseKeyConfigDlg(Target target);
@@ -68,6 +71,7 @@ protected:
 private:
     void Configure();
     void FillValueList();
+    std::string EmojiNote() const;
     void ShowStored();
     void StartCapture();
     void OnCaptured(const RawInputEvent& event);

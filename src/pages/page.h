@@ -52,6 +52,8 @@ struct PageHost {
     // The key code the program's own typing presses (TextOutput); key capture
     // ignores that key. Unset: none.
     std::function<unsigned()> typing_key_code;
+    // The program's typing reaches other programs on this desktop. Unset: it does.
+    std::function<bool()> can_type;
     // A page started (true) or ended (false) recording input: the window
     // keeps the page selector, the profile list and the action buttons
     // disabled in between.

@@ -1,7 +1,8 @@
 // The GIO calls the program makes, with GIO opened at the first of them:
 // loading GIO and the libraries it brings costs every start a few
-// milliseconds, and only GNOME's mouse settings and the battery service of
-// Bluetooth mice need it. GLib itself comes with Qt and is linked as usual.
+// milliseconds, and only GNOME's mouse settings, the battery service of
+// Bluetooth mice and typing through the desktop portal need it. GLib itself
+// comes with Qt and is linked as usual.
 #pragma once
 
 #include <gio/gio.h>
@@ -26,7 +27,10 @@
     X(g_dbus_address_get_for_bus_sync)        \
     X(g_dbus_connection_new_for_address_sync) \
     X(g_dbus_connection_call_sync)            \
-    X(g_dbus_connection_close_sync)
+    X(g_dbus_connection_close_sync)           \
+    X(g_dbus_connection_get_unique_name)      \
+    X(g_dbus_connection_signal_subscribe)     \
+    X(g_dbus_connection_signal_unsubscribe)
 
 // Each call under its GIO name.
 struct GioCalls {

@@ -33,6 +33,8 @@ enum class RawInputState {
     NoDisplay,         // no X server reachable: no DISPLAY, or Wayland without XWayland
     NoInputExtension,  // the X server has no XInput 2 or no XKB
     ConnectionLost,    // the X server went away while reading
+    WaylandWindow,     // the program's window is a Wayland one: XWayland gives X
+                       // programs the input only while an X window has the focus
 };
 
 // English words for a state, for logs and messages of the developers' tools.
@@ -50,7 +52,10 @@ KeyIdentity KeyOfNativeEvent(unsigned native_scan_code, unsigned native_virtual_
 // tools like xdotool go) is never reported.
 class RawInputSource {
 public:
-    RawInputSource();   // connects to the session's display and selects its input
+    // Connects to the session's display and selects its input; with
+    // `window_on_wayland` (the program's own window is a Wayland window)
+    // connects to nothing and says so.
+    explicit RawInputSource(bool window_on_wayland = false);
     ~RawInputSource();  // deselects and disconnects
     RawInputSource(const RawInputSource&) = delete;
     RawInputSource& operator=(const RawInputSource&) = delete;

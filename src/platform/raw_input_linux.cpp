@@ -82,6 +82,8 @@ const char* RawInputStateText(RawInputState state)
         return "the X server lacks XInput 2 or XKB";
     case RawInputState::ConnectionLost:
         return "the X server went away";
+    case RawInputState::WaylandWindow:
+        return "the program's window is on Wayland: only its own keys are read";
     }
     return "";
 }
@@ -280,9 +282,9 @@ struct RawInputSource::Connection {
     }
 };
 
-RawInputSource::RawInputSource() : connection_(std::make_unique<Connection>())
+RawInputSource::RawInputSource(bool window_on_wayland) : connection_(std::make_unique<Connection>())
 {
-    connection_->state = connection_->Open();
+    connection_->state = window_on_wayland ? RawInputState::WaylandWindow : connection_->Open();
 }
 
 RawInputSource::~RawInputSource() = default;

@@ -1,7 +1,7 @@
 // UPower's view of the batteries of input devices, asked over D-Bus with GIO.
 #include "platform/system_battery.h"
 
-#include "platform/gio_linux.h"
+#include "platform/gio_dbus_linux.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,52 +16,16 @@ constexpr int kCallTimeoutMs = 1000;
 constexpr gsize kMaxDevices = 256;
 constexpr guint32 kStateCharging = 1;
 
-struct ConnectionClose {
-    void operator()(GDBusConnection* connection) const
-    {
-        Gio()->g_dbus_connection_close_sync(connection, nullptr, nullptr);
-        Gio()->g_object_unref(connection);
-    }
-};
-struct VariantUnref {
-    void operator()(GVariant* value) const { g_variant_unref(value); }
-};
-struct Free {
-    void operator()(gpointer data) const { g_free(data); }
-};
-using Connection = std::unique_ptr<GDBusConnection, ConnectionClose>;
-using Variant = std::unique_ptr<GVariant, VariantUnref>;
-
-// A connection of our own: the shared one ends the process when the bus goes away.
-Connection Connect(const std::string& bus_address)
-{
-    GError* error = nullptr;
-    std::unique_ptr<gchar, Free> system;
-    const char* address = bus_address.c_str();
-    if (bus_address.empty()) {
-        system.reset(Gio()->g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, &error));
-        g_clear_error(&error);
-        if (!system)
-            return nullptr;
-        address = system.get();
-    }
-    const auto flags = GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-                                            | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-    GDBusConnection* connection = Gio()->g_dbus_connection_new_for_address_sync(address, flags, nullptr, nullptr, &error);
-    g_clear_error(&error);
-    return Connection(connection);
-}
-
 // A call that never starts the service: a system without UPower answers at once.
-Variant Call(GDBusConnection* connection, const char* path, const char* interface, const char* method,
-             GVariant* arguments, const char* reply_type)
+GioVariant Call(GDBusConnection* connection, const char* path, const char* interface, const char* method,
+                GVariant* arguments, const char* reply_type)
 {
     GError* error = nullptr;
     GVariant* reply = Gio()->g_dbus_connection_call_sync(connection, kService, path, interface, method, arguments,
                                                   G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NO_AUTO_START,
                                                   kCallTimeoutMs, nullptr, &error);
     g_clear_error(&error);
-    return Variant(reply);
+    return GioVariant(reply);
 }
 
 std::string Lower(std::string text)
@@ -110,24 +74,24 @@ std::optional<SystemBattery> ReadUPowerBattery(const std::string& address, const
 {
     if (address.empty() || !Gio())
         return std::nullopt;
-    const Connection connection = Connect(bus_address);
+    const GioConnection connection = ConnectToBus(G_BUS_TYPE_SYSTEM, bus_address);
     if (!connection)
         return std::nullopt;
-    const Variant devices =
+    const GioVariant devices =
         Call(connection.get(), kManagerPath, kService, "EnumerateDevices", nullptr, "(ao)");
     if (!devices)
         return std::nullopt;
     const std::string wanted = Lower(address);
-    const Variant paths(g_variant_get_child_value(devices.get(), 0));
+    const GioVariant paths(g_variant_get_child_value(devices.get(), 0));
     const gsize count = std::min(g_variant_n_children(paths.get()), kMaxDevices);
     for (gsize i = 0; i < count; ++i) {
         const char* path = nullptr;
         g_variant_get_child(paths.get(), i, "&o", &path);
-        const Variant reply = Call(connection.get(), path, "org.freedesktop.DBus.Properties", "GetAll",
+        const GioVariant reply = Call(connection.get(), path, "org.freedesktop.DBus.Properties", "GetAll",
                                    g_variant_new("(s)", kDeviceInterface), "(a{sv})");
         if (!reply)
             continue;
-        const Variant properties(g_variant_get_child_value(reply.get(), 0));
+        const GioVariant properties(g_variant_get_child_value(reply.get(), 0));
         if (NamesAddress(properties.get(), wanted))
             return BatteryOf(properties.get());
     }

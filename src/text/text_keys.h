@@ -104,6 +104,9 @@ inline constexpr int kTextFactoryRestoreNotSent = 1151;
 // An event-list pause whose run the mouse gets shortened; "%s" is the
 // milliseconds it waits.
 inline constexpr int kTextPauseShortened = 1152;
+// The emoji choice of the assignment dialog on a desktop that does not let
+// programs type.
+inline constexpr int kTextDesktopCannotType = 1600;
 
 // Starting without a display; the action bar's and the locked button's help.
 inline constexpr int kTextNoDisplay = 1300;
@@ -337,4 +340,6 @@ inline constexpr auto kTextKeys = std::to_array<int>({
     14081, 14082, 14083, 14084, 14085, 14086, 14087, 14088, 14089, 14090,
     14091, 14092, 14093, 14094, 14095, 14096, 14097, 14098, 14099, 14100,
     14101, 14102, 14103, 14104, 14105, 14106, 14107, 14108, 14109,
+    // typing emoji
+    kTextDesktopCannotType,
 });

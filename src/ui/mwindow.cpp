@@ -146,12 +146,33 @@ MPoint MWindow::ClientToScreen(const MPoint& design) const
     return {global.x(), global.y()};
 }
 
+Qt::Edges MWindow::ResizeEdgesAt(const QPoint& pos) const
+{
+    // A window with an owner keeps its size.
+    if (parentWindow_)
+        return {};
+    Qt::Edges edges;
+    if (pos.x() < kResizeBorder)
+        edges |= Qt::LeftEdge;
+    if (pos.x() >= width() - kResizeBorder)
+        edges |= Qt::RightEdge;
+    if (pos.y() < kResizeBorder)
+        edges |= Qt::TopEdge;
+    if (pos.y() >= height() - kResizeBorder)
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
 void MWindow::BeginDrag(const QPoint& globalPos)
 {
-    // The window manager moves the window where it can; elsewhere (offscreen,
-    // some X11 setups) we follow the mouse ourselves.
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return;
+    // The window system moves the window, or resizes it from its edge, where
+    // it can (on Wayland only it can); elsewhere (offscreen, some X11 setups)
+    // we follow the mouse ourselves.
+    if (QWindow* window = windowHandle()) {
+        const Qt::Edges edges = ResizeEdgesAt(mapFromGlobal(globalPos));
+        if (edges ? window->startSystemResize(edges) : window->startSystemMove())
+            return;
+    }
     dragging_ = true;
     dragOffset_ = globalPos - frameGeometry().topLeft();
 }

@@ -57,8 +57,12 @@ protected:
     // Called by Create once the window exists; MDialog builds its UI here.
     virtual void OnCreate() {}
 
-    // Moving the window with the mouse from a drag area.
+    // Moving the window with the mouse from a drag area; a drag that starts
+    // on the edge of a window without an owner resizes it.
     void BeginDrag(const QPoint& globalPos);
+    // The edges a drag from `pos` (in the window) resizes; none for a move.
+    Qt::Edges ResizeEdgesAt(const QPoint& pos) const;
+    static constexpr int kResizeBorder = 6;
     void DragTo(const QPoint& globalPos);
     void EndDrag();
 

@@ -134,6 +134,19 @@ std::vector<std::string> Join(const std::vector<std::string>& a, const std::vect
     return both;
 }
 
+TEST_F(CtlTest, VirtualEmojiSaysWhenThisDesktopLetsNoProgramType)
+{
+    ChildProcess mouse;
+    ASSERT_TRUE(StartMouse(mouse));
+    // No X server, a Wayland compositor that does not answer, no desktop portal.
+    const ProgramRun run = Ctl({"virtual", "emoji", "1"},
+                               {{"DISPLAY", ""},
+                                {"WAYLAND_DISPLAY", "qx-v9-no-compositor"},
+                                {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (folder_.path() / "no-bus").string()}});
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("emoji 1\ntyping: none: this desktop does not let programs type\n"));
+}
+
 TEST_F(CtlTest, NumbersAreDigitsOnly)
 {
     const fs::path db = MakeDb("numbers");

@@ -388,6 +388,32 @@ TEST_F(KeysPageTest, TheEmojiListShowsEachCodeWithItsMeaningInTheLanguage)
     }));
 }
 
+TEST_F(KeysPageTest, TheEmojiListSaysWhenThisDesktopLetsNoProgramType)
+{
+    struct Case {
+        F category;
+        bool can_type;
+        std::string note;
+    };
+    const Case cases[] = {
+        {F::Emoji, true, ""},
+        {F::Emoji, false, LanText(kTextDesktopCannotType)},
+        {F::Multimedia, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        can_type = c.can_type;
+        ASSERT_TRUE(Pick(2, c.category, [&](Dialog& dialog) {
+            EXPECT_EQ(dialog.GetControl(Dialog::kNote)->GetTitle(), c.note);
+            // Still there after the texts change language; an emoji can still be stored.
+            dialog.ApplyTexts();
+            EXPECT_EQ(dialog.GetControl(Dialog::kNote)->GetTitle(), c.note);
+            dialog.GetControl(Dialog::kOk)->Click();
+        }));
+        EXPECT_EQ(Row(2).macro_type, int(c.category));
+    }
+}
+
 TEST_F(KeysPageTest, EveryValueOfTheDialogIsStoredWithItsDescription)
 {
     ASSERT_GT(t.store.AddMacro("Reload"), 0);

@@ -130,6 +130,7 @@ public:
         host.link = [] { return LinkState::Cable; };
         host.edited = [this] { ++edits; };
         host.typing_key_code = [this] { return typing_key_code; };
+        host.can_type = [this] { return can_type; };
         return host;
     }
 
@@ -194,6 +195,7 @@ public:
     int profile = 1;
     int edits = 0;
     unsigned typing_key_code = 0;
+    bool can_type = true;  // the program's typing reaches other programs
     std::unique_ptr<KeysWindow> window;
 };
 

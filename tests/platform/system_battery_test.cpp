@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/system_battery.h"
+#include "support/bus_service.h"
 #include "support/child_process.h"
 #include "support/fake_power_supply.h"
 #include "support/private_bus.h"
@@ -172,87 +173,42 @@ constexpr const char* kIntrospection = R"(<node>
 // properties, served from a thread of its own on the private bus.
 class FakeUPower {
 public:
-    FakeUPower(const std::string& bus, std::vector<FakeDevice> devices) : devices_(std::move(devices))
+    FakeUPower(const std::string& bus, std::vector<FakeDevice> devices)
+        : devices_(std::move(devices)),
+          service_(
+              bus, kIntrospection,
+              [this](const char*, const std::string& method, GVariant*, GDBusMethodInvocation* invocation) {
+                  Call(method, invocation);
+              },
+              [this](const char* path, const std::string& name) { return Property(path, name); })
     {
-        context_ = g_main_context_new();
-        loop_ = g_main_loop_new(context_, FALSE);
-        node_ = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-        const auto flags = GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-                                                | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-        connection_ = g_dbus_connection_new_for_address_sync(bus.c_str(), flags, nullptr, nullptr, nullptr);
-        if (!connection_ || !node_)
-            return;
-        // Calls are handled in the context that is the thread's default when registering.
-        g_main_context_push_thread_default(context_);
-        Register("/org/freedesktop/UPower", node_->interfaces[0]);
+        service_.Register("/org/freedesktop/UPower", 0);
         for (const FakeDevice& device : devices_)
-            Register(device.path, node_->interfaces[1]);
-        g_main_context_pop_thread_default(context_);
-        GVariant* owned = g_dbus_connection_call_sync(
-            connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-            g_variant_new("(su)", "org.freedesktop.UPower", 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000,
-            nullptr, nullptr);
-        if (!owned)
-            return;
-        guint32 reply = 0;
-        g_variant_get(owned, "(u)", &reply);
-        g_variant_unref(owned);
-        serving_ = reply == 1;
-        thread_ = std::thread([this] { g_main_loop_run(loop_); });
-    }
-
-    ~FakeUPower()
-    {
-        if (thread_.joinable()) {
-            g_main_context_invoke(context_, [](gpointer loop) -> gboolean {
-                g_main_loop_quit(static_cast<GMainLoop*>(loop));
-                return G_SOURCE_REMOVE;
-            }, loop_);
-            thread_.join();
-        }
-        if (connection_) {
-            for (guint id : registrations_)
-                g_dbus_connection_unregister_object(connection_, id);
-            g_dbus_connection_close_sync(connection_, nullptr, nullptr);
-            g_object_unref(connection_);
-        }
-        if (node_)
-            g_dbus_node_info_unref(node_);
-        g_main_loop_unref(loop_);
-        g_main_context_unref(context_);
+            service_.Register(device.path, 1);
+        serving_ = service_.Serve("org.freedesktop.UPower");
     }
 
     bool Serving() const { return serving_; }
 
 private:
-    void Register(const std::string& path, GDBusInterfaceInfo* interface)
+    void Call(const std::string& method, GDBusMethodInvocation* invocation) const
     {
-        static const GDBusInterfaceVTable vtable = {&FakeUPower::OnCall, &FakeUPower::OnProperty, nullptr, {}};
-        registrations_.push_back(
-            g_dbus_connection_register_object(connection_, path.c_str(), interface, &vtable, this, nullptr, nullptr));
-    }
-
-    static void OnCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
-                       GDBusMethodInvocation* invocation, gpointer self)
-    {
-        if (std::string(method) != "EnumerateDevices") {
+        if (method != "EnumerateDevices") {
             g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod", "no");
             return;
         }
         GVariantBuilder paths;
         g_variant_builder_init(&paths, G_VARIANT_TYPE("ao"));
-        for (const FakeDevice& device : static_cast<FakeUPower*>(self)->devices_)
+        for (const FakeDevice& device : devices_)
             g_variant_builder_add(&paths, "o", device.path.c_str());
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(ao)", &paths));
     }
 
-    static GVariant* OnProperty(GDBusConnection*, const gchar*, const gchar* path, const gchar*, const gchar* name,
-                                GError**, gpointer self)
+    GVariant* Property(const char* path, const std::string& property) const
     {
-        for (const FakeDevice& device : static_cast<FakeUPower*>(self)->devices_) {
+        for (const FakeDevice& device : devices_) {
             if (device.path != path)
                 continue;
-            const std::string property = name;
             if (property == "NativePath")
                 return g_variant_new_string(device.native_path.c_str());
             if (property == "Serial")
@@ -270,13 +226,8 @@ private:
     }
 
     std::vector<FakeDevice> devices_;
-    GMainContext* context_ = nullptr;
-    GMainLoop* loop_ = nullptr;
-    GDBusNodeInfo* node_ = nullptr;
-    GDBusConnection* connection_ = nullptr;
-    std::vector<guint> registrations_;
     bool serving_ = false;
-    std::thread thread_;
+    BusService service_;  // last: stops before the rest goes
 };
 
 class UPowerTest : public testing::Test {

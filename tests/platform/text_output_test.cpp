@@ -20,6 +20,7 @@ namespace {
 TEST(DesktopTextOutput, WithoutADisplayTypesNothingQuietly)
 {
     ScopedEnv display("DISPLAY", nullptr);
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
     DesktopTextOutput output;
     EXPECT_FALSE(output.IsConnected());
     EXPECT_EQ(output.TypingKeyCode(), 0u);
@@ -60,8 +61,9 @@ TEST(DesktopTextOutput, EachCharacterArrivesAsItsKeysym)
     XSync(display, False);
 
     ScopedEnv env("DISPLAY", server.name().c_str());
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
     DesktopTextOutput output;
-    ASSERT_TRUE(output.IsConnected());
+    ASSERT_EQ(output.Method(), TypingMethod::XTest);
     EXPECT_NE(output.TypingKeyCode(), 0u);
     struct Case {
         std::u16string units;

@@ -10,6 +10,7 @@
 #include "device/virtual_mouse_control.h"
 #include "platform/device_notifications.h"
 #include "platform/text.h"
+#include "platform/text_output.h"
 #include "platform/user_folders.h"
 #include "protocol/battery_notices.h"
 #include "protocol/config_block.h"
@@ -585,6 +586,9 @@ int RunVirtual(CtlContext& context, const std::vector<std::string>& arguments)
     }
     if (SendVirtualMouseCommand(control, line, reply)) {
         std::fputs(reply.c_str(), context.out);
+        // The program types the button's emoji on this desktop: say how, or that it cannot.
+        if (EqualsIgnoreAsciiCase(words[0], "emoji"))
+            std::fprintf(context.out, "typing: %s\n", TypingMethodText(DesktopTextOutput().Method()));
         return kExitOk;
     }
     if (reply.empty()) {
