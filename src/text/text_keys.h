@@ -103,6 +103,8 @@ inline constexpr int kTextFactoryRestoreNotSent = 1151;
 // An event-list pause whose run the mouse gets shortened; "%s" is the
 // milliseconds it waits.
 inline constexpr int kTextPauseShortened = 1152;
+// Why the database cannot be used: its disk is full.
+inline constexpr int kTextDatabaseDiskFull = 1250;
 
 inline constexpr int kTextDefaultMacroName = 351;
 inline constexpr int kTextCopySuffix = 31;
@@ -201,4 +203,6 @@ inline constexpr auto kTextKeys = std::to_array<int>({
     kTextTrayStageMenu, kTextTrayProfile, kTextTrayStage, kTextTrayKeptTitle, kTextTrayKept,
     // a mouse updated only in part
     kTextAppliedPartly, kTextFactoryRestoreNotSent, kTextPauseShortened,
+    // the database's disk is full
+    kTextDatabaseDiskFull,
 });
