@@ -73,6 +73,8 @@ int ReasonText(DatabaseProblem problem)
         return kTextDatabaseNoAccess;
     case DatabaseProblem::Busy:
         return kTextDatabaseBusy;
+    case DatabaseProblem::DiskFull:
+        return kTextDatabaseDiskFull;
     default:
         return kTextDatabaseUnreadable;
     }

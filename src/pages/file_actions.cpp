@@ -7,7 +7,7 @@
 #include "text/lan_text.h"
 #include "text/text_keys.h"
 #include "ui/file_dialogs.h"
-#include "xmlfiles/file_exchange.h"
+#include "files/file_exchange.h"
 
 #include <string_view>
 

@@ -3,6 +3,7 @@
 #include "pages/file_actions.h"
 #include "pages/key_capture.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 #include "protocol/macro_image.h"
 #include "store/settings_store.h"
 #include "text/lan_text.h"
@@ -472,7 +473,7 @@ void MacroPage::ShowMacros()
     auto* list = Macros();
     list->DelAllItems();
     for (const MacroListItem& macro : editor_.Macros())
-        list->AddItem(macro.name, macro.macro_id);
+        list->AddItem(WithoutControlCharacters(macro.name), macro.macro_id);
     list->SetCurSel(editor_.SelectedMacro());
 }
 
@@ -704,12 +705,12 @@ void MacroPage::StartKeyEdit()
     capture_ = std::make_unique<KeyCapture>(
         [this](const RawInputEvent& event) {
             // A key without a usage is one the mouse cannot press.
-            if (!key_editing_ || event.kind != kRawKeyboardKey || event.released || event.name.empty()
-                || VirtualKeyToUsage(event.code) == 0)
+            const int usage = VirtualKeyToUsage(event.code);
+            if (!key_editing_ || event.kind != kRawKeyboardKey || event.released || usage == 0)
                 return;
             captured_key_ = event.code;
-            captured_name_ = event.name;
-            Field(kValue)->SetEditText(event.name);
+            captured_name_ = event.name.empty() ? ShownKeyName(usage) : event.name;
+            Field(kValue)->SetEditText(captured_name_);
         },
         typing);
 }
@@ -829,7 +830,7 @@ void MacroPage::OnRename(int index)
     const std::string name = Macros()->GetItemText(index);
     const EditResult result = editor_.RenameMacro(index, name, host_.current_profile());
     // Empty or refused: the stored name comes back.
-    Macros()->SetItemText(index, editor_.Macros()[static_cast<size_t>(index)].name);
+    Macros()->SetItemText(index, WithoutControlCharacters(editor_.Macros()[static_cast<size_t>(index)].name));
     // The keys page shows the buttons' macro names.
     Edited(result, true);
 }
