@@ -53,7 +53,7 @@ void CheckLimits(const ProfileFile& file)
     std::string why;
     for (ConfigKey key : ProfileFileKeys()) {
         if (file.given[static_cast<size_t>(key)])
-            Check(ProfileFileAllows(key, file.config.Get(key), why));
+            Check(CheckKeptValue(key, file.config.Get(key), why));
     }
 }
 

@@ -252,7 +252,7 @@ void DecodeKeyboard(const FunctionCode& c, KeyMacroData& data)
     data.macro_type = static_cast<int>(F::KeyboardKey);
     data.macro_value = usage;
     data.macro_value2 = modifiers;
-    data.macro_desc = KeyboardCombinationText(modifiers, UsageName(usage));
+    data.macro_desc = KeyboardCombinationText(modifiers, ShownKeyName(usage));
 }
 
 void SetCategory(KeyMacroData& data, F function, int value)

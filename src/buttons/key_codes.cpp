@@ -1,6 +1,7 @@
 #include "buttons/key_codes.h"
 
 #include <array>
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -49,6 +50,13 @@ constexpr std::pair<int, const char*> kUsageNames[] = {
     {0xAF, "Fn"},
     {0xE0, "Ctrl"}, {0xE1, "Shift"}, {0xE2, "Alt"}, {0xE3, "Windows"},
     {0xE4, "Ctrl"}, {0xE5, "Shift"}, {0xE6, "Alt"},
+};
+
+// The keys' own names for usages the fixed table leaves unnamed; F13..F24
+// are made.
+constexpr std::pair<int, const char*> kOwnNames[] = {
+    {0x32, "Non-US #"}, {0x64, "ISO \\"}, {0x88, "Katakana"}, {0x89, "Yen"}, {0x8A, "Henkan"},
+    {0x8B, "Muhenkan"}, {0xE7, "RWindows"},
 };
 
 // Names that replace the platform's own for these keys.
@@ -124,6 +132,23 @@ std::string UsageName(int usage)
             return name;
     }
     return {};
+}
+
+std::string ShownKeyName(int usage)
+{
+    if (usage == 0)
+        return {};
+    if (std::string name = UsageName(usage); !name.empty())
+        return name;
+    if (usage >= 0x68 && usage <= 0x73)
+        return "F" + std::to_string(usage - 0x68 + 13);
+    for (const auto& [code, name] : kOwnNames) {
+        if (code == usage)
+            return name;
+    }
+    char name[16];
+    std::snprintf(name, sizeof name, "Key %02Xh", static_cast<unsigned>(usage));
+    return name;
 }
 
 std::string KeyboardCombinationText(int modifier_bits, std::string_view key_name)

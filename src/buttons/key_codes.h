@@ -37,6 +37,10 @@ int ModifierBit(int usage);
 
 // Fixed English name of a usage; empty when it has none.
 std::string UsageName(int usage);
+// A name for every key usage: the fixed one, else the key's own ("F13",
+// "RWindows"), else "Key 88h"; empty only for usage 0 (no key). What an
+// assignment of the key shows and keeps.
+std::string ShownKeyName(int usage);
 
 // Modifier bits of a keyboard assignment as the keys page offers them.
 enum ModifierBits {

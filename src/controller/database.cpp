@@ -14,6 +14,8 @@ int DatabaseReasonText(DatabaseProblem problem)
         return kTextDatabaseNoAccess;
     case DatabaseProblem::Busy:
         return kTextDatabaseBusy;
+    case DatabaseProblem::DiskFull:
+        return kTextDatabaseDiskFull;
     case DatabaseProblem::ReadOnly:
         return kTextDatabaseWriteProtected;
     default:

@@ -27,7 +27,8 @@ struct DeviceModeEntry {
 enum class DescriptorState {
     Read,
     Missing,  // no file, or one that cannot be opened
-    Damaged,  // not XML, no config element, or no mouse in it
+    Damaged,  // not XML, no config element, no mouse or no mode in it, or an
+              // id that is not hexadecimal
 };
 
 struct DeviceDescriptor {
@@ -35,6 +36,7 @@ struct DeviceDescriptor {
     std::vector<DeviceModeEntry> modes;  // one entry per mode element, with its mouse's fields
     std::string version;                 // software version; empty when the file gives none
     DescriptorState state = DescriptorState::Read;
+    std::string damage;  // Damaged: what and where, in English, for the command line
 };
 
 // Reads the descriptor; a missing, unreadable or malformed file gives empty

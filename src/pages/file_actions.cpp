@@ -7,7 +7,7 @@
 #include "text/text_keys.h"
 #include "text/user_settings.h"
 #include "ui/file_dialogs.h"
-#include "xmlfiles/file_exchange.h"
+#include "files/file_exchange.h"
 
 #include <string_view>
 

@@ -4,6 +4,7 @@
 #include "pages/key_capture.h"
 #include "pages/message_box.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 #include "protocol/macro_image.h"
 #include "store/settings_store.h"
 #include "text/lan_text.h"
@@ -478,7 +479,7 @@ void MacroPage::ShowMacros()
     auto* list = Macros();
     list->DelAllItems();
     for (const MacroListItem& macro : editor_.Macros())
-        list->AddItem(macro.name, macro.macro_id);
+        list->AddItem(WithoutControlCharacters(macro.name), macro.macro_id);
     list->SetCurSel(editor_.SelectedMacro());
 }
 
@@ -713,15 +714,16 @@ void MacroPage::StartKeyEdit()
 
 void MacroPage::OnKeyEditKey(const RawInputEvent& event)
 {
-    if (event.kind != kRawKeyboardKey || event.released || event.name.empty())
+    if (event.kind != kRawKeyboardKey || event.released)
         return;
     if (key_edit_ == KeyEdit::Armed) {
         // A key without a usage is one the mouse cannot press.
-        if (VirtualKeyToUsage(event.code) == 0)
+        const int usage = VirtualKeyToUsage(event.code);
+        if (usage == 0)
             return;
         captured_key_ = event.code;
-        captured_name_ = event.name;
-        Field(kValue)->SetEditText(event.name);
+        captured_name_ = event.name.empty() ? ShownKeyName(usage) : event.name;
+        Field(kValue)->SetEditText(captured_name_);
         key_edit_ = KeyEdit::Taken;
         return;
     }
@@ -866,7 +868,7 @@ void MacroPage::OnRename(int index)
     const std::string name = Macros()->GetItemText(index);
     const EditResult result = editor_.RenameMacro(index, name, host_.current_profile());
     // Empty or refused: the stored name comes back.
-    Macros()->SetItemText(index, editor_.Macros()[static_cast<size_t>(index)].name);
+    Macros()->SetItemText(index, WithoutControlCharacters(editor_.Macros()[static_cast<size_t>(index)].name));
     // The keys page shows the buttons' macro names.
     Edited(result, true);
 }

@@ -3,6 +3,7 @@
 #include "buttons/emoji_table.h"
 #include "buttons/key_codes.h"
 #include "pages/key_capture.h"
+#include "platform/text.h"
 #include "store/settings_store.h"
 #include "text/lan_text.h"
 #include "text/text_keys.h"
@@ -176,7 +177,7 @@ void MouseKeyConfigDlg::FillValueList()
         std::vector<MacroData> macros;
         target_.store->ListMacros(macros);
         for (const MacroData& macro : macros)
-            list->AddItem(macro.name, macro.macro_id);
+            list->AddItem(WithoutControlCharacters(macro.name), macro.macro_id);
         GetControl(kNote)->SetTitle(macros.empty() ? LanText(kTextNoMacroYet) : std::string());
     } else {
         for (const Entry& entry : FixedEntries(target_.category))
@@ -198,7 +199,7 @@ void MouseKeyConfigDlg::ShowStored()
         return;
     }
     stored_usage_ = row.macro_value;
-    stored_name_ = UsageName(row.macro_value);
+    stored_name_ = ShownKeyName(row.macro_value);
     for (const Modifier& m : kModifiers)
         GetControl<ButtonBase>(m.id)->SetCheck((row.macro_value2 & m.bit) != 0);
     ShowKey();
@@ -251,12 +252,13 @@ void MouseKeyConfigDlg::StartCapture()
 void MouseKeyConfigDlg::OnCaptured(const RawInputEvent& event)
 {
     // Modifiers come from the boxes; a key without a usage is one the mouse
-    // cannot send, so it would show a key the mouse never presses.
-    if (event.kind != kRawKeyboardKey || event.name.empty() || IsSideModifier(event.code)
-        || VirtualKeyToUsage(event.code) == 0)
+    // cannot send, so it would show a key the mouse never presses. A key the
+    // system gives no name is named as its assignment will show it.
+    const int usage = VirtualKeyToUsage(event.code);
+    if (event.kind != kRawKeyboardKey || IsSideModifier(event.code) || usage == 0)
         return;
     captured_key_ = event.code;
-    captured_name_ = event.name;
+    captured_name_ = event.name.empty() ? ShownKeyName(usage) : event.name;
     ShowKey();
 }
 

@@ -366,7 +366,7 @@ void PerformancePage::Fill()
         stage->SetValue(v.dpi[static_cast<size_t>(k)]);
         stage->SetColor(ColorRef(v.rgb[static_cast<size_t>(k)]));
     }
-    SelectStage(kFirstStage + (v.dpi_index >= 0 && v.dpi_index < kStageCount ? v.dpi_index : 0));
+    ShowStage(v.dpi_index);
 
     dlg_->GetControl<ButtonBase>(kSensorA)->SetCheck(v.sensor_flag & kSensorOptionBits[0]);
     dlg_->GetControl<ButtonBase>(kSensorB)->SetCheck(v.sensor_flag & kSensorOptionBits[1]);
@@ -393,10 +393,9 @@ void PerformancePage::OnDpiStage(int stage_index)
     bool committed = false;
     for (int k = 0; k < kStageCount; ++k)
         committed = Stage(kFirstStage + k)->EndInput() || committed;
-    const int id = kFirstStage + std::clamp(stage_index, 0, kStageCount - 1);
-    SelectStage(id);
+    ShowStage(stage_index);
     if (committed)
-        Store([id](ConfigValues& v) { v.dpi_index = id - kFirstStage; }, Sending::AtOnce);
+        Store([stage_index](ConfigValues& v) { v.dpi_index = stage_index; }, Sending::AtOnce);
 }
 
 void PerformancePage::OnReportRate(int rate_code)
@@ -425,6 +424,18 @@ void PerformancePage::Check(int id)
 DPIControl* PerformancePage::Stage(int id) const
 {
     return dlg_->GetControl<DPIControl>(id);
+}
+
+// A stage that is none of the six (the mouse may hold one) checks none; the
+// slider stays with the stage it showed.
+void PerformancePage::ShowStage(int stage_index)
+{
+    if (stage_index >= 0 && stage_index < kStageCount) {
+        SelectStage(kFirstStage + stage_index);
+        return;
+    }
+    for (int k = 0; k < kStageCount; ++k)
+        Stage(kFirstStage + k)->SetCheck(false);
 }
 
 void PerformancePage::SelectStage(int id)

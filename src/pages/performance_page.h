@@ -54,7 +54,7 @@ public:
     bool Owns(int id) const override;
     bool OnMessage(int id, int event, intptr_t p1, intptr_t p2) override;
 
-    void OnDpiStage(int stage_index) override;  // 0-based, clamped to 0..5
+    void OnDpiStage(int stage_index) override;  // 0-based; none of 0..5 checks no stage
     void OnReportRate(int rate_code) override;
     void OnLightMode(int mode) override;        // selects without sending
 
@@ -83,6 +83,7 @@ private:
     void Store(const std::function<void(ConfigValues&)>& change, Sending sending = Sending::WithApply);
 
     ORMUI::DPIControl* Stage(int id) const;
+    void ShowStage(int stage_index);
     void SelectStage(int id);
     void SetSlider(int dpi);
     void ShowReadout();

@@ -11,7 +11,8 @@ inline constexpr unsigned kKeepPermissions = ~0u;
 // Writes `contents` to a temporary file beside `file`, flushes it to disk and
 // renames it over `file`; a symbolic link is written through to its target.
 // The folder must exist. False (and `file` untouched) on any failure; the
-// temporary file is removed then, and `error` gets the system's error number.
+// temporary file is removed then, and `error` gets the system's error number
+// (EISDIR for a folder, EEXIST for anything else there that is no file).
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view contents,
                          unsigned permissions = 0644, int* error = nullptr);
 

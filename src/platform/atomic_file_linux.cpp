@@ -62,6 +62,11 @@ bool WriteFileAtomically(const std::filesystem::path& link, std::string_view con
     const std::filesystem::path file = is_link ? std::filesystem::weakly_canonical(link, ec) : link;
     if (ec)
         return Failed(error, ec.value());
+    // Only a file is replaced: a device node, a pipe or a socket in its
+    // place would be destroyed by the rename.
+    struct stat existing {};
+    if (::stat(file.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return Failed(error, S_ISDIR(existing.st_mode) ? EISDIR : EEXIST);
     if (permissions == kKeepPermissions)
         permissions = PermissionsOf(file);
     const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();

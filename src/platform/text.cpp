@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -92,6 +93,31 @@ int ParseDecimal(std::string_view text)
             value = value * 10 + (text[i] - '0');
     }
     return Saturate(negative ? -value : value);
+}
+
+bool ParseWholeNumber(std::string_view text, int& value)
+{
+    text = TrimBlanks(text);
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative)
+        text.remove_prefix(1);
+    if (text.empty())
+        return false;
+    long long number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        number = 10 * number + (c - '0');
+        // Past the int range either way: stop before the sum can overflow.
+        if (number > static_cast<long long>(std::numeric_limits<int>::max()) + 1)
+            return false;
+    }
+    if (negative)
+        number = -number;
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        return false;
+    value = static_cast<int>(number);
+    return true;
 }
 
 int ParseHex(std::string_view text)
@@ -290,6 +316,18 @@ std::string_view TrimBlanks(std::string_view text)
     while (!text.empty() && blank(text.back()))
         text.remove_suffix(1);
     return text;
+}
+
+std::string WithoutControlCharacters(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    // Every control character is one byte, never part of a longer character.
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
+            out += c;
+    }
+    return out;
 }
 
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b)

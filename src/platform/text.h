@@ -12,6 +12,10 @@
 // gives 0. Saturates at the int range instead of overflowing.
 int ParseDecimal(std::string_view text);
 
+// A whole number in the int range: blanks around it and one '-' allowed,
+// nothing else. False for empty text, other characters or overflow.
+bool ParseWholeNumber(std::string_view text, int& value);
+
 // Hexadecimal with an optional 0x prefix (and leading blanks); empty or no
 // digits gives 0. Saturates at the int range.
 int ParseHex(std::string_view text);
@@ -37,6 +41,10 @@ void AppendUtf8(std::string& out, char32_t cp);
 
 // The text without blanks (space, tab, vertical tab, form feed) at either end.
 std::string_view TrimBlanks(std::string_view text);
+
+// The text without control characters (below U+0020, and U+007F): what a
+// name keeps, so that no list shows it split and no terminal acts on it.
+std::string WithoutControlCharacters(std::string_view text);
 
 // Equal when compared without regard to ASCII letter case.
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);

@@ -36,7 +36,9 @@ struct RuntimeFolderCheck {
 
 // $XDG_RUNTIME_DIR, or <temp folder>/qx-v9-<uid> (made with mode 0700) when it is not
 // set. Other users could plant sockets or hold locks in it, so it is usable
-// only when it is a folder of this user that nobody else may write.
+// only when it is a folder of this user that nobody else may write; the
+// fallback is used only at mode 0700, and is put back to it when it is
+// this user's and nobody else could write into it.
 RuntimeFolderCheck CheckRuntimeFolder();
 // The usable runtime folder; empty when it cannot be used.
 std::filesystem::path RuntimeFolder();

@@ -123,6 +123,18 @@ RuntimeFolderCheck CheckRuntimeFolder()
             check.problem = RuntimeFolderProblem::CannotMake;
             return check;
         }
+        // Ours, but made (or changed) open to reading: closed again. One
+        // that others may write into stays refused below, as they may have
+        // planted something in it already.
+        const bool ours = S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+        const bool writable = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        if (ours && !writable && (info.st_mode & 077) != 0) {
+            if (::chmod(check.folder.c_str(), 0700) != 0) {
+                check.problem = RuntimeFolderProblem::OpenToOthers;
+                return check;
+            }
+            info.st_mode &= ~static_cast<mode_t>(077);
+        }
     }
     if (!S_ISDIR(info.st_mode))
         check.problem = RuntimeFolderProblem::NotAFolder;

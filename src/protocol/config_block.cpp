@@ -45,23 +45,22 @@ ConfigContent ClassifyConfigBlock(const ConfigBlock& block)
 
 void DecodeConfigBlock(const ConfigBlock& block, ConfigValues& values)
 {
-    values.light_mode = block[kLightModeByte];
-    values.report_rate = block[kReportRateByte];
-    values.dpi_flag = block[kStageCountByte];
-    values.dpi_count = block[kStageCountByte];
-    values.dpi_index = std::clamp(block[kStageByte] - 1, 0, kDpiStages - 1);
+    auto read = [&values](ConfigKey key, int wire) { values.Set(key, ValueFromWire(key, wire)); };
+    read(ConfigKey::LightMode, block[kLightModeByte]);
+    read(ConfigKey::ReportRate, block[kReportRateByte]);
+    read(ConfigKey::DpiFlag, block[kStageCountByte]);
+    read(ConfigKey::DpiCount, block[kStageCountByte]);
+    read(ConfigKey::DpiIndex, block[kStageByte]);
     for (int stage = 0; stage < kDpiStages; ++stage) {
         const int at = kDpiByte + 2 * stage;
-        const int dpi = block[at] | block[at + 1] << 8;
-        if (WireValue(DpiValueKey(stage), dpi) == dpi)
-            values.dpi[static_cast<size_t>(stage)] = dpi;
+        read(DpiValueKey(stage), block[at] | block[at + 1] << 8);
     }
-    values.scroll_flag = block[kScrollByte];
-    values.liftoff_height = block[kLiftoffByte];
-    values.sensor_flag = SensorBitsFromDevice(block[kSensorByte]);
-    values.button_respondtime = block[kRespondTimeByte];
-    values.sleep_light = block[kSleepByte];
-    values.esports_flag = block[kEsportsByte];
+    read(ConfigKey::ScrollFlag, block[kScrollByte]);
+    read(ConfigKey::LiftoffHeight, block[kLiftoffByte]);
+    values.Set(ConfigKey::SensorFlag, SensorBitsFromDevice(block[kSensorByte]));
+    read(ConfigKey::ButtonRespondTime, block[kRespondTimeByte]);
+    read(ConfigKey::SleepLight, block[kSleepByte]);
+    read(ConfigKey::EsportsFlag, block[kEsportsByte]);
 }
 
 std::optional<ConfigBlock> EncodeConfigBlock(const ConfigValues& v, int profile, std::string* why)
@@ -74,6 +73,13 @@ std::optional<ConfigBlock> EncodeConfigBlock(const ConfigValues& v, int profile,
     // Every key the wire may refuse, checked before anything is built.
     for (int key = 0; key < kConfigKeyCount; ++key) {
         const ConfigKey k = static_cast<ConfigKey>(key);
+        if (!IsSentKey(k))
+            continue;
+        if (v.Unreadable(k)) {
+            if (why)
+                *why = std::string(KeyInfo(k).name) + " holds no number in the database";
+            return std::nullopt;
+        }
         const WireRule rule = KeyInfo(k).wire;
         if ((rule == WireRule::Refuse || rule == WireRule::Code) && !Wire(k, v.Get(k), why))
             return std::nullopt;
@@ -86,7 +92,7 @@ std::optional<ConfigBlock> EncodeConfigBlock(const ConfigValues& v, int profile,
     block[kLightModeByte] = byte(ConfigKey::LightMode);
     block[kReportRateByte] = byte(ConfigKey::ReportRate);
     block[kStageCountByte] = kDpiStages;
-    block[kStageByte] = static_cast<uint8_t>(wire(ConfigKey::DpiIndex) + 1);
+    block[kStageByte] = byte(ConfigKey::DpiIndex);
     for (int stage = 0; stage < kDpiStages; ++stage) {
         const int dpi = wire(DpiValueKey(stage));
         block[kDpiByte + 2 * stage] = static_cast<uint8_t>(dpi & 0xFF);
@@ -124,9 +130,15 @@ int SensorBitsFromDevice(uint8_t bits)
     return flag;
 }
 
-int WireStageIndex(int dpi_index)
+std::optional<uint8_t> WireStage(int dpi_index)
 {
-    return *WireValue(ConfigKey::DpiIndex, dpi_index);
+    const std::optional<int> wire = WireValue(ConfigKey::DpiIndex, dpi_index);
+    return wire ? std::optional<uint8_t>(static_cast<uint8_t>(*wire)) : std::nullopt;
+}
+
+bool IsStage(int dpi_index)
+{
+    return dpi_index >= 0 && dpi_index < kDpiStages;
 }
 
 int WireStageDpi(int dpi)

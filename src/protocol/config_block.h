@@ -28,27 +28,31 @@ enum class ConfigContent {
 };
 ConfigContent ClassifyConfigBlock(const ConfigBlock& block);
 
-// The values of a block read from the mouse, over `values`: a stage byte is
-// limited to the six stages, a DPI value the wire does not carry keeps the
-// one in `values`, the stage colours are not read back.
+// The values of a block read from the mouse, over `values`, by the wire
+// rules of their keys: a code (the stage among them) is kept as the mouse
+// sent it, even one of none of the six stages; a response time or DPI
+// value is clamped into what the wire carries; the stage colours are not
+// read back.
 void DecodeConfigBlock(const ConfigBlock& block, ConfigValues& values);
 
 // The block WriteConfig sends for profile `profile`. Nothing is ever wrapped
-// into a different value: a code (light mode, report rate, lift-off, sleep,
-// wheel, e-sports) is sent as stored, a stage or response time outside its
-// range is clamped to it, a DPI value outside 50..26000 is sent as zero (the
-// mouse keeps its own), and any value that its field cannot hold makes the
-// whole block refused (nullopt, with the reason in `why`).
+// into a different value: a code (light mode, report rate, stage, lift-off,
+// sleep, wheel, e-sports) is sent as stored, a response time or DPI value
+// outside what the wire carries is clamped to it, and a value that its field
+// cannot hold, or a stored text that is no number, makes the whole block
+// refused (nullopt, with the reason in `why`).
 std::optional<ConfigBlock> EncodeConfigBlock(const ConfigValues& values, int profile, std::string* why = nullptr);
 
 // Sensor options: store bits 4, 8, 16 <-> device bits 0x10, 0x01, 0x20.
 uint8_t SensorBitsToDevice(int sensor_flag);
 int SensorBitsFromDevice(uint8_t bits);
 
-// Single values on the wire, by the same rules: the stage index 0..5 (clamped),
-// the DPI of a single stage write (clamped to what the wire carries), the
-// report-rate code and the light mode as stored when they fit their byte.
-int WireStageIndex(int dpi_index);
+// Single values on the wire, by the same rules: the stage byte (the index
+// plus one) and the report-rate code and light mode as stored when they fit
+// their byte, the DPI of a single stage write clamped to what the wire
+// carries. IsStage: the index is one of the six stages.
+std::optional<uint8_t> WireStage(int dpi_index);
+bool IsStage(int dpi_index);
 int WireStageDpi(int dpi);
 std::optional<uint8_t> WireReportRate(int code);
 std::optional<uint8_t> WireLightMode(int mode);

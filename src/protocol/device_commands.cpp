@@ -169,12 +169,28 @@ bool StoredValues(CommandContext& context, ConfigValues& values)
     return Fail(context, "the settings of profile " + std::to_string(context.profile) + " could not be read");
 }
 
-// The stage write of the profile: stage index 0..5 and its DPI, clamped.
-void StoredStage(const ConfigValues& values, uint8_t& stage, int& dpi)
+// A value the mouse would get: a stored text that is no number is not sent.
+bool Readable(CommandContext& context, const ConfigValues& values, ConfigKey key)
 {
-    const int index = WireStageIndex(values.dpi_index);
-    stage = static_cast<uint8_t>(index + 1);
+    if (!values.Unreadable(key))
+        return true;
+    return Fail(context, std::string(KeyInfo(key).name) + " holds no number in the database");
+}
+
+// The stage write of the profile: the stage byte as stored, and the DPI of
+// that stage (of the nearest one for a stage that is none of the six),
+// clamped.
+bool StoredStage(CommandContext& context, const ConfigValues& values, uint8_t& stage, int& dpi)
+{
+    const std::optional<uint8_t> wire = WireStage(values.dpi_index);
+    if (!wire)
+        return Fail(context, "WriteDpiStage refused: " + WireRefusal(ConfigKey::DpiIndex, values.dpi_index));
+    const int index = std::clamp(values.dpi_index, 0, kDpiStages - 1);
+    if (!Readable(context, values, ConfigKey::DpiIndex) || !Readable(context, values, DpiValueKey(index)))
+        return false;
+    stage = *wire;
     dpi = WireStageDpi(values.dpi[static_cast<size_t>(index)]);
+    return true;
 }
 
 bool StoredRate(CommandContext& context, const ConfigValues& values, uint8_t& rate)
@@ -182,6 +198,8 @@ bool StoredRate(CommandContext& context, const ConfigValues& values, uint8_t& ra
     const auto wire = WireReportRate(values.report_rate);
     if (!wire)
         return Fail(context, "WriteReportRate refused: " + WireRefusal(ConfigKey::ReportRate, values.report_rate));
+    if (!Readable(context, values, ConfigKey::ReportRate))
+        return false;
     rate = *wire;
     return true;
 }
@@ -218,9 +236,8 @@ SequenceResult ReadOutgoing(CommandContext& context, bool with_macros, Outgoing&
         out.slots[static_cast<size_t>(profile - kFirstProfile)] = EncodeProfileButtons(store, profile);
     ConfigValues values;
     if (!StoredValues(context, values) || !StoredConfig(context, values, out.config)
-        || !StoredRate(context, values, out.rate))
+        || !StoredRate(context, values, out.rate) || !StoredStage(context, values, out.stage, out.dpi))
         return SequenceResult::Failed;
-    StoredStage(values, out.stage, out.dpi);
     return SequenceResult::Done;
 }
 
@@ -391,12 +408,10 @@ bool WriteConfig(CommandContext& context)
 bool WriteDpiStage(CommandContext& context)
 {
     ConfigValues values;
-    if (!CheckProfile(context, context.profile) || !StoredValues(context, values))
-        return false;
     uint8_t stage = 1;
     int dpi = 0;
-    StoredStage(values, stage, dpi);
-    return SendDpiStage(context, stage, dpi);
+    return CheckProfile(context, context.profile) && StoredValues(context, values)
+        && StoredStage(context, values, stage, dpi) && SendDpiStage(context, stage, dpi);
 }
 
 bool WriteReportRate(CommandContext& context)

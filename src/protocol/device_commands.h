@@ -78,8 +78,10 @@ enum class SequenceResult {
     Done,
     Failed,          // a command failed or a stored value was refused
     MacrosTooLarge,  // the macros do not fit the mouse's memory; nothing was sent
-    PartlyApplied,   // the macro image reached the mouse, then a command failed:
-                     // its buttons may name macros of the new image; send all again
+    PartlyApplied,   // the mouse took some of the macro image, then a command
+                     // failed (EndMacroData among them): its macros may be old,
+                     // new or neither, and its buttons may not match them; send
+                     // all again
 };
 
 // Builds the macro image from the store and sends it in chunks, then

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
 
 #include "device/report_transport.h"
 #include "protocol/config_block.h"
@@ -77,14 +76,13 @@ PollOutcome NotificationPoller::Apply(const Notification& report, SettingsStore&
         outcome.battery_state = report.second;
         return outcome;
     case kNotifyStageAndRate: {
-        const int stage = std::clamp<int>(report.first, 1, kDpiStages);
-        // Stored as the mouse sent it: the next apply gives it back unchanged.
-        const int rate = report.second;
+        // Both kept as the mouse sent them, a stage of none of the six too.
+        const int stage = ValueFromWire(ConfigKey::DpiIndex, report.first);
+        const int rate = ValueFromWire(ConfigKey::ReportRate, report.second);
         bool stage_changed = false;
         outcome.stored = StoreMouseValues(store, profile, [&](ConfigValues& values) {
-            stage_changed = report.first != last_stage_ || stage - 1 != values.dpi_index;
-            if (stage_changed)
-                values.dpi_index = stage - 1;
+            stage_changed = stage != values.dpi_index;
+            values.dpi_index = stage;
             values.report_rate = rate;
         });
         last_rate_ = report.second;
@@ -92,10 +90,9 @@ PollOutcome NotificationPoller::Apply(const Notification& report, SettingsStore&
             return outcome;
         outcome.kind = PollOutcome::Kind::StageAndRate;
         outcome.report_rate = rate;
-        if (stage_changed) {
-            last_stage_ = stage;
-            outcome.stage_index = stage - 1;
-        }
+        last_stage_ = report.first;
+        outcome.stage_changed = stage_changed;
+        outcome.stage_index = stage;
         return outcome;
     }
     case kNotifyLightMode: {

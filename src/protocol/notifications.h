@@ -41,7 +41,10 @@ struct PollOutcome {
     bool read_failed = false;  // the device could not be read (gone, or none)
     bool stored = true;        // the store took what the report changes
     Notification report;
-    int stage_index = -1;  // StageAndRate: the new 0-based stage, or -1 when it did not change
+    // StageAndRate: the stage changed (stage_index is new to the window), and
+    // the 0-based stage as kept, which may be none of the six.
+    bool stage_changed = false;
+    int stage_index = 0;
     int report_rate = 0;   // StageAndRate: the stored report-rate code
     int light_mode = 0;    // LightMode: the stored mode
     int battery_level = 0;
@@ -58,10 +61,11 @@ public:
     // At most one read per 200 ms, waiting up to 1000 ms for a report. Stores
     // what the report changes for `profile`; a report that carries 0xFF asks
     // for the stored stage to be written back (StageWriteBack) and changes
-    // nothing. The stage is taken when it differs from the last one reported
-    // or from the stored one, so a stage set from the window and then changed
-    // on the mouse reaches the store. The wait ends early, with nothing read,
-    // once `cut_short` turns true (a task is waiting).
+    // nothing. The stage and rate are kept as the mouse sent them (a stage
+    // of none of the six too); the stage counts as changed when it differs
+    // from the stored one, so a report that repeats it writes and shows
+    // nothing. The wait ends early, with nothing read, once `cut_short`
+    // turns true (a task is waiting).
     PollOutcome Poll(HidDeviceManager& manager, SettingsStore& store, int profile, std::stop_token stop = {},
                      const std::function<bool()>& cut_short = {});
 
@@ -70,12 +74,12 @@ public:
     // new, so the window keeps showing what the store holds.
     PollOutcome Apply(const Notification& report, SettingsStore& store, int profile);
 
-    int LastStage() const { return last_stage_; }
+    int LastStage() const { return last_stage_; }  // the stage byte as the mouse sent it
     int LastRate() const { return last_rate_; }
 
 private:
     Clock& clock_;
-    int last_stage_ = 0;  // 1-based, 0 before the first report
+    int last_stage_ = -1;  // the stage byte; -1 before the first report
     int last_rate_ = 0;
     uint32_t last_poll_ = 0;
 };

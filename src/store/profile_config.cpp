@@ -21,15 +21,15 @@ constexpr std::span<const int> kSleepChoices{kSleepMinutes};
 
 constexpr ConfigKeyInfo Key(ConfigKey key, const char* name, const char* default_text, ValueRule rule, int min,
                             int max, WireRule wire, int wire_min, int wire_max,
-                            std::span<const int> choices = kNoChoices)
+                            std::span<const int> choices = kNoChoices, int wire_offset = 0)
 {
-    return {key, name, default_text, rule, min, max, choices, wire, wire_min, wire_max};
+    return {key, name, default_text, rule, min, max, choices, wire, wire_min, wire_max, wire_offset};
 }
 
 constexpr ConfigKeyInfo Dpi(int stage, const char* name, const char* default_text)
 {
     return Key(DpiValueKey(stage), name, default_text, ValueRule::Range, kMinUserDpi, kMaxUserDpi,
-               WireRule::DeviceKeeps, kMinWireDpi, kMaxWireDpi);
+               WireRule::Clamp, kMinWireDpi, kMaxWireDpi);
 }
 
 constexpr ConfigKeyInfo Rgb(int stage, const char* name, const char* default_text)
@@ -56,9 +56,11 @@ constexpr std::array<ConfigKeyInfo, kConfigKeyCount> kKeys{{
     Key(K::ScrollFlag, "scroll_flag", "0", V::Range, 0, 1, W::Code, 0, kByteMax),
     Key(K::EsportsFlag, "e-sports_flag", "1", V::Range, 1, 2, W::Code, 0, kByteMax),
     Key(K::LeftButtonLock, "leftbtn_lock", "1", V::Range, 0, 1, W::NotSent, 0, 0),
-    Key(K::DpiFlag, "dpi_flag", "5", V::Range, 1, kDpiStages, W::NotSent, 0, 0),
-    Key(K::DpiIndex, "dpi_index", "2", V::Range, 0, kDpiStages - 1, W::Clamp, 0, kDpiStages - 1),
-    Key(K::DpiCount, "dpi_count", "5", V::Range, 1, kDpiStages, W::NotSent, 0, 0),
+    Key(K::DpiFlag, "dpi_flag", "5", V::Range, 1, kDpiStages, W::ReadOnly, 0, kByteMax),
+    // The wire numbers the stages from 1; a byte of 0 or 7 and more is
+    // none of the six, and is kept as the mouse sent it.
+    Key(K::DpiIndex, "dpi_index", "2", V::Range, 0, kDpiStages - 1, W::Code, 0, kDpiStages - 1, kNoChoices, 1),
+    Key(K::DpiCount, "dpi_count", "5", V::Range, 1, kDpiStages, W::ReadOnly, 0, kByteMax),
     Dpi(0, "dpi_group0_value", "1200"),
     Dpi(1, "dpi_group1_value", "1600"),
     Dpi(2, "dpi_group2_value", "2400"),
@@ -102,6 +104,13 @@ std::string ChoicesText(const ConfigKeyInfo& info)
         text += std::to_string(info.choices[i]);
     }
     return text;
+}
+
+// A value taken after the user's rule refused it: no reason is left.
+bool Kept(std::string& why)
+{
+    why.clear();
+    return true;
 }
 
 size_t Index(ConfigKey key)
@@ -183,31 +192,84 @@ bool CheckConfigValue(ConfigKey key, int value, std::string& why)
     return false;
 }
 
+bool CheckKeptValue(ConfigKey key, int value, std::string& why)
+{
+    if (CheckConfigValue(key, value, why))
+        return true;
+    const ConfigKeyInfo& info = KeyInfo(key);
+    const std::string name = info.name;
+    switch (info.wire) {
+    case WireRule::NotSent:
+        // Only the program sets it: the user's rule and its reason hold.
+        return false;
+    case WireRule::ReadOnly:
+    case WireRule::Code:
+        if (InRange(value, -info.wire_offset, kByteMax - info.wire_offset))
+            return Kept(why);
+        why = name + " takes a code of " + std::to_string(-info.wire_offset) + ".."
+            + std::to_string(kByteMax - info.wire_offset);
+        return false;
+    case WireRule::Clamp:
+    case WireRule::Refuse: {
+        const int min = std::min(info.min, info.wire_min);
+        const int max = std::max(info.max, info.wire_max);
+        if (InRange(value, min, max))
+            return Kept(why);
+        why = name + " takes " + std::to_string(min) + ".." + std::to_string(max);
+        return false;
+    }
+    case WireRule::KnownBits: {
+        const int bits = info.max | ParseDecimal(info.default_text);
+        if (value >= 0 && (value & ~bits) == 0)
+            return Kept(why);
+        why = name + " is a sum of the bits of " + std::to_string(bits);
+        return false;
+    }
+    }
+    return false;
+}
+
 bool IsListedValue(ConfigKey key, int value)
 {
     std::string why;
     return CheckConfigValue(key, value, why);
 }
 
+bool IsSentKey(ConfigKey key)
+{
+    const WireRule rule = KeyInfo(key).wire;
+    return rule != WireRule::NotSent && rule != WireRule::ReadOnly;
+}
+
 std::optional<int> WireValue(ConfigKey key, int value)
 {
     const ConfigKeyInfo& info = KeyInfo(key);
-    const bool fits = info.wire == WireRule::Code ? InRange(value, 0, kByteMax)
-                                                  : InRange(value, info.wire_min, info.wire_max);
     switch (info.wire) {
     case WireRule::NotSent:
         return std::nullopt;
     case WireRule::Clamp:
         return std::clamp(value, info.wire_min, info.wire_max);
     case WireRule::Code:
+        // Checked before the sum, which a planted value could overflow.
+        if (!InRange(value, -info.wire_offset, kByteMax - info.wire_offset))
+            return std::nullopt;
+        return value + info.wire_offset;
+    case WireRule::ReadOnly:
+        return std::nullopt;
     case WireRule::Refuse:
-        return fits ? std::optional<int>(value) : std::nullopt;
-    case WireRule::DeviceKeeps:
-        return fits ? value : 0;
+        return InRange(value, info.wire_min, info.wire_max) ? std::optional<int>(value) : std::nullopt;
     case WireRule::KnownBits:
         return value & info.wire_max;
     }
     return std::nullopt;
+}
+
+int ValueFromWire(ConfigKey key, int wire)
+{
+    const ConfigKeyInfo& info = KeyInfo(key);
+    if (info.wire == WireRule::Clamp)
+        return std::clamp(wire, info.wire_min, info.wire_max);
+    return wire - info.wire_offset;
 }
 
 std::string WireRefusal(ConfigKey key, int value)

@@ -61,16 +61,16 @@ enum class ValueRule {
 
 // What the mouse's wire does with a value outside wire_min..wire_max.
 enum class WireRule {
-    NotSent,      // kept by the program only
-    Clamp,        // sent clamped into the wire range
-    Code,         // one of a list of codes: sent as stored when it fits
-                  // the byte (the mouse may hold codes the program does
-                  // not list), refused otherwise; wire_min..wire_max are
-                  // the codes the mouse is known to report, which a
-                  // profile file also takes
-    Refuse,       // the configuration is not sent at all
-    DeviceKeeps,  // sent as zero: the mouse keeps its own value
-    KnownBits,    // only the bits of wire_max are sent
+    NotSent,    // kept by the program only
+    ReadOnly,   // read from the mouse as one byte, never sent
+    Clamp,      // sent clamped into the wire range
+    Code,       // one of a list of codes: kept and sent as it is whenever
+                // its byte (the value plus wire_offset) fits, since the
+                // mouse may hold codes the program does not list; refused
+                // otherwise. wire_min..wire_max are the codes it is known
+                // to report
+    Refuse,     // the configuration is not sent at all
+    KnownBits,  // only the bits of wire_max are sent
 };
 
 struct ConfigKeyInfo {
@@ -84,6 +84,7 @@ struct ConfigKeyInfo {
     WireRule wire;
     int wire_min;
     int wire_max;
+    int wire_offset;  // a code's byte is the value plus this
 };
 
 // Every key, in ConfigKey order.
@@ -92,12 +93,24 @@ const ConfigKeyInfo& KeyInfo(ConfigKey key);
 // The key a stored name stands for; null for any other name.
 const ConfigKeyInfo* FindConfigKey(std::string_view name);
 
-// A value a user may give the key (the command line, a profile file). False
-// with the reason ("report_rate takes 1..4") otherwise.
+// A value a user may give the key, one the pages offer. False with the
+// reason ("report_rate takes 1..4") otherwise.
 bool CheckConfigValue(ConfigKey key, int value, std::string& why);
-// What the wire carries for the value: nullopt when the key is not sent or
-// the value makes the configuration refused.
+// A value the program keeps for the key: one a user may give it, any code
+// whose byte fits, a range value the wire carries, or bits the key has by
+// default. What a profile file, qxv9ctl set and the mouse may bring into the
+// store; an export writes nothing else, so its import takes it back. False
+// with the reason ("report_rate takes a code of 0..255") otherwise.
+bool CheckKeptValue(ConfigKey key, int value, std::string& why);
+// Whether the mouse's configuration carries the key.
+bool IsSentKey(ConfigKey key);
+// What the wire carries for the value (a code's byte, offset included):
+// nullopt when the key is not sent or the value makes the configuration
+// refused. A range value is clamped to what the wire carries.
 std::optional<int> WireValue(ConfigKey key, int value);
+// What the store keeps for a value read from the mouse: a code as it came
+// (less wire_offset), a range value clamped into what the wire carries.
+int ValueFromWire(ConfigKey key, int wire);
 // Why the wire refuses the value: "report_rate 300 does not fit one byte".
 std::string WireRefusal(ConfigKey key, int value);
 
@@ -118,6 +131,8 @@ inline constexpr int kRate125 = 1;
 inline constexpr int kRate1000 = 4;
 
 // One profile's configuration, as numbers (the version marker as text).
+// A stored text that is no whole number is marked `unreadable` (its number
+// read by the decimal rule): it is kept as it was and never sent to the mouse.
 struct ConfigValues {
     std::string version;
     int light_mode = 0;
@@ -134,14 +149,17 @@ struct ConfigValues {
     int dpi_count = 0;
     std::array<int, kDpiStages> dpi{};
     std::array<int, kDpiStages> rgb{};  // 0x00BBGGRR
+    std::array<bool, kConfigKeyCount> unreadable{};
 
     // What a new profile holds (its report rate that of a radio link).
     static ConfigValues Defaults();
 
     // The number of `key`; 0 for the version marker.
     int Get(ConfigKey key) const;
-    // Sets the number of `key`; the version marker is not a number and stays.
+    // Sets the number of `key` (which then is readable); the version marker
+    // is not a number and stays.
     void Set(ConfigKey key, int value);
+    bool Unreadable(ConfigKey key) const { return unreadable[static_cast<size_t>(key)]; }
 
     bool operator==(const ConfigValues&) const = default;
 };

@@ -326,6 +326,8 @@ DatabaseProblem ProblemOf(int rc)
     case SQLITE_AUTH:
     case SQLITE_READONLY:
         return DatabaseProblem::NoAccess;
+    case SQLITE_FULL:
+        return DatabaseProblem::DiskFull;
     default:
         return DatabaseProblem::Unreadable;
     }
@@ -841,10 +843,14 @@ bool SettingsStore::ReadConfig(int profile, ConfigValues& values)
         const ConfigKeyInfo* info = FindConfigKey(row.ColumnText(0));
         if (!info)
             continue;
-        if (info->key == ConfigKey::Version)
+        if (info->key == ConfigKey::Version) {
             values.version = ReadText(row.ColumnText(1));
-        else
-            values.Set(info->key, ParseDecimal(row.ColumnText(1)));
+            continue;
+        }
+        const std::string text = ReadText(row.ColumnText(1));
+        int number = 0;
+        values.Set(info->key, ParseDecimal(text));
+        values.unreadable[static_cast<size_t>(info->key)] = !ParseWholeNumber(text, number);
     }
     return rc == kSQLiteDone;
 }
@@ -857,7 +863,8 @@ bool SettingsStore::WriteConfig(int profile, const ConfigValues& values)
 }
 
 // Inside the caller's transaction: only the rows whose text changes are
-// written, so that storing what is already stored writes nothing.
+// written, so that storing what is already stored writes nothing. A text
+// that was no number and was not given a new value keeps its text.
 bool SettingsStore::WriteConfigRows(int profile, const ConfigValues& values)
 {
     assert(lock_.HeldHere() && db_.InTransaction());
@@ -882,7 +889,7 @@ bool SettingsStore::WriteConfigRows(int profile, const ConfigValues& values)
             continue;
         const size_t k = static_cast<size_t>(info.key);
         const std::string text = std::to_string(values.Get(info.key));
-        if (present[k] && texts[k] == text)
+        if (present[k] && (texts[k] == text || values.Unreadable(info.key)))
             continue;
         const bool ok = present[k]
             ? Run(db_, "UPDATE t_configdata SET value = ? WHERE profile = ? and key = ?", text, profile,
@@ -903,7 +910,14 @@ bool SettingsStore::UpdateConfig(int profile, const std::function<void(ConfigVal
     ConfigValues values;
     if (!transaction.IsActive() || !ReadConfig(profile, values))
         return false;
+    const ConfigValues before = values;
     change(values);
+    // A value the change gave is written, whatever text was there.
+    for (int k = 0; k < kConfigKeyCount; ++k) {
+        const ConfigKey key = static_cast<ConfigKey>(k);
+        if (values.Get(key) != before.Get(key))
+            values.unreadable[static_cast<size_t>(k)] = false;
+    }
     return WriteConfigRows(profile, values) && transaction.Commit();
 }
 

@@ -29,6 +29,7 @@ enum class DatabaseProblem {
     Unreadable,     // it cannot be opened for another reason
     ReadOnly,       // it is open, but changes cannot be written to it
     NotOurs,        // the file is not this program's database (or is damaged)
+    DiskFull,       // the disk it is on has no room for it
 };
 
 // How OpenForDevice treats a file that is missing or not this database.
@@ -154,12 +155,14 @@ public:
     void SetDeviceType(int type);
 
     // A profile's configuration as one record. Each call is one transaction;
-    // values that are not numbers read as 0, missing rows as 0.
+    // texts read by the decimal rule, and those that are not whole numbers
+    // ("abc", "7x") are marked unreadable; missing rows read as 0.
     [[nodiscard]] bool ReadConfig(int profile, ConfigValues& values);
     // Writes the values that differ from the stored ones (the version marker
-    // never); a row that is missing is created.
+    // and values marked unreadable never); a row that is missing is created.
     [[nodiscard]] bool WriteConfig(int profile, const ConfigValues& values);
-    // Reads, lets `change` edit, writes what changed: one transaction.
+    // Reads, lets `change` edit, writes what changed (a value it changes is
+    // readable from then on): one transaction.
     [[nodiscard]] bool UpdateConfig(int profile, const std::function<void(ConfigValues&)>& change);
     // Every key but the version marker back to its default; the report rate
     // the one of `link`.

@@ -151,9 +151,10 @@ std::vector<std::filesystem::path> UnusableLanguageFiles()
 {
     std::vector<std::filesystem::path> unusable;
     for (const int code : LookupOrder()) {
-        const std::filesystem::path file = LanguageFilePath(code);
-        if (IniFile::Load(file).Keys(kSection).empty())
-            unusable.push_back(file);
+        // A file that lacks some texts mixes in English as much as one that
+        // lacks all of them.
+        if (!LanguageFileIsComplete(code))
+            unusable.push_back(LanguageFilePath(code));
     }
     return unusable;
 }

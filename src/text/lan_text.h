@@ -36,8 +36,8 @@ std::string LanText(std::string_view section, int id);
 std::string LanguageName(int code);
 
 // The language files the current language's texts should come from (its own,
-// and the English one behind it) that cannot be used: missing, unreadable or
-// without any text.
+// and the English one behind it) that cannot be used whole: missing,
+// unreadable, truncated or lacking any text the program uses.
 std::vector<std::filesystem::path> UnusableLanguageFiles();
 
 // `format` with each "%s" replaced by the next of `values`, in order.

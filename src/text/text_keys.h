@@ -198,6 +198,8 @@ inline constexpr int kTextResetDone = 212;
 inline constexpr int kTextResetQuestion = 200;
 inline constexpr int kTextResetTitle = 201;
 inline constexpr int kTextBluetoothMessage = 56;
+// Why the database cannot be used: its disk is full.
+inline constexpr int kTextDatabaseDiskFull = 1250;
 
 inline constexpr int kTextDefaultMacroName = 351;
 inline constexpr int kTextCopySuffix = 31;
@@ -342,4 +344,6 @@ inline constexpr auto kTextKeys = std::to_array<int>({
     14101, 14102, 14103, 14104, 14105, 14106, 14107, 14108, 14109,
     // typing emoji
     kTextDesktopCannotType,
+    // the database's disk is full
+    kTextDatabaseDiskFull,
 });

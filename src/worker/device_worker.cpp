@@ -415,7 +415,7 @@ void DeviceWorker::HandleReport()
         QueueTask(kTaskDpiStage);
         break;
     case Kind::StageAndRate:
-        if (outcome.stage_index >= 0)
+        if (outcome.stage_changed)
             observer_.ShowDpiStage(outcome.stage_index);
         observer_.ShowReportRate(outcome.report_rate);
         break;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "platform/small_file.h"
 #include "platform/text.h"
@@ -35,6 +34,24 @@ bool RefusedInFileName(unsigned char c)
     return c < 0x20 || c == 0x7F || (c < 0x80 && std::strchr("/\\:*?\"<>|", c) != nullptr);
 }
 
+// What an existing path is when it is no regular file; null otherwise.
+const char* NotAFile(fs::file_type type)
+{
+    switch (type) {
+    case fs::file_type::directory:
+        return "a folder";
+    case fs::file_type::block:
+    case fs::file_type::character:
+        return "a device node";
+    case fs::file_type::fifo:
+        return "a FIFO";
+    case fs::file_type::socket:
+        return "a socket";
+    default:
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 FileOutcome LoadExchangeFile(const fs::path& file, XmlDocument& doc)
@@ -64,11 +81,24 @@ FileOutcome LoadExchangeBytes(std::string_view bytes, XmlDocument& doc)
                        "it is larger than " + std::to_string(kMaxExchangeFileBytes >> 20) + " MB");
     if (!doc.LoadBytes(bytes))
         return Outcome(FileStatus::NotValid, {}, "it is not a well-formed XML document");
+    // Neither is in a file this program wrote; a hand-edited file with one
+    // is refused rather than read as something else than its author meant.
+    if (doc.HadNulls())
+        return Outcome(FileStatus::NotValid, {}, "it holds NUL bytes");
+    if (doc.HasContentAfterRoot())
+        return Outcome(FileStatus::NotValid, {}, "there is content after its root element");
     return {};
 }
 
 FileOutcome SaveExchangeFile(XmlDocument& doc, const fs::path& file)
 {
+    // What is there is replaced only when it is a file (or a link to one,
+    // which is written through): a device node, a pipe or a socket would
+    // be destroyed.
+    std::error_code ec;
+    if (const char* kind = NotAFile(fs::status(file, ec).type()))
+        return Outcome(FileStatus::WriteFailed, file.string(),
+                       "it is " + std::string(kind) + ", not a file; nothing was written");
     if (doc.SaveFile(file))
         return {};
     // The system's words for it, from the document's log entry.
@@ -80,31 +110,6 @@ FileOutcome SaveExchangeFile(XmlDocument& doc, const fs::path& file)
     if (end != std::string::npos)
         why += ": " + log.substr(at + mark.size(), end - at - mark.size());
     return Outcome(FileStatus::WriteFailed, file.string(), why);
-}
-
-bool ParseWholeNumber(std::string_view text, int& value)
-{
-    text = TrimBlanks(text);
-    const bool negative = !text.empty() && text.front() == '-';
-    if (negative)
-        text.remove_prefix(1);
-    if (text.empty())
-        return false;
-    long long number = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        number = 10 * number + (c - '0');
-        // Past the int range either way: stop before the sum can overflow.
-        if (number > static_cast<long long>(std::numeric_limits<int>::max()) + 1)
-            return false;
-    }
-    if (negative)
-        number = -number;
-    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
-        return false;
-    value = static_cast<int>(number);
-    return true;
 }
 
 bool RefuseAttribute(std::string_view element, std::string_view attribute, std::string_view text,

@@ -49,10 +49,6 @@ FileOutcome LoadExchangeBytes(std::string_view bytes, XmlDocument& doc);
 // file, or the one that was there before, is left.
 FileOutcome SaveExchangeFile(XmlDocument& doc, const std::filesystem::path& file);
 
-// A whole number in the int range: blanks around it and one '-' allowed,
-// nothing else. False for empty text, other characters or overflow.
-bool ParseWholeNumber(std::string_view text, int& value);
-
 // Reading attributes of a document's current element. `element` names the
 // element in messages ("keyitems/item 3"). Each is false, with `outcome`
 // saying what and why, when the attribute cannot be taken.

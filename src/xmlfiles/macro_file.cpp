@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "macros/macro_model.h"
+#include "platform/text.h"
 #include "xmlfiles/xml_document.h"
 
 namespace {
@@ -43,8 +44,10 @@ private:
             return false;
         }
         MacroData& header = file_.header;
-        return ReadTextAttribute(doc_, "macroinfo", "macro_name", header.name, outcome_)
-            && ReadNumberAttribute(doc_, "macroinfo", "macro_type", kPlayCount, kPlayMode2, header.play_type,
+        if (!ReadTextAttribute(doc_, "macroinfo", "macro_name", header.name, outcome_))
+            return false;
+        header.name = WithoutControlCharacters(header.name);
+        return ReadNumberAttribute(doc_, "macroinfo", "macro_type", kPlayCount, kPlayMode2, header.play_type,
                                    outcome_)
             && ReadNumberAttribute(doc_, "macroinfo", "play_times", kMinPlayTimes, kMaxPlayTimes,
                                    header.play_times, outcome_)

@@ -102,6 +102,7 @@ public:
             doc_.LeaveElement();
             if (!ReadTextAttribute(doc_, "profileinfo", "name", file_.name, outcome_))
                 return outcome_;
+            file_.name = WithoutControlCharacters(file_.name);
         }
         if (!ReadKeys() || !ReadLights() || !ReadStages() || !ReadMouse())
             return outcome_;
@@ -218,7 +219,7 @@ private:
             return RefuseAttribute(element, attribute, text, std::string(Name(key)) + " takes a whole number",
                                    outcome_);
         std::string why;
-        if (!ProfileFileAllows(key, value, why))
+        if (!CheckKeptValue(key, value, why))
             return RefuseAttribute(element, attribute, text, why, outcome_);
         file_.config.Set(key, value);
         file_.given[static_cast<size_t>(key)] = true;
@@ -236,37 +237,6 @@ private:
 std::span<const ConfigKey> ProfileFileKeys()
 {
     return kFileKeys;
-}
-
-bool ProfileFileAllows(ConfigKey key, int value, std::string& why)
-{
-    if (CheckConfigValue(key, value, why))
-        return true;
-    const ConfigKeyInfo& info = KeyInfo(key);
-    const std::string name = info.name;
-    switch (info.rule) {
-    case ValueRule::Range: {
-        if (info.wire == WireRule::NotSent)
-            return false;
-        const int min = std::min(info.min, info.wire_min);
-        const int max = std::max(info.max, info.wire_max);
-        if (value >= min && value <= max)
-            return true;
-        why = name + " takes " + std::to_string(min) + ".." + std::to_string(max);
-        return false;
-    }
-    case ValueRule::Bits: {
-        const int bits = info.max | ParseDecimal(info.default_text);
-        if (value >= 0 && (value & ~bits) == 0)
-            return true;
-        why = name + " is a sum of the bits of " + std::to_string(bits);
-        return false;
-    }
-    case ValueRule::Choices:
-    case ValueRule::Text:
-        break;
-    }
-    return false;
 }
 
 void BuildProfileDocument(const ProfileFile& file, XmlDocument& doc)

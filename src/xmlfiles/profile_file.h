@@ -38,19 +38,14 @@ struct ProfileFile {
 // The configuration keys a profile file carries, in the order it writes them.
 std::span<const ConfigKey> ProfileFileKeys();
 
-// A value a profile file may give `key`: one a user may set, one the mouse
-// may report (what its wire carries), or bits the key has by default. False
-// with the reason otherwise.
-bool ProfileFileAllows(ConfigKey key, int value, std::string& why);
-
 // The file's document: every assignment and lighting row, and of the
 // configuration the keys `given` (all of them for an export).
 void BuildProfileDocument(const ProfileFile& file, XmlDocument& doc);
 
 // Reads and checks a whole profile file into `file`. The elements are found
 // by name wherever they stand among their siblings; an element that is
-// missing gives nothing, an attribute that is missing or out of range
-// refuses the file, and so does a file with none of keyitems, Lightitems,
+// missing gives nothing, an attribute that is missing or out of range (for
+// a configuration value, one CheckKeptValue refuses) refuses the file, and so does a file with none of keyitems, Lightitems,
 // Mouse_DPI and Mouse.
 FileOutcome ReadProfileFile(const std::filesystem::path& path, ProfileFile& file);
 FileOutcome ParseProfileFile(std::string_view bytes, ProfileFile& file);

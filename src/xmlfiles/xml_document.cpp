@@ -273,18 +273,33 @@ bool IsUnicodeUnits(Encoding encoding)
            encoding == Encoding::Utf32Le;
 }
 
+// Characters that XML 1.0 does not allow in a document (control characters,
+// U+FFFE, U+FFFF) are left out; tab, line feed and carriage return are
+// written as references, which keep them through a reader's normalisation
+// of attribute values. `value` is valid UTF-8.
 std::string Escape(std::string_view value)
 {
     std::string out;
     out.reserve(value.size());
-    for (char c : value) {
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
         switch (c) {
         case '<': out += "&lt;"; break;
         case '&': out += "&amp;"; break;
         case '>': out += "&gt;"; break;
         case '\'': out += "&apos;"; break;
         case '"': out += "&quot;"; break;
-        default: out += c;
+        case '\t': out += "&#9;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20)
+                break;
+            if (value.substr(i, 3) == "\xEF\xBF\xBE" || value.substr(i, 3) == "\xEF\xBF\xBF") {
+                i += 2;
+                break;
+            }
+            out += c;
         }
     }
     return out;
@@ -589,7 +604,7 @@ bool XmlDocument::LoadFile(const fs::path& path)
     if (!ReadWholeFile(path, bytes, error)) {
         Log("file_error", {{"msg", error.Message()}, {"n", std::to_string(error.number)}});
         text_.clear();
-        utf16le_ = utf16be_ = utf8_bom_ = false;
+        utf16le_ = utf16be_ = utf8_bom_ = had_nulls_ = false;
         elements_.assign(1, Element{});
         ResetPosition();
         return false;
@@ -607,7 +622,7 @@ bool XmlDocument::LoadBytes(std::string_view bytes)
 
 void XmlDocument::Decode(std::string bytes)
 {
-    utf16le_ = utf16be_ = utf8_bom_ = false;
+    utf16le_ = utf16be_ = utf8_bom_ = had_nulls_ = false;
     std::string name;
     Encoding encoding = Encoding::Ansi;
     size_t skip = 0;
@@ -637,7 +652,8 @@ void XmlDocument::Decode(std::string bytes)
     const size_t before = bytes.size();
     if (std::memchr(bytes.data(), 0, bytes.size()))
         bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
-    if (bytes.size() != before)
+    had_nulls_ = bytes.size() != before;
+    if (had_nulls_)
         Log("nulls_removed", {{"count", std::to_string(before - bytes.size())}});
     if (name.empty())
         Log("read", {{"length", std::to_string(bytes.size())}});
@@ -682,7 +698,8 @@ void XmlDocument::DecodeUtf16(std::string_view bytes, const std::string& name)
         else
             units += unit;
     }
-    if (nulls)
+    had_nulls_ = nulls != 0;
+    if (had_nulls_)
         Log("nulls_removed", {{"count", std::to_string(nulls)}});
     if (utf16be_)
         Log("endian_swap");
@@ -844,6 +861,29 @@ bool XmlDocument::Parse()
         Log("root_has_sibling", {{"offset", Utf16Offset(elements_[elements_[root].next].start)}});
     elements_[kDocument].ill_formed = ill_formed;
     return !ill_formed && root != 0 && elements_[root].next == 0;
+}
+
+bool XmlDocument::HasContentAfterRoot() const
+{
+    const uint32_t root = elements_[kDocument].first_child;
+    if (root == 0)
+        return false;
+    std::string_view rest = std::string_view(text_).substr(elements_[root].start + elements_[root].length);
+    while (!rest.empty()) {
+        if (IsSpace(rest.front())) {
+            rest.remove_prefix(1);
+            continue;
+        }
+        const bool comment = rest.starts_with("<!--");
+        if (!comment && !rest.starts_with("<?"))
+            return true;
+        const std::string_view close = comment ? "-->" : "?>";
+        const size_t end = rest.find(close, comment ? 4 : 2);
+        if (end == std::string_view::npos)
+            return true;
+        rest.remove_prefix(end + close.size());
+    }
+    return false;
 }
 
 // A start tag from `lt` to `end` opens an element under the innermost open

@@ -55,6 +55,11 @@ public:
     bool SetAttribute(std::string_view name, std::string_view value);
 
     const std::string& GetDocument() const { return text_; }
+    // The last load found NUL characters (and left them out).
+    bool HadNulls() const { return had_nulls_; }
+    // Something other than blanks, comments and processing instructions
+    // follows the root element.
+    bool HasContentAfterRoot() const;
     // What the last load, save or parse reported, as a list of empty elements.
     const std::string& ResultLog() const { return log_; }
 
@@ -118,6 +123,7 @@ private:
     bool utf16le_ = false;
     bool utf16be_ = false;
     bool utf8_bom_ = false;
+    bool had_nulls_ = false;
     // Cache for Utf16Offset: log entries come mostly in text order.
     size_t offset_bytes_ = 0;
     size_t offset_units_ = 0;

@@ -353,7 +353,7 @@ TEST(FunctionCode, EveryCapturableKeyRoundTripsWithEveryModifierSet)
         for (int bits = 0; bits <= 0x0F; ++bits) {
             SCOPED_TRACE(testing::Message() << "key " << virtual_key << " bits " << bits);
             KeyMacroData data = Assignment(F::KeyboardKey, usage, bits);
-            data.macro_desc = KeyboardCombinationText(bits, UsageName(usage));
+            data.macro_desc = KeyboardCombinationText(bits, ShownKeyName(usage));
             const FunctionCode code = EncodeFunctionCode(data, {});
 
             const bool modifier_key = usage >= 0xE0 && usage <= 0xE7;

@@ -107,6 +107,28 @@ TEST(UsageName, NamesEveryUsageOfTheTableAndNoOther)
         EXPECT_EQ(UsageName(usage), "") << usage;
 }
 
+// What an assignment shows and keeps: a name for every key the keys page
+// can capture, the fixed one first.
+TEST(ShownKeyName, NamesEveryCapturableKey)
+{
+    for (int virtual_key = 0; virtual_key <= 0x400; ++virtual_key) {
+        const int usage = VirtualKeyToUsage(virtual_key);
+        if (usage == 0)
+            continue;
+        SCOPED_TRACE(virtual_key);
+        EXPECT_FALSE(ShownKeyName(usage).empty());
+        if (!UsageName(usage).empty()) {
+            EXPECT_EQ(ShownKeyName(usage), UsageName(usage));
+        }
+    }
+    EXPECT_EQ(ShownKeyName(0x68), "F13");
+    EXPECT_EQ(ShownKeyName(0x73), "F24");
+    EXPECT_EQ(ShownKeyName(0xE7), "RWindows");
+    EXPECT_EQ(ShownKeyName(0x64), "ISO \\");
+    EXPECT_EQ(ShownKeyName(0xEB), "Key EBh");
+    EXPECT_EQ(ShownKeyName(0), "");
+}
+
 TEST(ModifierBit, GivesTheReportBitOfModifiersOnly)
 {
     for (int usage = 0; usage <= 0x1FF; ++usage) {

@@ -15,9 +15,10 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-
 #include <csignal>
 #include <fstream>
 #include <string>
@@ -257,9 +258,16 @@ TEST_F(CtlTest, FilesThatCannotBeUsedAreNamedWithTheReason)
         std::optional<std::string> config;
         const char* says;
     };
+    const std::string mouse = "<config><device><mouse name=\"QX-V9\" device_type=\"101\" device_attr=\"QX-V9\">";
     const Case kCases[] = {
         {"no config.xml", std::nullopt, "config.xml is missing, so no mouse can be recognised"},
-        {"a damaged config.xml", "<config><device><mouse", "config.xml is damaged, so no mouse can be recognised"},
+        {"a damaged config.xml", "<config><device><mouse",
+         "config.xml is damaged (it is not a well-formed XML document), so no mouse can be recognised"},
+        {"a mouse without a mode", mouse + "</mouse></device></config>",
+         "config.xml is damaged (no mouse in it has a mode the program knows)"},
+        {"a vendor id that is not hexadecimal",
+         mouse + "<mode value=\"0\" vid=\"0x35G4\" pid=\"0xF5A1\"/></mouse></device></config>",
+         "config.xml is damaged (mouse \"QX-V9\", mode value=\"0\": vid=\"0x35G4\" is not a hexadecimal id)"},
     };
     const fs::path db = MakeDb("good");
     for (const Case& c : kCases) {
@@ -276,6 +284,82 @@ TEST_F(CtlTest, FilesThatCannotBeUsedAreNamedWithTheReason)
             EXPECT_THAT(run.output, HasSubstr(c.says));
             EXPECT_THAT(run.output, testing::Not(HasSubstr("no QX-V9 mouse found")));
         }
+    }
+}
+
+// set takes what the store keeps and a profile file brings: any code that
+// fits its byte, a range within what the wire carries; nothing else.
+TEST_F(CtlTest, SetTakesTheValuesTheStoreKeeps)
+{
+    const fs::path db = MakeDb("set");
+    struct Case {
+        const char* key;
+        const char* value;
+        int code;
+    };
+    const Case kCases[] = {
+        {"report_rate", "7", 0},        {"report_rate", "0", 0},          {"report_rate", "256", 2},
+        {"dpi_index", "-1", 0},         {"dpi_index", "6", 0},            {"dpi_index", "255", 2},
+        {"dpi_count", "0", 0},          {"liftoff_height", "3", 0},       {"dpi_group0_value", "26000", 0},
+        {"dpi_group0_value", "26001", 2}, {"report_rate", "abc", 2},      {"leftbtn_lock", "2", 2},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value);
+        const ProgramRun run = Ctl({"set", c.key, c.value, "--db", db.string()});
+        EXPECT_EQ(run.code, c.code) << run.output;
+        const std::string stored =
+            QueryValue(db, std::string("SELECT value FROM t_configdata WHERE profile = 1 AND key = '") + c.key + "'");
+        if (c.code == 0) {
+            EXPECT_EQ(stored, c.value);
+        } else {
+            EXPECT_NE(stored, c.value);
+        }
+    }
+}
+
+// Names from an old database or a hostile file reach the terminal without a
+// control character: no escape sequence runs, no row splits.
+TEST_F(CtlTest, NamesNeverCarryControlCharactersToTheTerminal)
+{
+    const fs::path db = MakeDb("names", [](SettingsStore& store) {
+        AddMacro(store, "\x1B]0;owned\x07\x1B[2Jred", {Step(MacroEventType::KeyDown, 0x41)});
+        AddMacro(store, "two\nlines\rback", {Step(MacroEventType::KeyDown, 0x41)});
+        AddMacro(store, "c1\xC2\x9B" "31m", {Step(MacroEventType::KeyDown, 0x41)});
+    });
+    const ProgramRun macros = Ctl({"macros", "--db", db.string()});
+    ASSERT_EQ(macros.code, 0) << macros.output;
+    EXPECT_EQ(std::count(macros.output.begin(), macros.output.end(), '\n'), 4) << macros.output;
+    EXPECT_EQ(macros.output.find_first_of(std::string("\x1B\x07\r", 3)), std::string::npos);
+    EXPECT_EQ(macros.output.find("\xC2\x9B"), std::string::npos);
+    EXPECT_THAT(macros.output, HasSubstr("\\x1b]0;owned\\x07\\x1b[2Jred"));
+    EXPECT_THAT(macros.output, HasSubstr("two\\x0alines\\x0dback"));
+    EXPECT_THAT(macros.output, HasSubstr("c1\\x9b31m"));
+    for (const char* id : {"1", "2"}) {
+        const ProgramRun show = Ctl({"macro", "show", id, "--db", db.string()});
+        EXPECT_EQ(show.output.find_first_of(std::string("\x1B\x07\r", 3)), std::string::npos) << show.output;
+    }
+}
+
+// Virtual mice live in the runtime folder: one that cannot be used is the
+// reason none is seen, and that is what list and read say.
+TEST_F(CtlTest, AnUnusableRuntimeFolderIsNamedInsteadOfNoMouse)
+{
+    const fs::path db = MakeDb("runtime");
+    const fs::path others = folder_.path() / "others";
+    fs::create_directories(others);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(others.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(others.c_str(), 0700), 0);
+    } else {
+        ASSERT_EQ(::chmod(others.c_str(), 0777), 0);
+    }
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"list"}, {"read", "--db", db.string()}}) {
+        SCOPED_TRACE(args[0]);
+        const ProgramRun run = Ctl(args, {{"XDG_RUNTIME_DIR", others.string()}});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_THAT(run.output, HasSubstr("the runtime folder " + others.string() + " cannot be used: "));
+        EXPECT_THAT(run.output, testing::Not(HasSubstr("no QX-V9 mouse found")));
     }
 }
 

@@ -6,7 +6,7 @@
 #include "support/sqlite_probe.h"
 #include "support/store_probe.h"
 #include "support/temp_folder.h"
-#include "xmlfiles/file_exchange.h"
+#include "files/file_exchange.h"
 
 #include <gtest/gtest.h>
 

@@ -160,8 +160,22 @@ TEST(DeviceDescriptor, SaysWhetherTheFileIsMissingOrDamaged)
         {"cut off", "<config><device><mouse name=\"QX-V9\" device_type=\"101\"", DescriptorState::Damaged},
         {"another root", "<settings/>", DescriptorState::Damaged},
         {"no mouse", "<config><device/><software version=\"1\"/></config>", DescriptorState::Damaged},
-        {"one mouse", "<config><device><mouse name=\"A\" device_type=\"101\" device_attr=\"A\"/></device></config>",
+        {"one mouse", "<config><device><mouse name=\"A\" device_type=\"101\" device_attr=\"A\">"
+         "<mode value=\"0\" vid=\"0x3554\" pid=\"F5A1\"/></mouse></device></config>",
          DescriptorState::Read},
+        {"a mouse without a mode",
+         "<config><device><mouse name=\"A\" device_type=\"101\" device_attr=\"A\"/></device></config>",
+         DescriptorState::Damaged},
+        {"only modes of links the program does not know",
+         "<config><device><mouse name=\"A\"><mode value=\"7\" vid=\"1\" pid=\"2\"/></mouse></device></config>",
+         DescriptorState::Damaged},
+        {"a vendor id that is not hexadecimal",
+         "<config><device><mouse name=\"A\"><mode value=\"0\" vid=\"0x35G4\" pid=\"F5A1\"/>"
+         "<mode value=\"1\" vid=\"3554\" pid=\"F5A2\"/></mouse></device></config>",
+         DescriptorState::Damaged},
+        {"a product id past four digits",
+         "<config><device><mouse name=\"A\"><mode value=\"0\" vid=\"3554\" pid=\"1F5A1\"/></mouse></device></config>",
+         DescriptorState::Damaged},
     };
     for (const StateCase& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -19,7 +19,7 @@
 #include "text/text_keys.h"
 #include "text/user_settings.h"
 #include "ui/ormui.h"
-#include "xmlfiles/file_exchange.h"
+#include "files/file_exchange.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +158,7 @@ TEST_F(FileActionsTest, ACancelledDialogDoesNothing)
 TEST_F(FileActionsTest, AFailureSaysWhatWentWrongAndChangesNothing)
 {
     WriteBytes(files / "cut.xml", "<profile><keyitems>");
-    WriteBytes(files / "bad.xml", "<profile><Mouse><report_rate value=\"9\"/></Mouse></profile>");
+    WriteBytes(files / "bad.xml", "<profile><Mouse><report_rate value=\"256\"/></Mouse></profile>");
     WriteBytes(files / "profile.xml", "<profile><keyitems/></profile>");
     fs::create_directory(files / "folder.xml");
     for (int i = 0; i < kMaxMacros; ++i)
@@ -179,7 +179,7 @@ TEST_F(FileActionsTest, AFailureSaysWhatWentWrongAndChangesNothing)
          [](FileActionContext c) { return ImportProfileWithDialog(c, 2); }, 113,
          WithDetail(kTextNotAProfileFile, (files / "cut.xml").string())},
         {"a value out of range", files / "bad.xml", [](FileActionContext c) { return ImportProfileWithDialog(c, 2); },
-         113, WithDetail(kTextFileBadValue, "Mouse/report_rate value=\"9\"")},
+         113, WithDetail(kTextFileBadValue, "Mouse/report_rate value=\"256\"")},
         {"an export onto a folder", files / "folder.xml",
          [](FileActionContext c) { return ExportProfileWithDialog(c, 1); }, 114,
          WithDetail(kTextFileNotWritten, (files / "folder.xml").string())},

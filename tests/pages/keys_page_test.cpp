@@ -537,6 +537,26 @@ TEST_F(KeysPageTest, ShiftAloneChangesNothingAndShiftFStoresFWithoutItsBox)
     EXPECT_EQ(row.macro_desc, "F");
 }
 
+// Keys the fixed table leaves unnamed keep a name through the dialog: it
+// opens on it, and OK stores it with the modifiers, as the mouse sends it.
+TEST_F(KeysPageTest, AKeyWithoutAFixedNameOpensOnItsOwnName)
+{
+    const std::pair<int, const char*> kCases[] = {{0x68, "F13"}, {0x73, "F24"}, {0xE7, "RWindows"}, {0x64, "ISO \\"}};
+    for (const auto& [usage, name] : kCases) {
+        SCOPED_TRACE(name);
+        StoreRow(4, F::KeyboardKey, usage, std::string("Ctrl + ") + name, kModCtrl);
+        Page().Fill();
+        const std::string shown = name;
+        ASSERT_TRUE(Pick(4, F::KeyboardKey, [&shown](Dialog& dialog) {
+            EXPECT_EQ(KeyFieldText(dialog), shown);
+            EXPECT_TRUE(ClickOk(dialog));
+        }));
+        const KeyMacroData row = Row(4);
+        EXPECT_EQ(row.macro_value, usage);
+        EXPECT_EQ(row.macro_desc, "Ctrl + " + shown);
+    }
+}
+
 TEST_F(KeysPageTest, TheDialogOpensOnTheStoredKeyAndOkKeepsIt)
 {
     StoreRow(4, F::KeyboardKey, 0x04, "Ctrl + A", kModCtrl);

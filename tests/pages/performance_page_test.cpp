@@ -51,10 +51,12 @@ public:
         }
         return shown;
     }
-    std::vector<int> CheckedRates()
+    std::vector<int> CheckedRates() { return CheckedOf(114, 120); }
+    std::vector<int> CheckedStages() { return CheckedOf(101, 106); }
+    std::vector<int> CheckedOf(int first, int last)
     {
         std::vector<int> checked;
-        for (int id = 114; id <= 120; ++id) {
+        for (int id = first; id <= last; ++id) {
             if (Checked(id))
                 checked.push_back(id);
         }
@@ -602,8 +604,8 @@ TEST_F(PerformancePageTest, FillShowsACodeNoChoiceStandsForAsNoneOfThem)
     };
     auto list = [](PerformancePageTest& f, int id) { return f.template Get<MComboBox>(id); };
     const Case cases[] = {
-        {KeyName(ConfigKey::DpiIndex), "9", [](auto& f) { EXPECT_TRUE(f.Checked(101)); EXPECT_EQ(f.Page().CurrentStage(), 101); }},
-        {KeyName(ConfigKey::DpiIndex), "-1", [](auto& f) { EXPECT_TRUE(f.Checked(101)); }},
+        {KeyName(ConfigKey::DpiIndex), "9", [](auto& f) { EXPECT_EQ(f.CheckedStages(), std::vector<int>{}); }},
+        {KeyName(ConfigKey::DpiIndex), "-1", [](auto& f) { EXPECT_EQ(f.CheckedStages(), std::vector<int>{}); }},
         {KeyName(ConfigKey::ReportRate), "7", [](auto& f) { EXPECT_EQ(f.CheckedRates(), std::vector<int>{}); }},
         {KeyName(ConfigKey::ReportRate), "0", [](auto& f) { EXPECT_EQ(f.CheckedRates(), std::vector<int>{}); }},
         {KeyName(ConfigKey::EsportsFlag), "0", [](auto& f) { EXPECT_FALSE(f.Checked(146)); EXPECT_FALSE(f.Checked(147)); }},
@@ -736,10 +738,14 @@ TEST_F(PerformancePageTest, NotificationsMoveThePageWithoutRunningHandlers)
     EXPECT_TRUE(Checked(105));
     EXPECT_EQ(Page().CurrentStage(), 105);
     EXPECT_EQ(Slider(), 72);
+    // A stage that is none of the six checks none; the slider stays.
     Page().OnDpiStage(9);
-    EXPECT_TRUE(Checked(106));
-    Page().OnDpiStage(-2);
-    EXPECT_TRUE(Checked(101));
+    EXPECT_EQ(CheckedStages(), std::vector<int>{});
+    EXPECT_EQ(Slider(), 72);
+    Page().OnDpiStage(-1);
+    EXPECT_EQ(CheckedStages(), std::vector<int>{});
+    Page().OnDpiStage(0);
+    EXPECT_EQ(CheckedStages(), std::vector<int>{101});
 
     Page().OnReportRate(3);
     EXPECT_TRUE(Checked(116));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <utility>
 
 #include "support/temp_folder.h"
 
@@ -67,6 +68,28 @@ TEST(AtomicFile, FailureLeavesTheOldStateAndNoTemporaryFile)
     EXPECT_FALSE(WriteFileAtomically(folder, "x"));
     EXPECT_TRUE(fs::is_directory(folder / "inside"));
     EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator()), 1);
+}
+
+// Only a file is replaced: the rename would destroy a pipe or a device node.
+TEST(AtomicFile, AnythingButAFileIsLeftStanding)
+{
+    TempHome home;
+    const fs::path fifo = home.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path link = home.path() / "link";
+    fs::create_symlink(fifo, link);
+    const fs::path folder = home.path() / "folder";
+    fs::create_directory(folder);
+    const std::pair<fs::path, int> kCases[] = {{fifo, EEXIST}, {link, EEXIST}, {folder, EISDIR}};
+    for (const auto& [path, number] : kCases) {
+        SCOPED_TRACE(path.filename().string());
+        int error = 0;
+        EXPECT_FALSE(WriteFileAtomically(path, "x", 0644, &error));
+        EXPECT_EQ(error, number);
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator()), 3);
 }
 
 TEST(AtomicFile, WritesAFileOfTheLongestNameAFolderTakes)

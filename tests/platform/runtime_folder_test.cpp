@@ -109,6 +109,21 @@ TEST_F(RuntimeFolderTest, AFallbackSomeoneElseMadeIsNotUsed)
     }
 }
 
+// A fallback of this user that others may read, but not write into, is
+// closed again; it is used only at 0700.
+TEST_F(RuntimeFolderTest, AFallbackOpenToReadingIsClosedAgain)
+{
+    for (const mode_t mode : {mode_t{0755}, mode_t{0750}, mode_t{0711}, mode_t{0700}}) {
+        SCOPED_TRACE(mode);
+        std::error_code ec;
+        fs::remove_all(Fallback(), ec);
+        fs::create_directory(Fallback());
+        ASSERT_EQ(::chmod(Fallback().c_str(), mode), 0);
+        EXPECT_EQ(RuntimeFolder(), Fallback());
+        EXPECT_EQ(ModeOf(Fallback()), 0700u);
+    }
+}
+
 TEST_F(RuntimeFolderTest, TheVariablesFolderIsCheckedToo)
 {
     const fs::path own = temp_.path() / "run";

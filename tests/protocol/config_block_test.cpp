@@ -80,15 +80,19 @@ TEST(ConfigBlock, ValuesAreClampedOrLeftOutNeverWrapped)
         {"lift-off 3 goes back as 3", [](ConfigValues& v) { v.liftoff_height = 3; }, 50, {3}},
         {"sleep 2 minutes goes back as 2", [](ConfigValues& v) { v.sleep_light = 2; }, 53, {2}},
         {"wheel 255 goes back as 255", [](ConfigValues& v) { v.scroll_flag = 255; }, 49, {255}},
-        {"stage 9 is the sixth", [](ConfigValues& v) { v.dpi_index = 9; }, 13, {6}},
-        {"stage -3 is the first", [](ConfigValues& v) { v.dpi_index = -3; }, 13, {1}},
+        {"stage 9 from the mouse goes back as byte 10", [](ConfigValues& v) { v.dpi_index = 9; }, 13, {10}},
+        {"stage byte 0 from the mouse goes back as 0", [](ConfigValues& v) { v.dpi_index = -1; }, 13, {0}},
+        {"the third stage is byte 3", [](ConfigValues& v) { v.dpi_index = 2; }, 13, {3}},
         {"response time 25 is clamped", [](ConfigValues& v) { v.button_respondtime = 25; }, 52, {20}},
         {"response time -4 is clamped", [](ConfigValues& v) { v.button_respondtime = -4; }, 52, {0}},
         {"DPI 50 is sent", [](ConfigValues& v) { v.dpi[0] = 50; }, 14, {0x32, 0x00}},
         {"DPI 26000 is sent", [](ConfigValues& v) { v.dpi[5] = 26000; }, 24, {0x90, 0x65}},
-        {"DPI 49 is left to the mouse", [](ConfigValues& v) { v.dpi[1] = 49; }, 16, {0x00, 0x00}},
-        {"DPI 26001 is left to the mouse", [](ConfigValues& v) { v.dpi[2] = 26001; }, 18, {0x00, 0x00}},
-        {"DPI 70000 is not wrapped", [](ConfigValues& v) { v.dpi[3] = 70000; }, 20, {0x00, 0x00}},
+        {"DPI 49 is clamped", [](ConfigValues& v) { v.dpi[1] = 49; }, 16, {0x32, 0x00}},
+        {"DPI 0 is clamped", [](ConfigValues& v) { v.dpi[1] = 0; }, 16, {0x32, 0x00}},
+        {"DPI -100 is clamped", [](ConfigValues& v) { v.dpi[1] = -100; }, 16, {0x32, 0x00}},
+        {"DPI 26001 is clamped", [](ConfigValues& v) { v.dpi[2] = 26001; }, 18, {0x90, 0x65}},
+        {"DPI 65536 is clamped, not wrapped", [](ConfigValues& v) { v.dpi[3] = 65536; }, 20, {0x90, 0x65}},
+        {"DPI 99999999 is clamped", [](ConfigValues& v) { v.dpi[3] = 99999999; }, 20, {0x90, 0x65}},
         {"a colour's three bytes", [](ConfigValues& v) { v.rgb[5] = 0x123456; }, 41, {0x56, 0x34, 0x12}},
         {"e-sports on", [](ConfigValues& v) { v.esports_flag = 2; }, 54, {2}},
         {"sleep after an hour", [](ConfigValues& v) { v.sleep_light = 60; }, 53, {60}},
@@ -122,6 +126,10 @@ TEST(ConfigBlock, RefusesValuesTheFieldCannotHold)
         {"e-sports -1", [](ConfigValues& v) { v.esports_flag = -1; }},
         {"colour beyond 24 bits", [](ConfigValues& v) { v.rgb[0] = 0x1000000; }},
         {"negative colour", [](ConfigValues& v) { v.rgb[4] = -1; }},
+        {"stage byte 256", [](ConfigValues& v) { v.dpi_index = 255; }},
+        {"stage byte -1", [](ConfigValues& v) { v.dpi_index = -2; }},
+        {"a DPI stored as text", [](ConfigValues& v) { v.unreadable[size_t(DpiValueKey(2))] = true; }},
+        {"a report rate stored as text", [](ConfigValues& v) { v.unreadable[size_t(ConfigKey::ReportRate)] = true; }},
     };
     TestStore t;
     for (const Case& c : cases) {
@@ -141,9 +149,14 @@ TEST(ConfigBlock, RefusesValuesTheFieldCannotHold)
 
 TEST(ConfigBlock, SingleSettingValues)
 {
-    EXPECT_EQ(WireStageIndex(-1), 0);
-    EXPECT_EQ(WireStageIndex(3), 3);
-    EXPECT_EQ(WireStageIndex(9), 5);
+    EXPECT_EQ(WireStage(-1), 0);
+    EXPECT_EQ(WireStage(3), 4);
+    EXPECT_EQ(WireStage(9), 10);
+    EXPECT_EQ(WireStage(254), 255);
+    EXPECT_FALSE(WireStage(255));
+    EXPECT_FALSE(WireStage(-2));
+    for (int index = -2; index < 9; ++index)
+        EXPECT_EQ(IsStage(index), index >= 0 && index <= 5) << index;
     EXPECT_EQ(WireStageDpi(26001), 26000);
     EXPECT_EQ(WireStageDpi(49), 50);
     EXPECT_EQ(WireStageDpi(800), 800);
@@ -186,11 +199,11 @@ TEST(ConfigBlock, StoresWhatTheMouseKeeps)
     block[11] = 4;
     block[12] = 4;
     block[13] = 1;
-    block[14] = 0x31;  // 49: ignored
+    block[14] = 0x31;  // 49: clamped
     block[15] = 0x00;
     block[16] = 0x32;  // 50
     block[17] = 0x00;
-    block[18] = 0x91;  // 26001: ignored
+    block[18] = 0x91;  // 26001: clamped
     block[19] = 0x65;
     block[20] = 0x90;  // 26000
     block[21] = 0x65;
@@ -208,7 +221,7 @@ TEST(ConfigBlock, StoresWhatTheMouseKeeps)
     EXPECT_EQ(v.dpi_flag, 4);
     EXPECT_EQ(v.dpi_count, 4);
     EXPECT_EQ(v.dpi_index, 0);
-    EXPECT_EQ(v.dpi, (std::array{1200, 50, 2400, 26000, 7200, 14400}));
+    EXPECT_EQ(v.dpi, (std::array{50, 50, 26000, 26000, 7200, 14400}));
     EXPECT_EQ(v.rgb, ConfigValues::Defaults().rgb);
     EXPECT_EQ(v.scroll_flag, 1);
     EXPECT_EQ(v.liftoff_height, 2);
@@ -218,13 +231,13 @@ TEST(ConfigBlock, StoresWhatTheMouseKeeps)
     EXPECT_EQ(v.esports_flag, 2);
 }
 
-TEST(ConfigBlock, StageByteIsLimitedToTheSixStages)
+TEST(ConfigBlock, StageByteIsKeptAsTheMouseSentIt)
 {
     TestStore t;
     const struct {
         uint8_t wire;
         int stored;
-    } cases[] = {{0, 0}, {1, 0}, {6, 5}, {7, 5}, {9, 5}, {255, 5}};
+    } cases[] = {{0, -1}, {1, 0}, {6, 5}, {7, 6}, {9, 8}, {255, 254}};
     for (const auto& c : cases) {
         ConfigBlock block = BlockOf(kDefaultBlock);
         block[13] = c.wire;

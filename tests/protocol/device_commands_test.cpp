@@ -139,6 +139,52 @@ TEST_F(CommandTest, RefusedValuesSendNothing)
     }
 }
 
+// Values planted in the database by hand or by an old program: what apply
+// sends for each, or that it refuses before sending anything.
+TEST_F(CommandTest, PlantedValuesAreClampedOrRefusedBeforeAnythingIsSent)
+{
+    struct Case {
+        const char* key;
+        const char* text;
+        int byte;                  // the configuration byte to look at
+        std::optional<int> sent;   // nullopt: refused, nothing sent
+    };
+    const Case kCases[] = {
+        {"dpi_group0_value", "30000", 14, 26000},     {"dpi_group0_value", "65536", 14, 26000},
+        {"dpi_group0_value", "99999999", 14, 26000},  {"dpi_group0_value", "-100", 14, 50},
+        {"dpi_group0_value", "0", 14, 50},            {"dpi_group0_value", "abc", 14, std::nullopt},
+        {"dpi_group0_value", "800x", 14, std::nullopt}, {"button_respondtime", "99", 52, 20},
+        {"report_rate", "7", 11, 7},                  {"report_rate", "256", 11, std::nullopt},
+        {"report_rate", "abc", 11, std::nullopt},     {"report_rate", "", 11, std::nullopt},
+        {"light_mode", "-1", 10, std::nullopt},       {"liftoff_height", "3", 50, 3},
+        {"dpi_index", "-1", 13, 0},                   {"dpi_index", "6", 13, 7},
+        {"dpi_index", "255", 13, std::nullopt},       {"dpi_index", "two", 13, std::nullopt},
+        {"dpi_group3_rgb", "16777216", 35, std::nullopt},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.key) + " = \"" + c.text + "\"");
+        ASSERT_TRUE(t.store.ResetProfile(1, LinkState::Receiver));
+        ASSERT_TRUE(t.store.SetConfigValue(1, c.key, c.text));
+        const size_t before = device.CommandCount();
+        CommandContext context = Context(1);
+        const SequenceResult result = ApplyAll(context);
+        if (!c.sent) {
+            EXPECT_EQ(result, SequenceResult::Failed);
+            EXPECT_NE(context.error.find(c.key), std::string::npos) << context.error;
+            EXPECT_EQ(device.CommandCount(), before);
+            continue;
+        }
+        ASSERT_EQ(result, SequenceResult::Done) << context.error;
+        const VirtualMouseMemory memory = device.Memory();
+        const VirtualProfile& profile = memory.profiles[0];
+        const int value = c.byte == 14 ? ConfigByte(profile, 14) | ConfigByte(profile, 15) << 8 : ConfigByte(profile, c.byte);
+        EXPECT_EQ(value, *c.sent);
+        std::string text;
+        ASSERT_TRUE(t.store.GetConfigValue(1, c.key, text));
+        EXPECT_EQ(text, c.text) << "the store keeps what it held";
+    }
+}
+
 TEST_F(CommandTest, FirmwareVersionText)
 {
     EXPECT_EQ(FirmwareVersionText('1', 'A', '3'), "1.0.3");

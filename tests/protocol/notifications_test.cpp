@@ -5,6 +5,7 @@
 
 #include "protocol/notifications.h"
 #include "support/mouse_rig.h"
+#include "support/sqlite_probe.h"
 #include "support/store_probe.h"
 #include "support/test_store.h"
 
@@ -50,27 +51,50 @@ TEST_F(NotificationTest, StageAndRateChangeTheStore)
     EXPECT_EQ(Stored(ConfigKey::DpiIndex), 1);
     EXPECT_EQ(Stored(ConfigKey::ReportRate), 4);
 
-    // A stage byte of 0 is the first stage.
+    // Stage bytes of none of the six stages are kept as the mouse sent them.
     outcome = Receive(kNotifyStageAndRate, 0, 3);
-    EXPECT_EQ(outcome.stage_index, 0);
+    EXPECT_TRUE(outcome.stage_changed);
+    EXPECT_EQ(outcome.stage_index, -1);
     EXPECT_EQ(outcome.report_rate, 3);
-    EXPECT_EQ(Stored(ConfigKey::DpiIndex), 0);
+    EXPECT_EQ(Stored(ConfigKey::DpiIndex), -1);
     EXPECT_EQ(Stored(ConfigKey::ReportRate), 3);
-    EXPECT_EQ(poller.LastStage(), 1);
+    EXPECT_EQ(poller.LastStage(), 0);
 
     outcome = Receive(kNotifyStageAndRate, 9, 1);
-    EXPECT_EQ(outcome.stage_index, 5);
-    EXPECT_EQ(Stored(ConfigKey::DpiIndex), 5);
-    EXPECT_EQ(poller.LastStage(), 6);
+    EXPECT_TRUE(outcome.stage_changed);
+    EXPECT_EQ(outcome.stage_index, 8);
+    EXPECT_EQ(Stored(ConfigKey::DpiIndex), 8);
+    EXPECT_EQ(poller.LastStage(), 9);
     EXPECT_EQ(poller.LastRate(), 1);
+}
+
+// A stage of none of the six, reported again and again, is stored and shown
+// once: later polls write nothing and show nothing new.
+TEST_F(NotificationTest, AnOddStageReportedAgainChangesNothing)
+{
+    for (const uint8_t byte : {uint8_t{0}, uint8_t{7}, uint8_t{200}}) {
+        SCOPED_TRACE(int(byte));
+        PollOutcome outcome = Receive(kNotifyStageAndRate, byte, 2);
+        EXPECT_TRUE(outcome.stage_changed);
+        Exec(t.File(), "CREATE TABLE writes(n INTEGER); INSERT INTO writes VALUES (0);"
+                       "CREATE TRIGGER count AFTER UPDATE ON t_configdata BEGIN UPDATE writes SET n = n + 1; END;");
+        for (int poll = 0; poll < 3; ++poll) {
+            outcome = Receive(kNotifyStageAndRate, byte, 2);
+            EXPECT_EQ(outcome.kind, Kind::StageAndRate);
+            EXPECT_FALSE(outcome.stage_changed);
+        }
+        EXPECT_EQ(QueryValue(t.File(), "SELECT n FROM writes"), "0");
+        EXPECT_EQ(Stored(ConfigKey::DpiIndex), byte - 1);
+        Exec(t.File(), "DROP TRIGGER count; DROP TABLE writes;");
+    }
 }
 
 TEST_F(NotificationTest, AnUnchangedStageChangesOnlyTheRate)
 {
     EXPECT_TRUE(t.store.SetConfigValue(kProfile, KeyName(ConfigKey::DpiIndex), "0"));
-    const PollOutcome outcome = Receive(kNotifyStageAndRate, 0, 3);
+    const PollOutcome outcome = Receive(kNotifyStageAndRate, 1, 3);
     EXPECT_EQ(outcome.kind, Kind::StageAndRate);
-    EXPECT_EQ(outcome.stage_index, -1);
+    EXPECT_FALSE(outcome.stage_changed);
     EXPECT_EQ(Stored(ConfigKey::DpiIndex), 0);
     EXPECT_EQ(Stored(ConfigKey::ReportRate), 3);
 }
@@ -82,6 +106,7 @@ TEST_F(NotificationTest, AStageSetInTheWindowAndChangedOnTheMouseReachesTheStore
     EXPECT_TRUE(t.store.SetConfigValue(kProfile, KeyName(ConfigKey::DpiIndex), "4"));  // the window
     // The mouse goes back to the stage it reported last.
     const PollOutcome outcome = Receive(kNotifyStageAndRate, 3, 4);
+    EXPECT_TRUE(outcome.stage_changed);
     EXPECT_EQ(outcome.stage_index, 2);
     EXPECT_EQ(Stored(ConfigKey::DpiIndex), 2);
 }
@@ -134,7 +159,7 @@ TEST_F(NotificationTest, FFAsksForTheStoredStageAndChangesNothing)
         EXPECT_EQ(Stored(ConfigKey::ReportRate), 2);
         EXPECT_EQ(Stored(ConfigKey::LightMode), 1);
     }
-    EXPECT_EQ(poller.LastStage(), 0);
+    EXPECT_EQ(poller.LastStage(), -1) << "no stage reported yet";
 }
 
 TEST_F(NotificationTest, ReportsWithoutTheMarksAreDropped)

@@ -1,5 +1,6 @@
 // The typed profile: one record read, written and reset through the store
 // in one transaction each, and the rules of the table of keys.
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -142,13 +143,36 @@ TEST_F(ProfileConfigTest, ADpiResetTouchesOnlyTheStages)
     EXPECT_EQ(StoredConfig(store, 1), expected);
 }
 
-TEST_F(ProfileConfigTest, TextThatIsNoNumberReadsAsZero)
+TEST_F(ProfileConfigTest, TextThatIsNoWholeNumberIsMarkedAndKept)
 {
     ASSERT_TRUE(store.SetConfigValue(1, "dpi_index", "three"));
     ASSERT_TRUE(store.SetConfigValue(1, "report_rate", ""));
+    ASSERT_TRUE(store.SetConfigValue(1, "scroll_flag", "1x"));
+    ASSERT_TRUE(store.SetConfigValue(1, "dpi_group0_value", " 800 "));
     const ConfigValues values = StoredConfig(store, 1);
     EXPECT_EQ(values.dpi_index, 0);
     EXPECT_EQ(values.report_rate, 0);
+    EXPECT_EQ(values.dpi[0], 800);
+    for (int k = 0; k < kConfigKeyCount; ++k) {
+        const ConfigKey key = static_cast<ConfigKey>(k);
+        const bool marked = key == ConfigKey::DpiIndex || key == ConfigKey::ReportRate || key == ConfigKey::ScrollFlag;
+        EXPECT_EQ(values.Unreadable(key), marked) << KeyInfo(key).name;
+    }
+    EXPECT_EQ(values.scroll_flag, 1) << "read by the decimal rule";
+    // Another change keeps the texts as they were; a change of one of them
+    // writes it.
+    ASSERT_TRUE(store.UpdateConfig(1, [](ConfigValues& v) {
+        v.light_mode = 5;
+        v.scroll_flag = 0;
+    }));
+    std::string text;
+    ASSERT_TRUE(store.GetConfigValue(1, "dpi_index", text));
+    EXPECT_EQ(text, "three");
+    ASSERT_TRUE(store.GetConfigValue(1, "report_rate", text));
+    EXPECT_EQ(text, "");
+    ASSERT_TRUE(store.GetConfigValue(1, "scroll_flag", text));
+    EXPECT_EQ(text, "0");
+    EXPECT_FALSE(StoredConfig(store, 1).Unreadable(ConfigKey::ScrollFlag));
 }
 
 TEST_F(ProfileConfigTest, AClosedStoreReadsAndWritesNothing)
@@ -173,13 +197,18 @@ TEST(ConfigKeyTable, WireRulesOfEveryKind)
     const Case kCases[] = {
         {ConfigKey::Version, 0, std::nullopt},           {ConfigKey::LeftButtonLock, 1, std::nullopt},
         {ConfigKey::LightMode, 9, 9},                    {ConfigKey::LightMode, -3, std::nullopt},
-        {ConfigKey::ButtonRespondTime, 25, 20},          {ConfigKey::DpiIndex, 7, 5},
+        {ConfigKey::ButtonRespondTime, 25, 20},          {ConfigKey::DpiIndex, 6, 7},
+        {ConfigKey::DpiIndex, -1, 0},                    {ConfigKey::DpiIndex, 255, std::nullopt},
+        {ConfigKey::DpiIndex, 2, 3},                     {ConfigKey::DpiCount, 3, std::nullopt},
         {ConfigKey::ReportRate, 4, 4},                   {ConfigKey::ReportRate, 5, 5},
         {ConfigKey::ReportRate, 0, 0},                   {ConfigKey::ReportRate, 256, std::nullopt},
         {ConfigKey::LiftoffHeight, 3, 3},                {ConfigKey::EsportsFlag, -1, std::nullopt},
         {ConfigKey::SleepLight, 30, 30},                 {ConfigKey::SleepLight, 2, 2},
         {ConfigKey::ScrollFlag, 255, 255},               {ConfigKey::ScrollFlag, 256, std::nullopt},
-        {DpiValueKey(0), 50, 50},                        {DpiValueKey(3), 26001, 0},
+        {DpiValueKey(0), 50, 50},                        {DpiValueKey(3), 26001, 26000},
+        {DpiValueKey(1), 0, 50},                         {DpiValueKey(2), 99999999, 26000},
+        {DpiValueKey(4), -100, 50},                      {ConfigKey::ReportRate, INT_MAX, std::nullopt},
+        {ConfigKey::DpiIndex, INT_MIN, std::nullopt},
         {DpiRgbKey(2), 0xFFFFFF, 0xFFFFFF},              {DpiRgbKey(2), -1, std::nullopt},
         {ConfigKey::SensorFlag, 53, 20},
     };
@@ -212,6 +241,66 @@ TEST(ConfigKeyTable, CodesTheMouseHoldsAreSentButNotOffered)
         SCOPED_TRACE(std::string(KeyInfo(c.key).name) + " " + std::to_string(c.value));
         EXPECT_EQ(IsListedValue(c.key, c.value), c.listed);
         EXPECT_EQ(WireValue(c.key, c.value), c.value) << "a code that fits its byte goes back unchanged";
+    }
+}
+
+// What the store keeps, a profile file brings in and qxv9ctl set takes: one
+// rule, wider than what the pages offer, and never wider than the wire.
+TEST(ConfigKeyTable, KeptValuesAreWhatTheMouseMayHold)
+{
+    struct Case {
+        ConfigKey key;
+        int value;
+        bool kept;
+    };
+    const Case kCases[] = {
+        {ConfigKey::ReportRate, 0, true},       {ConfigKey::ReportRate, 7, true},
+        {ConfigKey::ReportRate, 255, true},     {ConfigKey::ReportRate, 256, false},
+        {ConfigKey::ReportRate, -1, false},     {ConfigKey::LiftoffHeight, 3, true},
+        {ConfigKey::SleepLight, 2, true},       {ConfigKey::SleepLight, 300, false},
+        {ConfigKey::LightMode, 9, true},        {ConfigKey::DpiIndex, -1, true},
+        {ConfigKey::DpiIndex, 254, true},       {ConfigKey::DpiIndex, 255, false},
+        {ConfigKey::DpiIndex, -2, false},       {ConfigKey::DpiCount, 0, true},
+        {ConfigKey::DpiCount, 255, true},       {ConfigKey::DpiFlag, 9, true},
+        {ConfigKey::DpiFlag, 256, false},       {ConfigKey::ButtonRespondTime, 20, true},
+        {ConfigKey::ButtonRespondTime, 21, false}, {DpiValueKey(0), 50, true},
+        {DpiValueKey(0), 49, false},            {DpiValueKey(5), 26000, true},
+        {DpiValueKey(5), 26001, false},         {DpiRgbKey(0), 0xFFFFFF, true},
+        {DpiRgbKey(0), -1, false},              {ConfigKey::SensorFlag, 33, true},
+        {ConfigKey::SensorFlag, 64, false},     {ConfigKey::LeftButtonLock, 1, true},
+        {ConfigKey::LeftButtonLock, 2, false},  {ConfigKey::Version, 1, false},
+        {ConfigKey::EsportsFlag, INT_MAX, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(KeyInfo(c.key).name) + " " + std::to_string(c.value));
+        std::string why;
+        EXPECT_EQ(CheckKeptValue(c.key, c.value, why), c.kept);
+        EXPECT_EQ(why.empty(), c.kept);
+        // A kept value that is sent goes out as it is, or clamped: never refused.
+        if (c.kept && IsSentKey(c.key)) {
+            EXPECT_TRUE(WireValue(c.key, c.value).has_value());
+        }
+    }
+    std::string why;
+    CheckKeptValue(ConfigKey::DpiIndex, 300, why);
+    EXPECT_EQ(why, "dpi_index takes a code of -1..254");
+}
+
+TEST(ConfigKeyTable, ValuesFromTheWireAreKeptByTheSameRule)
+{
+    EXPECT_EQ(ValueFromWire(ConfigKey::DpiIndex, 0), -1);
+    EXPECT_EQ(ValueFromWire(ConfigKey::DpiIndex, 7), 6);
+    EXPECT_EQ(ValueFromWire(ConfigKey::ReportRate, 7), 7);
+    EXPECT_EQ(ValueFromWire(ConfigKey::ButtonRespondTime, 25), 20);
+    EXPECT_EQ(ValueFromWire(DpiValueKey(0), 0), 50);
+    EXPECT_EQ(ValueFromWire(ConfigKey::DpiCount, 9), 9);
+    for (int byte = 0; byte < 0xFF; ++byte) {
+        std::string why;
+        for (ConfigKey key : {ConfigKey::DpiIndex, ConfigKey::ReportRate, ConfigKey::LiftoffHeight,
+                              ConfigKey::DpiCount, ConfigKey::ButtonRespondTime}) {
+            SCOPED_TRACE(std::string(KeyInfo(key).name) + " " + std::to_string(byte));
+            EXPECT_TRUE(CheckKeptValue(key, ValueFromWire(key, byte), why));
+        }
     }
 }
 

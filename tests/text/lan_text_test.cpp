@@ -69,13 +69,24 @@ TEST_F(LanTextFiles, WhatTheFileLacksComesFromEnglish)
         std::string home;                    // text 71 with Spanish chosen
         size_t unusable;                     // files said to be unusable
     };
+    // A file with every text, 71 being `home`; without `dropped` when given.
+    auto whole = [](const std::string& home, int dropped = 0) {
+        std::string text = "[LAN]\n71=" + home + "\n";
+        for (int id : kTextKeys) {
+            if (id != 71 && id != dropped)
+                text += std::to_string(id) + "=t\n";
+        }
+        return text;
+    };
     const Case kCases[] = {
-        {"both files good", "[LAN]\n71=Inicio\n", "[LAN]\n71=Home page\n", "Inicio", 0},
-        {"the key missing", "[LAN]\n72=Teclas\n", "[LAN]\n71=Home page\n", "Home page", 0},
-        {"no Spanish file", std::nullopt, "[LAN]\n71=Home page\n", "Home page", 1},
-        {"Spanish file without the section", "[OTHER]\n71=Inicio\n", "[LAN]\n71=Home page\n", "Home page", 1},
-        {"Spanish file of binary bytes", std::string("\x00\xFF\x13garbage", 11), "[LAN]\n71=Home page\n",
+        {"both files good", whole("Inicio"), whole("Home page"), "Inicio", 0},
+        {"the key missing: a truncated file", "[LAN]\n72=Teclas\n", whole("Home page"), "Home page", 1},
+        {"another key missing", whole("Inicio", 72), whole("Home page"), "Inicio", 1},
+        {"no Spanish file", std::nullopt, whole("Home page"), "Home page", 1},
+        {"Spanish file without the section", "[OTHER]\n71=Inicio\n", whole("Home page"), "Home page", 1},
+        {"Spanish file of binary bytes", std::string("\x00\xFF\x13garbage", 11), whole("Home page"),
          "Home page", 1},
+        {"an English file cut short", whole("Inicio"), "[LAN]\n71=Home page\n", "Inicio", 1},
         {"neither file", std::nullopt, std::nullopt, "Home", 2},
         {"both damaged", "[LAN", "71=Home page", "Home", 2},
     };

@@ -1,7 +1,7 @@
 // The macro file through the store: the layout of an export, round trips,
 // files edited by hand, files that must change nothing, the 32-macro limit
 // and the file names a macro's name gives.
-#include "xmlfiles/file_exchange.h"
+#include "files/file_exchange.h"
 
 #include "file_test_support.h"
 
@@ -118,6 +118,61 @@ TEST_F(MacroFileTest, ImportAddsANewMacroEveryTimeNumberingANameTaken)
     const fs::path again = files / "again.xml";
     ASSERT_TRUE(ExportMacroFile(store, first, again).Ok());
     EXPECT_EQ(ReadBytes(again), kTwoSteps);
+}
+
+// Names with control characters, from an old database or a hostile file:
+// an export writes only what XML 1.0 allows, and an import keeps none of
+// them, so no list row splits and no terminal takes an escape sequence.
+TEST_F(MacroFileTest, ControlCharactersNeitherLeaveNorEnter)
+{
+    struct Case {
+        const char* what;
+        std::string stored;   // the name in the database
+        std::string in_file;  // macro_name as the file writes it
+        std::string back;     // the name its import stores
+    };
+    const Case kCases[] = {
+        {"an escape sequence", "\x1B[31mred\x1B[0m", "[31mred[0m", "[31mred[0m"},
+        {"a line break", "two\nlines", "two&#10;lines", "twolines"},
+        {"a tab and a return", "a\tb\rc", "a&#9;b&#13;c", "abc"},
+        {"a bell and a backspace", "x\a\by", "xy", "xy"},
+        {"DEL", "del\x7F", "del\x7F", "del"},
+        {"U+FFFE and U+FFFF", "a\xEF\xBF\xBE\xEF\xBF\xBF" "b", "ab", "ab"},
+        {"nothing but control characters", "\x01\x02", "", ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const int id = AddMacro(store, c.stored);
+        const fs::path file = files / "hostile.xml";
+        ASSERT_TRUE(ExportMacroFile(store, id, file).Ok());
+        const std::string bytes = ReadBytes(file);
+        EXPECT_NE(bytes.find("macro_name=\"" + c.in_file + "\""), std::string::npos) << bytes;
+        for (char ch : ReplaceAll(bytes, "\r\n", ""))
+            EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20) << int(ch);
+        int back = 0;
+        ASSERT_TRUE(ImportMacroFile(store, file, back).Ok());
+        MacroData header;
+        ASSERT_TRUE(store.GetMacro(back, header));
+        // A name that was nothing else gets the name of a new macro.
+        if (!c.back.empty()) {
+            EXPECT_EQ(header.name, c.back);
+        }
+        EXPECT_EQ(header.name.find_first_of(std::string("\x01\x02\x07\x08\t\n\r\x1B\x7F", 9)), std::string::npos);
+        EXPECT_FALSE(header.name.empty());
+        ASSERT_TRUE(store.DeleteMacro(id));
+        ASSERT_TRUE(store.DeleteMacro(back));
+    }
+}
+
+TEST_F(MacroFileTest, InvalidUtf8IsReadAsReplacementCharacters)
+{
+    const std::string bytes = ReplaceAll(kTwoSteps, "Copy &amp;", "Co\xFFpy &amp;");
+    int id = 0;
+    const FileOutcome outcome = ImportMacroFile(store, Write("latin.xml", bytes), id);
+    ASSERT_TRUE(outcome.Ok()) << outcome.why;
+    MacroData header;
+    ASSERT_TRUE(store.GetMacro(id, header));
+    EXPECT_EQ(header.name, "Co\xEF\xBF\xBDpy & \"paste\"");
 }
 
 TEST_F(MacroFileTest, FilesEditedByHandImportAlike)

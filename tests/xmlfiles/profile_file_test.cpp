@@ -1,7 +1,7 @@
 // The profile file through the store: the layout of an export, round trips,
 // files edited by hand, files that must change nothing, and an import into
 // another profile.
-#include "xmlfiles/file_exchange.h"
+#include "files/file_exchange.h"
 
 #include "file_test_support.h"
 
@@ -14,7 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace qxtest;
 namespace fs = std::filesystem;
@@ -341,11 +344,23 @@ std::vector<BadFile> BadProfileFiles()
         {"just past the int range", ReplaceAll(kEdited, "\"12000\"", "\"2147483648\""), S::BadContent},
         {"a negative stage", ReplaceAll(kEdited, "\"400\"", "\"-400\""), S::BadContent},
         {"a stage beyond the mouse", ReplaceAll(kEdited, "\"12000\"", "\"26100\""), S::BadContent},
-        {"report rate 9", ReplaceAll(kEdited, "<report_rate value=\"4\"/>", "<report_rate value=\"9\"/>"),
+        {"a report rate past its byte",
+         ReplaceAll(kEdited, "<report_rate value=\"4\"/>", "<report_rate value=\"256\"/>"), S::BadContent},
+        {"a response time past the wire's 20",
+         ReplaceAll(kEdited, "<button_respondtime value=\"12\"/>", "<button_respondtime value=\"21\"/>"),
          S::BadContent},
         {"an unknown sensor bit", ReplaceAll(kEdited, "\"61\"", "\"64\""), S::BadContent},
         {"a colour beyond 24 bits", ReplaceAll(kEdited, "color=\"6\"", "color=\"16777216\""), S::BadContent},
-        {"a stage index past the sixth", ReplaceAll(kEdited, "dpi_index=\"3\"", "dpi_index=\"6\""),
+        {"a stage byte past 255", ReplaceAll(kEdited, "dpi_index=\"3\"", "dpi_index=\"255\""), S::BadContent},
+        {"a stage byte below 0", ReplaceAll(kEdited, "dpi_index=\"3\"", "dpi_index=\"-2\""), S::BadContent},
+        {"a NUL byte", ReplaceAll(kEdited, "<Mouse>", std::string("<Mouse>\0", 8)), S::NotValid},
+        {"a NUL byte in UTF-16", Utf16File(ReplaceAll(kEdited, "<Mouse>", std::string("<Mouse>\0", 8)), false),
+         S::NotValid},
+        {"text after the root element", kEdited + "garbage", S::NotValid},
+        {"markup after the root element", kEdited + "<!DOCTYPE x>", S::NotValid},
+        {"an unended comment after the root element", kEdited + "<!-- x", S::NotValid},
+        {"a button playing a macro the database lacks",
+         ReplaceAll(kEdited, "macro_type=\"16\" macro_value=\"1\"", "macro_type=\"23\" macro_value=\"77\""),
          S::BadContent},
         {"a value that is not a number", ReplaceAll(kEdited, "\"800\"", "\"8OO\""), S::BadContent},
         {"a fraction", ReplaceAll(kEdited, "\"800\"", "\"800.5\""), S::BadContent},
@@ -367,6 +382,89 @@ std::vector<BadFile> BadProfileFiles()
         {"a lighting mode past the seventh",
          ReplaceAll(kEdited, "<Lightitems light_mode=\"0\"/>", "<Lightitems light_mode=\"7\"/>"), S::BadContent},
     };
+}
+
+// Codes only the mouse brings (what reading it and its notifications store)
+// go out in an export and come back in by its import.
+TEST_F(ProfileFileTest, EveryCodeTheMouseMayHoldComesBackFromItsExport)
+{
+    struct Case {
+        ConfigKey key;
+        int value;
+    };
+    const Case kCases[] = {
+        {ConfigKey::ReportRate, 0},       {ConfigKey::ReportRate, 5},      {ConfigKey::ReportRate, 7},
+        {ConfigKey::ReportRate, 255},     {ConfigKey::LiftoffHeight, 0},   {ConfigKey::LiftoffHeight, 3},
+        {ConfigKey::LiftoffHeight, 255},  {ConfigKey::ButtonRespondTime, 0}, {ConfigKey::ButtonRespondTime, 20},
+        {ConfigKey::DpiCount, 0},         {ConfigKey::DpiCount, 7},        {ConfigKey::DpiCount, 255},
+        {ConfigKey::DpiFlag, 0},          {ConfigKey::DpiFlag, 9},         {ConfigKey::DpiIndex, -1},
+        {ConfigKey::DpiIndex, 6},         {ConfigKey::DpiIndex, 254},      {ConfigKey::ScrollFlag, 255},
+        {ConfigKey::EsportsFlag, 0},      {ConfigKey::EsportsFlag, 255},   {ConfigKey::SensorFlag, 33},
+        {ConfigKey::SensorFlag, 0},       {DpiValueKey(0), 50},            {DpiValueKey(5), 26000},
+        {DpiRgbKey(3), 0},                {DpiRgbKey(3), 0xFFFFFF},
+    };
+    const fs::path file = files / "odd.xml";
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(KeyInfo(c.key).name) + " " + std::to_string(c.value));
+        ASSERT_TRUE(store.ResetProfile(kTarget, LinkState::Receiver));
+        ASSERT_TRUE(store.UpdateConfig(1, [&c](ConfigValues& v) { v.Set(c.key, c.value); }));
+        ASSERT_TRUE(ExportProfileFile(store, 1, file).Ok());
+        const FileOutcome outcome = ImportProfileFile(store, kTarget, file);
+        ASSERT_TRUE(outcome.Ok()) << outcome.where << ": " << outcome.why;
+        EXPECT_EQ(StoredConfig(store, kTarget), StoredConfig(store, 1));
+        ASSERT_TRUE(store.ResetProfile(1, LinkState::Receiver));
+    }
+}
+
+// One item for each of the seven lighting modes is the most a file holds.
+TEST_F(ProfileFileTest, SevenLightingItemsImportAndAnEighthIsRefused)
+{
+    auto with_items = [](int count) {
+        std::string items;
+        for (int n = 0; n < count; ++n)
+            items += "<item light_mode=\"" + std::to_string(n % 7) + "\" brightness=\"" + std::to_string(n + 1)
+                + "\" speed=\"2\" direction=\"0\" colorful=\"1\" colorindex=\"0\" color_value=\"255\"/>\r\n";
+        return ReplaceAll(kEdited, "<Lightitems light_mode=\"0\"/>",
+                          "<Lightitems light_mode=\"4\">\r\n" + items + "</Lightitems>");
+    };
+    // A database another installation made, with a row for every mode.
+    for (int mode = 0; mode < 7; ++mode)
+        Exec(data.File(), "INSERT INTO t_light_data(profile, mode) VALUES (" + std::to_string(kTarget) + ", "
+                              + std::to_string(mode) + ");");
+    const FileOutcome seven = ImportProfileFile(store, kTarget, Write("seven.xml", with_items(7)));
+    ASSERT_TRUE(seven.Ok()) << seven.where << ": " << seven.why;
+    EXPECT_EQ(store.GetActiveLightMode(kTarget), 4);
+    std::vector<LightData> lights;
+    ASSERT_EQ(store.ListLights(kTarget, lights), 7);
+    for (const LightData& light : lights)
+        EXPECT_EQ(light.brightness, light.mode + 1) << "mode " << light.mode;
+
+    const std::string before = DumpNow();
+    const FileOutcome eight = ImportProfileFile(store, kTarget, Write("eight.xml", with_items(8)));
+    EXPECT_EQ(eight.status, FileStatus::BadContent);
+    EXPECT_EQ(eight.where, "Lightitems");
+    EXPECT_EQ(DumpNow(), before);
+}
+
+TEST_F(ProfileFileTest, AButtonPlayingAStoredMacroImportsAndOneThatIsNotIsNamed)
+{
+    const int macro = store.AddMacro("kept");
+    ASSERT_GT(macro, 0);
+    const auto playing = [](int id) {
+        return ReplaceAll(kEdited, "macro_type=\"16\" macro_value=\"1\"",
+                          "macro_type=\"23\" macro_value=\"" + std::to_string(id) + "\"");
+    };
+    ASSERT_TRUE(ImportProfileFile(store, kTarget, Write("stored.xml", playing(macro))).Ok());
+    KeyMacroData row;
+    ASSERT_TRUE(store.GetKeyAssignment(kTarget, 6, row));
+    EXPECT_EQ(row.macro_value, macro);
+
+    const std::string before = DumpNow();
+    const FileOutcome gone = ImportProfileFile(store, kTarget, Write("gone.xml", playing(macro + 5)));
+    EXPECT_EQ(gone.status, FileStatus::BadContent);
+    EXPECT_EQ(gone.where, "keyitems/item 2 macro_value=\"" + std::to_string(macro + 5) + "\"");
+    EXPECT_EQ(gone.why, "the database holds no macro " + std::to_string(macro + 5));
+    EXPECT_EQ(DumpNow(), before);
 }
 
 TEST_F(ProfileFileTest, EveryButtonOnceIsTheMostAFileHolds)
@@ -420,6 +518,69 @@ TEST_F(ProfileFileTest, WhatIsNotAReadableFileChangesNothing)
         EXPECT_EQ(outcome.where, c.path.string());
         EXPECT_EQ(DumpNow(), before);
     }
+}
+
+// A file or a link to one is written (through the link); anything else that
+// stands there is named and left as it was.
+TEST_F(ProfileFileTest, AnExportReplacesOnlyAFile)
+{
+    const fs::path target = files / "target.xml";
+    struct Case {
+        const char* name;
+        std::function<fs::path()> make;
+        const char* refusal;  // null: written
+    };
+    const Case kCases[] = {
+        {"a file", [&] { WriteBytes(files / "file.xml", "old"); return files / "file.xml"; }, nullptr},
+        {"a link to a file",
+         [&] {
+             WriteBytes(target, "old");
+             fs::create_symlink(target, files / "link.xml");
+             return files / "link.xml";
+         },
+         nullptr},
+        {"a FIFO",
+         [&] {
+             EXPECT_EQ(::mkfifo((files / "fifo.xml").c_str(), 0600), 0);
+             return files / "fifo.xml";
+         },
+         "it is a FIFO, not a file; nothing was written"},
+        {"a device node",
+         [&] {
+             // Only root makes one; a link to /dev/null stands in for it otherwise.
+             const fs::path node = files / "node.xml";
+             if (::geteuid() == 0)
+                 EXPECT_EQ(::mknod(node.c_str(), S_IFCHR | 0600, ::makedev(1, 3)), 0);
+             else
+                 fs::create_symlink("/dev/null", node);
+             return node;
+         },
+         "it is a device node, not a file; nothing was written"},
+        {"a folder",
+         [&] {
+             fs::create_directory(files / "folder.xml");
+             return files / "folder.xml";
+         },
+         "it is a folder, not a file; nothing was written"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = c.make();
+        const fs::file_type before = fs::symlink_status(path).type();
+        const FileOutcome outcome = ExportProfileFile(store, 1, path);
+        EXPECT_EQ(fs::symlink_status(path).type(), before) << "a link stays a link, a node a node";
+        if (!c.refusal) {
+            EXPECT_TRUE(outcome.Ok()) << outcome.why;
+            EXPECT_NE(ReadBytes(path).find("<profile>"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(outcome.status, FileStatus::WriteFailed);
+        EXPECT_EQ(outcome.where, path.string());
+        EXPECT_EQ(outcome.why, c.refusal);
+    }
+    EXPECT_NE(ReadBytes(target).find("<profile>"), std::string::npos) << "written through the link";
+    std::vector<std::string> names = files.Files();
+    EXPECT_EQ(names.size(), 6u) << "no temporary file is left";
 }
 
 TEST_F(ProfileFileTest, AnExportThatCannotBeWrittenFailsAndLeavesNoFile)

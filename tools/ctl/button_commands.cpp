@@ -314,7 +314,8 @@ int RunButtons(CtlContext& context, const std::vector<std::string>& arguments)
         std::string token = TokenOf(row, store);
         if (!button.stored)
             token = button.choice >= 0 ? token + " (default)" : "(default)";
-        std::fprintf(context.out, "  %d  %-28s %s\n", button.label, token.c_str(), button.text.c_str());
+        std::fprintf(context.out, "  %d  %-28s %s\n", button.label, PrintableText(token).c_str(),
+                     PrintableText(button.text).c_str());
     }
     return kExitOk;
 }

@@ -28,6 +28,11 @@ struct CtlContext {
     bool DescriptorUsable();
 };
 
+// Virtual mice are found in the runtime folder: when it cannot be used, that
+// is why none is seen, which "no mouse" alone would hide. Says so on the
+// error stream and returns true then.
+bool TellRuntimeFolderProblem(CtlContext& context);
+
 // A strict count for an option: decimal digits only, no sign, no blanks,
 // within int; false otherwise.
 bool ParseCount(std::string_view text, int& value);
@@ -38,6 +43,11 @@ struct CtlCommand {
     const char* summary;
     int (*run)(CtlContext& context, const std::vector<std::string>& arguments);
 };
+
+// Text from the database or a file as it may reach the terminal: control
+// characters (C0, DEL, C1) written as \xNN, so that a name can neither move
+// the cursor nor split a row; invalid UTF-8 as U+FFFD.
+std::string PrintableText(std::string_view text);
 
 // A macro id (digits, from 1 on); false with a message otherwise.
 bool ParseMacroId(CtlContext& context, std::string_view text, int& id);

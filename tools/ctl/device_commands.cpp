@@ -107,7 +107,7 @@ int RunList(CtlContext& context, const std::vector<std::string>& arguments)
     }
     if (!table.inaccessible.empty())
         std::fprintf(context.out, "  to open it, %s\n", UdevAccessHint().c_str());
-    if (table.devices.empty() && table.inaccessible.empty())
+    if (table.devices.empty() && table.inaccessible.empty() && !TellRuntimeFolderProblem(context))
         std::fputs("no QX-V9 mouse found\n", context.out);
     PrintLinkState(context, table);
     return table.devices.empty() ? kExitFailure : kExitOk;
@@ -165,6 +165,7 @@ int RunMonitorDevices(CtlContext& context, const std::vector<std::string>& argum
     });
     if (!notifications.WatchingUdev())
         std::fputs("(udev is not available: only virtual mice are watched)\n", context.out);
+    TellRuntimeFolderProblem(context);
     std::fputs("watching; Ctrl+C to stop\n", context.out);
     std::fflush(context.out);
 

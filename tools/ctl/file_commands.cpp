@@ -6,14 +6,17 @@
 
 #include "platform/text.h"
 #include "store/settings_store.h"
-#include "xmlfiles/file_exchange.h"
+#include "files/file_exchange.h"
 
 namespace {
 
 int Finish(CtlContext& context, const FileOutcome& outcome, const char* kind)
 {
-    const char* where = outcome.where.c_str();
-    const char* why = outcome.why.c_str();
+    // Both may quote the file's own text.
+    const std::string where_text = PrintableText(outcome.where);
+    const std::string why_text = PrintableText(outcome.why);
+    const char* where = where_text.c_str();
+    const char* why = why_text.c_str();
     switch (outcome.status) {
     case FileStatus::Done:
         return kExitOk;
@@ -110,7 +113,8 @@ int RunImportMacro(CtlContext& context, const std::vector<std::string>& argument
     if (code == kExitOk) {
         MacroData macro;
         static_cast<void>(store.GetMacro(macro_id, macro));
-        std::fprintf(context.out, "macro %d \"%s\" taken from %s\n", macro_id, macro.name.c_str(), file.c_str());
+        std::fprintf(context.out, "macro %d \"%s\" taken from %s\n", macro_id, PrintableText(macro.name).c_str(),
+                     PrintableText(file).c_str());
     }
     return code;
 }

@@ -69,7 +69,7 @@ int RunMacros(CtlContext& context, const std::vector<std::string>& arguments)
     for (size_t i = 0; i < macros.size(); ++i) {
         const MacroData& macro = macros[i];
         std::fprintf(context.out, "%-5d %-7zu %-20s %-10s %s\n", macro.macro_id, records[i].size(),
-                     PlayText(macro).c_str(), PauseModeText(macro).c_str(), macro.name.c_str());
+                     PlayText(macro).c_str(), PauseModeText(macro).c_str(), PrintableText(macro.name).c_str());
     }
     return kExitOk;
 }
@@ -99,10 +99,11 @@ int RunMacro(CtlContext& context, const std::vector<std::string>& arguments)
     if (store.ListMacroRecords(macro_id, records) < 0)
         return MacrosUnread(context, store);
     std::fprintf(context.out, "macro %d \"%s\": %zu events, plays %s, recorded pauses %s\n", macro.macro_id,
-                 macro.name.c_str(), records.size(), PlayText(macro).c_str(), PauseModeText(macro).c_str());
+                 PrintableText(macro.name).c_str(), records.size(), PlayText(macro).c_str(),
+                 PauseModeText(macro).c_str());
     for (size_t i = 0; i < records.size(); ++i) {
         const MacroRecord& record = records[i];
-        std::fprintf(context.out, "%3zu  %s %s\n", i + 1, Padded(record.desc, 24).c_str(),
+        std::fprintf(context.out, "%3zu  %s %s\n", i + 1, Padded(PrintableText(record.desc), 24).c_str(),
                      EventValueText(record.type, record.value).c_str());
     }
     return kExitOk;

@@ -58,10 +58,26 @@ bool CtlContext::DescriptorUsable()
 {
     if (descriptor.state == DescriptorState::Read)
         return true;
-    std::fprintf(err, "qxv9ctl: %s is %s, so no mouse can be recognised; reinstall the program\n",
-                 (ResourceFolder() / "config.xml").c_str(),
-                 descriptor.state == DescriptorState::Missing ? "missing" : "damaged");
+    const std::string file = (ResourceFolder() / "config.xml").string();
+    if (descriptor.state == DescriptorState::Missing)
+        std::fprintf(err, "qxv9ctl: %s is missing, so no mouse can be recognised; reinstall the program\n",
+                     file.c_str());
+    else
+        std::fprintf(err, "qxv9ctl: %s is damaged (%s), so no mouse can be recognised; reinstall the program\n",
+                     file.c_str(), PrintableText(descriptor.damage).c_str());
     return false;
+}
+
+bool TellRuntimeFolderProblem(CtlContext& context)
+{
+    const RuntimeFolderCheck runtime = CheckRuntimeFolder();
+    if (runtime.usable())
+        return false;
+    std::fprintf(context.err,
+                 "qxv9ctl: the runtime folder %s cannot be used: %s; virtual mice are not looked for there and "
+                 "no mouse can be locked\n",
+                 PrintableText(runtime.folder.string()).c_str(), RuntimeFolderProblemText(runtime.problem));
+    return true;
 }
 
 bool ParseCount(std::string_view text, int& value)
@@ -70,6 +86,28 @@ bool ParseCount(std::string_view text, int& value)
         return false;
     value = ParseDecimal(text);
     return true;
+}
+
+std::string PrintableText(std::string_view text)
+{
+    const std::string valid = Utf16ToUtf8(Utf8ToUtf16(text));
+    std::string out;
+    out.reserve(valid.size());
+    for (size_t i = 0; i < valid.size(); ++i) {
+        unsigned code = static_cast<unsigned char>(valid[i]);
+        // A C1 control is 0xC2 0x80..0x9F in UTF-8.
+        const bool c1 = code == 0xC2 && i + 1 < valid.size() && static_cast<unsigned char>(valid[i + 1]) < 0xA0;
+        if (c1)
+            code = static_cast<unsigned char>(valid[++i]);
+        if (code >= 0x20 && code != 0x7F && !c1) {
+            out += valid[i];
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", code);
+        out += escaped;
+    }
+    return out;
 }
 
 bool ParseMacroId(CtlContext& context, std::string_view text, int& id)

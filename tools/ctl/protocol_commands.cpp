@@ -181,7 +181,7 @@ bool FindMouse(CtlContext& context)
         std::fputs("qxv9ctl: the mouse is on Bluetooth, where it cannot be configured\n", context.err);
     else if (!table.devices.empty())
         std::fputs("qxv9ctl: the receiver is there but its mouse is off\n", context.err);
-    else
+    else if (!TellRuntimeFolderProblem(context))
         std::fputs("qxv9ctl: no QX-V9 mouse found (plug it in, or start qxv9-virtual-mouse)\n", context.err);
     return false;
 }
@@ -231,6 +231,15 @@ const char* RateName(int code)
         return "1000 Hz";
     }
     return "?";
+}
+
+// "3", or for a stage byte that is none of the six "none (byte 0)".
+std::string StageName(int dpi_index)
+{
+    if (IsStage(dpi_index))
+        return std::to_string(dpi_index + 1);
+    const std::optional<uint8_t> wire = WireStage(dpi_index);
+    return wire ? "none (byte " + std::to_string(*wire) + ")" : "none";
 }
 
 void PrintProfile(CtlContext& context, SettingsStore& store, int profile, bool current)
@@ -367,7 +376,7 @@ int RunApply(CtlContext& context, const std::vector<std::string>& arguments)
         return kExitFailure;
     case SequenceResult::PartlyApplied:
         std::fprintf(context.err,
-                     "qxv9ctl: the mouse is only partly updated (its macros are new, its buttons may not be); "
+                     "qxv9ctl: the mouse is only partly updated (its macros and its buttons may not match); "
                      "apply again: %s\n",
                      command.error.c_str());
         return kExitFailure;
@@ -396,15 +405,15 @@ int RunSet(CtlContext& context, const std::vector<std::string>& arguments)
         }
         return kExitUsage;
     }
-    const bool number = !text.empty() && text.find_first_not_of("0123456789", text[0] == '-' ? 1 : 0) == std::string::npos
-        && text != "-" && text.size() < 10;
+    int value = 0;
     std::string why;
-    if (!number) {
-        std::fprintf(context.err, "qxv9ctl: %s takes a whole number, not '%s'\n", key.c_str(), text.c_str());
+    // Digits and a sign only: a blank is a slip of the command line.
+    if (text != TrimBlanks(text) || !ParseWholeNumber(text, value)) {
+        std::fprintf(context.err, "qxv9ctl: %s takes a whole number, not '%s'\n", key.c_str(),
+                     PrintableText(text).c_str());
         return kExitUsage;
     }
-    const int value = ParseDecimal(text);
-    if (!CheckConfigValue(known->key, value, why)) {
+    if (!CheckKeptValue(known->key, value, why)) {
         std::fprintf(context.err, "qxv9ctl: value out of range: %s\n", why.c_str());
         return kExitUsage;
     }
@@ -472,13 +481,14 @@ int RunMonitor(CtlContext& context, const std::vector<std::string>& arguments)
             MouseLock lock;
             const bool sent = LockMouse(context, lock) && WriteDpiStage(command);
             ConfigValues values;
-            const int stage = store.ReadConfig(profile, values) ? WireStageIndex(values.dpi_index) + 1 : 0;
-            std::fprintf(context.out, "the mouse asks for its stage: stage %d %s\n", stage, sent ? "sent" : "not sent");
+            const std::string stage = store.ReadConfig(profile, values) ? StageName(values.dpi_index) : "unknown";
+            std::fprintf(context.out, "the mouse asks for its stage: stage %s %s\n", stage.c_str(),
+                         sent ? "sent" : "not sent");
             break;
         }
         case Kind::StageAndRate:
-            if (outcome.stage_index >= 0)
-                std::fprintf(context.out, "DPI stage %d, ", outcome.stage_index + 1);
+            if (outcome.stage_changed)
+                std::fprintf(context.out, "DPI stage %s, ", StageName(outcome.stage_index).c_str());
             std::fprintf(context.out, "report rate %d (%s)\n", outcome.report_rate, RateName(outcome.report_rate));
             break;
         case Kind::LightMode:

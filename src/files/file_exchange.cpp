@@ -1,7 +1,8 @@
-#include "xmlfiles/file_exchange.h"
+#include "files/file_exchange.h"
 
 #include <system_error>
 
+#include "buttons/button_function.h"
 #include "macros/macro_model.h"
 #include "platform/text.h"
 #include "store/settings_store.h"
@@ -29,6 +30,22 @@ bool HasProfile(SettingsStore& store, int profile, ProfileData* data = nullptr)
         return true;
     }
     return false;
+}
+
+// A button that plays a macro the database does not hold would play
+// another one, or its default, without a word: such a file is refused.
+bool KeysNameStoredMacros(SettingsStore& store, const ProfileFile& file, FileOutcome& outcome)
+{
+    for (size_t n = 0; n < file.keys.size(); ++n) {
+        const KeyMacroData& key = file.keys[n];
+        MacroData macro;
+        if (key.macro_type != static_cast<int>(ButtonFunction::MacroPlay) || store.GetMacro(key.macro_value, macro))
+            continue;
+        return RefuseAttribute("keyitems/item " + std::to_string(n + 1), "macro_value",
+                               std::to_string(key.macro_value),
+                               "the database holds no macro " + std::to_string(key.macro_value), outcome);
+    }
+    return true;
 }
 
 void StoreKeys(SettingsStore& store, int profile, const ProfileFile& file, bool& ok)
@@ -128,6 +145,9 @@ FileOutcome StoreProfileFile(SettingsStore& store, int profile, const ProfileFil
         return StoreFailed("the database could not be written");
     if (!HasProfile(store, profile))
         return StoreFailed("there is no profile " + std::to_string(profile));
+    FileOutcome refused;
+    if (!KeysNameStoredMacros(store, file, refused))
+        return refused;
     bool ok = true;
     StoreKeys(store, profile, file, ok);
     StoreLights(store, profile, file, ok);

@@ -25,7 +25,8 @@ FileOutcome ExportProfileFile(SettingsStore& store, int profile, const std::file
 // Takes the file into `profile`: its button assignments become the file's
 // when it has a keyitems element (none when that is empty), and the
 // lighting rows and configuration values the file gives are stored. The
-// profile keeps its name.
+// profile keeps its name. A file whose button plays a macro the database
+// does not hold is refused (BadContent), as the button would play another.
 FileOutcome ImportProfileFile(SettingsStore& store, int profile, const std::filesystem::path& file);
 // The storing half of ImportProfileFile, for a file already read.
 FileOutcome StoreProfileFile(SettingsStore& store, int profile, const ProfileFile& file);
