@@ -5,6 +5,7 @@
 #include "pages/response_time_field.h"
 #include "store/settings_store.h"
 #include "text/lan_text.h"
+#include "text/text_keys.h"
 #include "ui/ormui.h"
 
 #include <array>
@@ -209,6 +210,7 @@ void KeysPage::ApplyTexts()
     if (!dlg_)
         return;
     dlg_->GetControl(kHeading)->SetTitle(LanText(kTextHeading));
+    Callouts()->SetAccessibleText(LanText(kTextHeading));
     // Each text once: every list holds the same entries.
     std::vector<std::string> texts;
     for (const FunctionChoice& choice : FunctionChoices())
@@ -220,6 +222,7 @@ void KeysPage::ApplyTexts()
             list->SetItemText(int(i), texts[i]);
         // The shown text is the button's, which Fill sets; keep it until then.
         list->SetTitle(shown);
+        list->SetAccessibleText(FormatText(LanText(kTextButtonFunction), {std::to_string(label)}));
         Callouts()->SetItemCaption(label - 1, Caption(label));
     }
     response_time::ApplyTexts(*dlg_);

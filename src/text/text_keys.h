@@ -104,6 +104,15 @@ inline constexpr int kTextFactoryRestoreNotSent = 1151;
 // milliseconds it waits.
 inline constexpr int kTextPauseShortened = 1152;
 
+// Names a screen reader says for controls without a caption of their own.
+inline constexpr int kTextButtonFunction = 1500;  // "Button %s function"
+inline constexpr int kTextProfile = 1501;
+inline constexpr int kTextPages = 1502;
+inline constexpr int kTextDpiLevel = 1503;
+// The DPI step buttons, named as the button functions that do the same.
+inline constexpr int kTextDpiUpName = 150;
+inline constexpr int kTextDpiDownName = 151;
+
 inline constexpr int kTextDefaultMacroName = 351;
 inline constexpr int kTextCopySuffix = 31;
 
@@ -201,4 +210,6 @@ inline constexpr auto kTextKeys = std::to_array<int>({
     kTextTrayStageMenu, kTextTrayProfile, kTextTrayStage, kTextTrayKeptTitle, kTextTrayKept,
     // a mouse updated only in part
     kTextAppliedPartly, kTextFactoryRestoreNotSent, kTextPauseShortened,
+    // names for screen readers
+    kTextButtonFunction, kTextProfile, kTextPages, kTextDpiLevel,
 });
