@@ -13,6 +13,8 @@ QX_PACKAGES=(
   dpkg-dev file binutils desktop-file-utils appstream lintian librsvg2-bin libgtk-3-bin
   # a private message bus for the tests of the system's battery service (UPower)
   dbus-daemon
+  # the window as a screen reader and a keyboard user meet it (scripts/accessibility-check.sh)
+  at-spi2-core python3-pyatspi xdotool imagemagick
 )
 
 qx_install_missing() {
