@@ -6,7 +6,7 @@
 #
 #   scripts/accessibility-check.sh [OUT_DIR] [LANGUAGE_CODE] [SCALE]
 #
-# OUT_DIR gets keys.png, performance.png, ... and walk.txt.
+# OUT_DIR gets home.png, keys.png, ... and walk-home.txt, walk-keys.txt, ...
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -41,10 +41,11 @@ dbus-run-session -- bash -c '
   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_SCALE_FACTOR="$QX_SCALE" QT_QPA_PLATFORM=xcb "$QX_BIN/qx-v9" &
   program=$!
   trap "kill $program 2>/dev/null || true" EXIT
-  for _ in $(seq 100); do xdotool search --name "^QX-V9$" >/dev/null 2>&1 && break; sleep 0.1; done
+  for _ in $(seq 100); do xdotool search --onlyvisible --name "^QX-V9$" >/dev/null 2>&1 && break; sleep 0.1; done
   sleep 3
-  window=$(xdotool search --name "^QX-V9$" | head -1)
-  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  window=$(xdotool search --onlyvisible --name "^QX-V9$" | head -1)
+  # No window manager: the keyboard focus is given to the window directly.
+  xdotool windowfocus --sync "$window" || true
   xwininfo -id "$window" | grep -E "Absolute|Width|Height" > "$QX_OUT/geometry.txt" || true
   # From the first control of the page Shift+Tab goes round to close,
   # maximise, minimise, then the page tabs; Up goes from the keys page home.
@@ -53,8 +54,8 @@ dbus-run-session -- bash -c '
   for page in home keys performance macros settings; do
     sleep 1
     import -window root "$QX_OUT/$page.png"
+    /usr/bin/python3 "$QX_ROOT/scripts/accessibility-walk.py" > "$QX_OUT/walk-$page.txt" 2>&1 || true
     xdotool key Down
   done
-  python3 "$QX_ROOT/scripts/accessibility-walk.py" > "$QX_OUT/walk.txt" 2>&1 || true
 '
-tail -1 "$out/walk.txt"
+tail -qn1 "$out"/walk-*.txt

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Prints what a screen reader finds of the running qx-v9 window on the
 accessibility bus: every object under the application, one per line, indented
 by depth, with its role, name, value and the states that matter. Ends with a
@@ -53,9 +53,10 @@ def walk(node, depth, counts):
 def main():
     desktop = pyatspi.Registry.getDesktop(0)
     apps = [desktop.getChildAtIndex(i) for i in range(desktop.childCount)]
-    apps = [a for a in apps if a is not None and "qx-v9" in (a.name or "")]
+    apps = [a for a in apps if a is not None and "qx-v9" in (a.name or "").lower()]
     if not apps:
-        print("qx-v9 is not on the accessibility bus", file=sys.stderr)
+        names = [desktop.getChildAtIndex(i).name for i in range(desktop.childCount)]
+        print(f"qx-v9 is not on the accessibility bus (there: {names})", file=sys.stderr)
         return 1
     counts = {"acting": 0, "unnamed": 0}
     walk(apps[0], 0, counts)

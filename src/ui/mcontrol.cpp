@@ -102,7 +102,13 @@ void MControl::SetTitle(const std::string& text)
     title_ = text;
     update();
     NotifyAccessible(*this, QAccessible::NameChanged);
-    NameFields();
+    // The caption may be what names the fields beside it.
+    if (QWidget* parent = parentWidget()) {
+        for (QObject* sibling : parent->children()) {
+            if (auto* control = dynamic_cast<MControl*>(sibling))
+                control->NameFields();
+        }
+    }
 }
 
 void MControl::SetFont(const std::string& family, int width)

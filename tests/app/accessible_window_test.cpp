@@ -188,7 +188,8 @@ TEST_F(AccessibleWindowTest, TabWalksTheShownPageThenTheFrameAndShiftTabGoesBack
                                  kFrameMaximize, kFrameClose};
     const std::vector<std::vector<int>> pages{
         {},
-        {KeysPage::ListOfLabel(1), KeysPage::ListOfLabel(2), KeysPage::ListOfLabel(3), KeysPage::ListOfLabel(4),
+        // The left button's list is locked unless the settings page frees it.
+        {KeysPage::ListOfLabel(2), KeysPage::ListOfLabel(3), KeysPage::ListOfLabel(4),
          KeysPage::ListOfLabel(5), KeysPage::ListOfLabel(6), KeysPage::ListOfLabel(7), KeysPage::ListOfLabel(8),
          KeysPage::kResponseTime},
         {},
