@@ -23,6 +23,8 @@ QX_PACKAGES=(
   # account (setpriv), with XWayland, a client that shows the keys it gets and
   # screenshots
   sway xwayland wev grim util-linux
+  # the window as a screen reader and a keyboard user meet it (scripts/accessibility-check.sh)
+  at-spi2-core python3-pyatspi xdotool imagemagick
 )
 
 qx_install_missing() {

@@ -40,7 +40,9 @@ BORDER = "#323845"
 ACCENT = "#00d1ff"
 ACCENT_DEEP = "#0088ff"
 TEXT = "#b8d3ef"
-DIM = "#7d8898"
+DIM = "#97a7bd"
+# The edge of a control in its normal state: 3:1 against every panel it sits on.
+OUTLINE = "#68748c"
 MUTED = "#3a404c"
 RED = "#ff4d4d"
 FONT = "Open Sans"
@@ -96,7 +98,7 @@ def render(name, document, zoom=ZOOM):
 # Button states: normal, hover, pressed, disabled.
 STATE_FILL = [("#2a2f39", "#22262e"), ("#313744", "#272c35"), ("#0b3f52", "#0a3343"),
               ("#1f232a", "#1c1f25")]
-STATE_EDGE = ["#3a414e", ACCENT, ACCENT, "#2a2f38"]
+STATE_EDGE = [OUTLINE, ACCENT, ACCENT, "#2a2f38"]
 STATE_INK = [DIM, TEXT, ACCENT, MUTED]
 
 
@@ -210,7 +212,7 @@ def buttons():
     w, h = 120, 32
 
     def edit(i):
-        edge = ACCENT if i else BORDER
+        edge = ACCENT if i else OUTLINE
         return (
             f'<rect x="0.5" y="0.5" width="{w - 1}" height="{h - 1}" rx="5" fill="#101216" '
             f'stroke="{edge}"/>'
@@ -283,7 +285,7 @@ def marks():
 
     def check(i):
         if not i:
-            return f'<rect x="1" y="1" width="{s - 2}" height="{s - 2}" rx="4" fill="#101216" stroke="#4a5261" stroke-width="1.5"/>'
+            return f'<rect x="1" y="1" width="{s - 2}" height="{s - 2}" rx="4" fill="#101216" stroke="{OUTLINE}" stroke-width="1.5"/>'
         return (
             f'<rect x="1" y="1" width="{s - 2}" height="{s - 2}" rx="4" fill="{ACCENT}"/>'
             '<path d="M5 9.5 L8 12.5 L13.5 6" fill="none" stroke="#0b0d10" stroke-width="2.2" '
@@ -293,7 +295,7 @@ def marks():
     render("btn_checkbox.png", strip(s, s, 2, check))
 
     def radio(i):
-        edge = ACCENT if i else "#4a5261"
+        edge = ACCENT if i else OUTLINE
         dot = f'<circle cx="9" cy="9" r="4" fill="{ACCENT}"/>' if i else ""
         return f'<circle cx="9" cy="9" r="7.5" fill="#101216" stroke="{edge}" stroke-width="1.5"/>' + dot
 
@@ -308,7 +310,7 @@ def marks():
         defs = linear("t", [(0, ACCENT_DEEP, 1), (1, ACCENT, 1)], x2=1, y2=0)
         body = (
             f'<rect x="0.5" y="0.5" width="{w - 1}" height="{h - 1}" rx="{h / 2 - 0.5}" fill="{track}" '
-            f'stroke="{ACCENT if on else BORDER}"/>'
+            f'stroke="{ACCENT if on else OUTLINE}"/>'
             f'<circle cx="{knob_x}" cy="{h / 2}" r="7.5" fill="{knob}"/>'
         )
         return svg(w, h, body, defs)

@@ -208,6 +208,7 @@ void KeysPage::ApplyTexts()
     if (!dlg_)
         return;
     dlg_->GetControl(kHeading)->SetTitle(LanText(kTextKeysHeading));
+    Callouts()->SetAccessibleText(LanText(kTextKeysHeading));
     // Each text once: every list holds the same entries.
     std::vector<std::string> texts;
     for (const FunctionChoice& choice : FunctionChoices())
@@ -219,6 +220,7 @@ void KeysPage::ApplyTexts()
             list->SetItemText(int(i), texts[i]);
         // The shown text is the button's, which Fill sets; keep it until then.
         list->SetTitle(shown);
+        list->SetAccessibleText(FormatText(LanText(kTextButtonFunction), {std::to_string(label)}));
         Callouts()->SetItemCaption(label - 1, Caption(label));
     }
     response_time::ApplyTexts(*dlg_);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace ORMUI {
 
@@ -191,6 +192,14 @@ void BuildMainFrame(MDialog& dlg, std::shared_ptr<FrameBackground> background)
     tabs->SetSelectItem(0);
 
     BuildActionBar(dlg);
+    // Tab walks the shown page first, then what acts on the whole mouse.
+    std::vector<int> order{kProfileList};
+    for (const TextRef& action : kActions)
+        order.push_back(action.id);
+    order.insert(order.end(), {kFrameTabs, kFrameMinimize, kFrameMaximize, kFrameClose});
+    dlg.SetTabOrder(std::move(order));
+    // The header link opens nothing: no stop of its own.
+    dlg.GetControl(kFrameLink)->setFocusPolicy(Qt::NoFocus);
     ApplyFrameTexts(dlg);
 }
 
@@ -199,8 +208,13 @@ void ApplyFrameTexts(MDialog& dlg)
     for (const TextRef& t : kTooltips)
         dlg.GetControl(t.id)->SetTooltip(LanText(t.key));
     auto* tabs = dlg.GetControl<MTabCtrl>(kFrameTabs);
-    for (size_t i = 0; i < kTabs.size(); ++i)
+    tabs->SetAccessibleText(LanText(kTextPages));
+    for (size_t i = 0; i < kTabs.size(); ++i) {
         tabs->SetItemText(int(i), LanText(kTabs[i].text));
+        dlg.GetControl(kTabs[i].page)->SetAccessibleText(LanText(kTabs[i].text));
+    }
+    dlg.GetControl(kProfileList)->SetAccessibleText(LanText(kTextProfile));
+    dlg.GetControl(kFrameLink)->SetAccessibleText(dlg.GetControl(kFrameBrand)->GetTitle());
     for (const TextRef& action : kActions)
         dlg.GetControl(action.id)->SetTitle(LanText(action.key));
     for (const TextRef& tip : kActionTips)

@@ -337,6 +337,10 @@ void PerformancePage::ApplyTexts()
     }
     for (int k = 0; k < kStageCount; ++k)
         dlg_->GetControl(kFirstStage + k)->SetTitle(LanText(kTextStage) + " " + std::to_string(k + 1));
+    // Names for screen readers of the controls without a caption.
+    dlg_->GetControl(kDpiSlider)->SetAccessibleText(LanText(kTextDpiLevel));
+    dlg_->GetControl(kDpiUp)->SetAccessibleText(LanText(kTextDpiUpName));
+    dlg_->GetControl(kDpiDown)->SetAccessibleText(LanText(kTextDpiDownName));
     response_time::ApplyTexts(*dlg_);
     auto* light = dlg_->GetControl<MComboBox>(kLightMode);
     for (int m = 0; m < kLightModes; ++m)

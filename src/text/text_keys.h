@@ -201,6 +201,15 @@ inline constexpr int kTextBluetoothMessage = 56;
 // Why the database cannot be used: its disk is full.
 inline constexpr int kTextDatabaseDiskFull = 1250;
 
+// Names a screen reader says for controls without a caption of their own.
+inline constexpr int kTextButtonFunction = 1500;  // "Button %s function"
+inline constexpr int kTextProfile = 1501;
+inline constexpr int kTextPages = 1502;
+inline constexpr int kTextDpiLevel = 1503;
+// The DPI step buttons, named as the button functions that do the same.
+inline constexpr int kTextDpiUpName = 150;
+inline constexpr int kTextDpiDownName = 151;
+
 inline constexpr int kTextDefaultMacroName = 351;
 inline constexpr int kTextCopySuffix = 31;
 
@@ -346,4 +355,6 @@ inline constexpr auto kTextKeys = std::to_array<int>({
     kTextDesktopCannotType,
     // the database's disk is full
     kTextDatabaseDiskFull,
+    // names for screen readers
+    kTextButtonFunction, kTextProfile, kTextPages, kTextDpiLevel,
 });

@@ -1,11 +1,13 @@
 #include "ui/buttons.h"
 
+#include "ui/accessible.h"
 #include "ui/mdialog.h"
 #include "ui/skin.h"
 
 #include <QPainter>
 
 #include <algorithm>
+#include <vector>
 
 namespace ORMUI {
 namespace {
@@ -16,6 +18,39 @@ const QMargins kButtonMargins(8, 8, 8, 8);
 
 // ---- ButtonBase -------------------------------------------------------------
 
+ButtonBase::ButtonBase(Toggle toggle) : toggle_(toggle)
+{
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void ButtonBase::ActivateByKey()
+{
+    if (CanUserAct())
+        OnUserClick(QRectF(rect()).center());
+}
+
+bool ButtonBase::OnUserKey(const QKeyEvent& event)
+{
+    const int key = event.key();
+    const bool back = key == Qt::Key_Left || key == Qt::Key_Up;
+    const bool forward = key == Qt::Key_Right || key == Qt::Key_Down;
+    if ((!back && !forward) || toggle_ != Toggle::Exclusive || group_.empty() || !Dialog())
+        return false;
+    std::vector<ButtonBase*> group;
+    for (MControl* control : Dialog()->Controls()) {
+        auto* button = dynamic_cast<ButtonBase*>(control);
+        if (button && button->group_ == group_ && (button == this || button->CanUserAct()))
+            group.push_back(button);
+    }
+    const auto at = std::find(group.begin(), group.end(), this);
+    const int count = int(group.size());
+    const int next = (int(at - group.begin()) + (forward ? 1 : -1) + count) % count;
+    ButtonBase* target = group[size_t(next)];
+    FocusByKey(*target);
+    target->ActivateByKey();
+    return true;
+}
+
 void ButtonBase::SetCheck(bool checked)
 {
     SetCheckSilently(checked);
@@ -25,8 +60,11 @@ void ButtonBase::SetCheck(bool checked)
 
 void ButtonBase::SetCheckSilently(bool checked)
 {
+    if (checked == checked_)
+        return;
     checked_ = checked;
     update();
+    NotifyChecked(*this);
 }
 
 void ButtonBase::OnUserClick(const QPointF&)
@@ -254,7 +292,7 @@ void ColorButtonEx::paintEvent(QPaintEvent*)
         fill.setAlpha(Pressed() ? 140 : 200);
     }
     p.setBrush(fill);
-    p.setPen(QPen(GetCheck() ? color : ToQColor(kColorBorder), std::max<qreal>(1, s)));
+    p.setPen(QPen(GetCheck() ? color : ToQColor(kColorOutline), std::max<qreal>(1, s)));
     p.drawRoundedRect(body, r, r);
     DrawTitle(p, rect(), GetCheck() ? kColorWindow : TextColor());
 }

@@ -18,11 +18,15 @@ public:
     void SetGroupName(const std::string& group) { group_ = group; }
     std::string GetGroupName() const { return group_; }
     bool IsExclusive() const { return toggle_ == Toggle::Exclusive; }
+    // Space and Enter click the button.
+    void ActivateByKey() override;
 
 protected:
     enum class Toggle { None, Flip, Exclusive };
-    explicit ButtonBase(Toggle toggle) : toggle_(toggle) {}
+    explicit ButtonBase(Toggle toggle);
 
+    // The arrow keys move the choice within an exclusive group.
+    bool OnUserKey(const QKeyEvent& event) override;
     void OnUserClick(const QPointF& pos) override;
     void OnUserRightClick(const QPointF& pos) override;
     // Frame of a kButtonFrames strip for the current state.

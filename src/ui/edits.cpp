@@ -1,6 +1,7 @@
 #include "ui/edits.h"
 
 #include "platform/text.h"
+#include "ui/accessible.h"
 #include "ui/skin.h"
 
 #include <QApplication>
@@ -18,11 +19,6 @@ const QMargins kEditMargins(6, 6, 6, 6);
 // The number field's step buttons.
 constexpr const char* kUpImage = "img_btn_addvalue.png";
 constexpr const char* kDownImage = "img_btn_subtract.png";
-
-QString ColorName(Argb color)
-{
-    return ToQColor(color).name(QColor::HexArgb);
-}
 
 }  // namespace
 
@@ -69,10 +65,17 @@ void EditField::SetProgramText(const QString& text)
 
 void EditField::SetColors(Argb text)
 {
-    setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1;"
-                                 " selection-background-color: %2; }"
-                                 "QLineEdit:disabled { color: %3; }")
-                      .arg(ColorName(text), ColorName(kColorAccent), ColorName(kColorTextDim)));
+    // A palette, not a style sheet: a sheet's text colour would also make
+    // the hint, at half strength, too faint to read.
+    QPalette colors = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colors.setColor(group, QPalette::Base, Qt::transparent);
+        colors.setColor(group, QPalette::Text, ToQColor(group == QPalette::Disabled ? kColorTextDim : text));
+        colors.setColor(group, QPalette::PlaceholderText, ToQColor(kColorTextDim));
+        colors.setColor(group, QPalette::Highlight, ToQColor(kColorAccent));
+        colors.setColor(group, QPalette::HighlightedText, ToQColor(kColorWindow));
+    }
+    setPalette(colors);
 }
 
 void EditField::Detach()
@@ -81,6 +84,7 @@ void EditField::Detach()
     onTyped = nullptr;
     onCommit = nullptr;
     onKey = nullptr;
+    onStep = nullptr;
 }
 
 bool EditField::event(QEvent* event)
@@ -94,7 +98,30 @@ bool EditField::event(QEvent* event)
             onKey(static_cast<const QKeyEvent&>(*event));
         return true;
     }
-    return QLineEdit::event(event);
+    // Named after its control (its label may have changed while hidden).
+    if (type == QEvent::Show) {
+        if (auto* owner = dynamic_cast<MControl*>(parentWidget()); owner && accessibleName() != AccessibleName(*owner))
+            setAccessibleName(AccessibleName(*owner));
+    }
+    if (onStep && type == QEvent::KeyPress) {
+        const int key = static_cast<const QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            event->accept();
+            onStep(key == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+    }
+    const bool handled = QLineEdit::event(event);
+    // Enter ends the input here; it must not go on to the control that
+    // holds the field and act on it too.
+    if (type == QEvent::KeyPress) {
+        const int key = static_cast<const QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            event->accept();
+            return true;
+        }
+    }
+    return handled;
 }
 
 void EditField::focusInEvent(QFocusEvent* event)
@@ -318,6 +345,7 @@ NumberEdit::NumberEdit()
     ReadSkinImageAhead(kDownImage);
     SetValidatorPattern(QStringLiteral("-?[0-9]*"));
     SetAlignment(Align::Center);
+    field_->onStep = [this](int delta) { Step(delta); };
 }
 
 void NumberEdit::SetRange(int min, int max)
@@ -490,7 +518,7 @@ void DPIControl::paintEvent(QPaintEvent*)
     const QRectF body = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal r = std::min(body.height() / 2, 8 * s);
     p.setBrush(ToQColor(GetCheck() || Hovered() ? kColorBorder : kColorRaised));
-    p.setPen(QPen(GetCheck() ? color : ToQColor(kColorBorder), std::max<qreal>(1, 1.5 * s)));
+    p.setPen(QPen(GetCheck() ? color : ToQColor(kColorOutline), std::max<qreal>(1, 1.5 * s)));
     p.drawRoundedRect(body, r, r);
 
     const qreal dot = std::min<qreal>(height() * 0.5, 14 * s);

@@ -27,6 +27,8 @@ public:
     std::function<void()> onCommit;
     // Set: the field takes keys, not text (see MEdit::SetKeyHandler).
     std::function<void(const QKeyEvent&)> onKey;
+    // Set: Up and Down step the number (+1, -1).
+    std::function<void(int)> onStep;
 
     // Gains focus, selects all, types `text` key by key ('\b' is Backspace),
     // presses Enter unless `enter` is false.
@@ -109,8 +111,8 @@ protected:
 };
 
 // A number field with step buttons; SetRange bounds the steps (not typing).
-// A range without negative numbers takes digits only. A step reports
-// kEventClick.
+// A range without negative numbers takes digits only. A step, by a button or
+// by Up or Down in the field, reports kEventClick.
 class NumberEdit : public MEdit {
 public:
     NumberEdit();

@@ -1,9 +1,12 @@
 #include "ui/lists.h"
 
+#include "ui/accessible.h"
 #include "ui/mdialog.h"
 #include "ui/menu_wnd.h"
 #include "ui/skin.h"
 
+#include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,7 +21,29 @@ namespace ORMUI {
 
 MComboBox::MComboBox() : listColor_(kColorText)
 {
+    setFocusPolicy(Qt::TabFocus);
     SetImage("img_combobox.png");
+}
+
+void MComboBox::ActivateByKey()
+{
+    if (CanUserAct())
+        OnUserClick(QRectF(rect()).center());
+}
+
+bool MComboBox::OnUserKey(const QKeyEvent& event)
+{
+    const int key = event.key();
+    if (key == Qt::Key_F4 || (key == Qt::Key_Down && event.modifiers() & Qt::AltModifier)) {
+        ActivateByKey();
+        return true;
+    }
+    if (key != Qt::Key_Up && key != Qt::Key_Down)
+        return false;
+    const int next = current_ + (key == Qt::Key_Down ? 1 : -1);
+    if (next >= 0 && next < GetCount())
+        UserSelect(next);
+    return true;
 }
 
 int MComboBox::AddItem(const std::string& text, intptr_t data)
@@ -45,6 +70,7 @@ void MComboBox::Select(int index)
 {
     current_ = index;
     MControl::SetTitle(index >= 0 ? items_[size_t(index)].text : std::string());
+    NotifyAccessible(*this, QAccessible::ValueChanged);
 }
 
 bool MComboBox::SelectData(intptr_t data)
@@ -142,7 +168,30 @@ void MComboBox::paintEvent(QPaintEvent*)
 
 MTabCtrl::MTabCtrl()
 {
+    setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
+}
+
+std::string MTabCtrl::GetItemText(int index) const
+{
+    return index >= 0 && index < GetItemCount() ? items_[size_t(index)].text : std::string();
+}
+
+bool MTabCtrl::OnUserKey(const QKeyEvent& event)
+{
+    const int key = event.key();
+    const bool back = key == Qt::Key_Left || key == Qt::Key_Up;
+    if (!back && key != Qt::Key_Right && key != Qt::Key_Down)
+        return false;
+    const int count = GetItemCount();
+    if (count > 0)
+        ClickItem((std::max(current_, 0) + (back ? -1 : 1) + count) % count);
+    return true;
+}
+
+QRectF MTabCtrl::FocusArea() const
+{
+    return current_ >= 0 ? ItemRect(current_) : QRectF(rect());
 }
 
 int MTabCtrl::InsertItem(int itemId, const std::string& icon, const std::string& text, int pageId)
@@ -160,6 +209,9 @@ bool MTabCtrl::SetSelectItem(int index)
     current_ = index;
     ShowPages();
     update();
+    NotifyItem(*this, index, QAccessible::Selection);
+    if (hasFocus())
+        NotifyItem(*this, index, QAccessible::Focus);
     return true;
 }
 
@@ -290,8 +342,11 @@ void MTabCtrl::paintEvent(QPaintEvent*)
         p.setPen(pen);
         const QRectF text(box.left(), iconBox.bottom() + 2 * s, box.width(),
                           box.bottom() - iconBox.bottom() - 2 * s);
-        p.drawText(text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-                   QString::fromStdString(item.text));
+        const QString label = QString::fromStdString(item.text);
+        const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine;
+        const QFont fitted = FittedFont(font, label, text, flags);
+        p.setFont(fitted);
+        p.drawText(text, flags, QFontMetricsF(fitted).elidedText(label, Qt::ElideRight, text.width()));
     }
 }
 

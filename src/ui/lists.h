@@ -42,10 +42,15 @@ public:
     bool UserSelect(int index);
     // The open list, while it is open.
     QMenu* DropDown() const { return dropDown_; }
+    // Space and Enter open the list.
+    void ActivateByKey() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void OnUserClick(const QPointF& pos) override;
+    // Up and Down pick the item before or after the selected one, as the
+    // user's pick from the list would; Alt+Down and F4 open the list.
+    bool OnUserKey(const QKeyEvent& event) override;
 
 private:
     struct Item {
@@ -76,6 +81,9 @@ public:
     int GetItemID(int index) const;
     int GetItemCount() const { return int(items_.size()); }
     bool SetItemText(int index, const std::string& text);
+    std::string GetItemText(int index) const;
+    // Where item `index` is drawn, in the control's pixels.
+    QRectF ItemArea(int index) const { return ItemRect(index); }
     // Item size in design units (60 x 60 unless set).
     void SetItemSize(int width, int height);
     void RefreshItemData() { update(); }
@@ -88,6 +96,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void OnUserClick(const QPointF& pos) override;
+    // The arrow keys select the item before or after, as a click would.
+    bool OnUserKey(const QKeyEvent& event) override;
+    QRectF FocusArea() const override;
 
 private:
     struct Item {

@@ -1,12 +1,17 @@
 #include "ui/mcontrol.h"
 
+#include "ui/accessible.h"
 #include "ui/mdialog.h"
 #include "ui/skin.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ORMUI {
@@ -61,8 +66,29 @@ void MControl::SetEnabled(bool enabled)
 
 void MControl::SetTooltip(const std::string& text)
 {
+    autoTip_ = false;
     setToolTip(QString::fromStdString(text));
     setAttribute(Qt::WA_TransparentForMouseEvents, passive_ && text.empty());
+    NotifyAccessible(*this, QAccessible::DescriptionChanged);
+    NameFields();
+}
+
+void MControl::SetAccessibleText(const std::string& text)
+{
+    setAccessibleName(QString::fromStdString(text));
+    NameFields();
+}
+
+void MControl::NameFields()
+{
+    const QList<QLineEdit*> fields = findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+    if (fields.isEmpty())
+        return;
+    const QString name = AccessibleName(*this);
+    for (QLineEdit* field : fields) {
+        if (field->accessibleName() != name)
+            field->setAccessibleName(name);
+    }
 }
 
 void MControl::SetPassive(bool passive)
@@ -75,6 +101,14 @@ void MControl::SetTitle(const std::string& text)
 {
     title_ = text;
     update();
+    NotifyAccessible(*this, QAccessible::NameChanged);
+    // The caption may be what names the fields beside it.
+    if (QWidget* parent = parentWidget()) {
+        for (QObject* sibling : parent->children()) {
+            if (auto* control = dynamic_cast<MControl*>(sibling))
+                control->NameFields();
+        }
+    }
 }
 
 void MControl::SetFont(const std::string& family, int width)
@@ -147,13 +181,30 @@ void MControl::DrawTitle(QPainter& p, const QRectF& area, Argb color) const
 {
     if (title_.empty())
         return;
+    // A caption too long for its place is set a little smaller; failing
+    // that, it is cut on one line and its tooltip shows it whole.
+    const QString text = QString::fromStdString(title_);
+    TitleLayout layout{area, FittedFont(TextFont(), text, area, TextFlags()), TextFlags(), false};
+    QString shown = text;
+    if (!TextFits(layout.font, text, area, layout.flags)) {
+        layout.elided = true;
+        layout.flags = (layout.flags & ~Qt::TextWordWrap) | Qt::TextSingleLine;
+        shown = QFontMetricsF(layout.font).elidedText(text, Qt::ElideRight, area.width());
+    }
+    titleLayout_ = layout;
+    if (layout.elided && (toolTip().isEmpty() || autoTip_) && toolTip() != text) {
+        const_cast<MControl*>(this)->SetTooltip(title_);
+        autoTip_ = true;
+    } else if (!layout.elided && autoTip_) {
+        const_cast<MControl*>(this)->SetTooltip({});
+    }
     p.save();
-    p.setFont(TextFont());
+    p.setFont(layout.font);
     QColor pen = ToQColor(color);
     if (!isEnabled())
-        pen.setAlphaF(pen.alphaF() * 0.45f);
+        pen.setAlphaF(pen.alphaF() * kDisabledTextAlpha);
     p.setPen(pen);
-    p.drawText(area, TextFlags(), QString::fromStdString(title_));
+    p.drawText(area, layout.flags, shown);
     p.restore();
 }
 
@@ -189,6 +240,64 @@ bool MControl::ClickAt(const QPointF& pos, Qt::MouseButton button)
                         Qt::NoModifier);
     QApplication::sendEvent(this, &release);
     return true;
+}
+
+// ---- Keyboard -----------------------------------------------------------------
+
+void MControl::FocusByKey(QWidget& control)
+{
+    // The reason makes Qt mark the window as driven by keyboard, which is
+    // when the ring shows.
+    control.setFocus(Qt::TabFocusReason);
+}
+
+void MControl::keyPressEvent(QKeyEvent* event)
+{
+    if (CanUserAct() && OnUserKey(*event)) {
+        event->accept();
+        return;
+    }
+    const int key = event->key();
+    const bool activate = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (activate && event->modifiers() == Qt::NoModifier && !event->isAutoRepeat() && CanUserAct()) {
+        ActivateByKey();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MControl::focusInEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void MControl::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+bool MControl::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // Over whatever the control drew, so every kind gets the same ring.
+    if (event->type() == QEvent::Paint && hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        DrawFocusRing();
+    return handled;
+}
+
+void MControl::DrawFocusRing()
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal width = std::max<qreal>(2, 2 * scale_);
+    const QRectF ring = FocusArea().adjusted(width / 2, width / 2, -width / 2, -width / 2);
+    const qreal radius = std::min({6 * scale_, ring.width() / 2, ring.height() / 2});
+    p.setPen(QPen(ToQColor(kColorAccent), width));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(ring, radius, radius);
 }
 
 void MControl::enterEvent(QEnterEvent* event)

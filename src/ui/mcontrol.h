@@ -5,11 +5,14 @@
 
 #include "ui/ui_types.h"
 
+#include <QFont>
 #include <QPixmap>
 #include <QWidget>
 
 #include <cstdint>
 #include <string>
+
+class QKeyEvent;
 
 namespace ORMUI {
 
@@ -59,6 +62,24 @@ public:
     // The same at a point of the control, in its own pixels.
     bool ClickAt(const QPointF& pos, Qt::MouseButton button = Qt::LeftButton);
     bool CanUserAct() const;
+    // What Space and Enter do while the control has the keyboard focus, and
+    // what a screen reader's press does: a click for buttons, the open list
+    // for a drop-down.
+    virtual void ActivateByKey() {}
+
+    // The name a screen reader says for a control whose caption does not
+    // name it (a drop-down, a field, an image button), in the current language.
+    void SetAccessibleText(const std::string& text);
+
+    // How the caption was last drawn: where, in which font and flags, and
+    // whether it had to be cut short (then its tooltip holds it whole).
+    struct TitleLayout {
+        QRectF area;
+        QFont font;
+        int flags = 0;
+        bool elided = false;
+    };
+    const TitleLayout& LastTitleLayout() const { return titleLayout_; }
 
 protected:
     // A control that only shows something lets mouse presses fall through to
@@ -80,6 +101,18 @@ protected:
     virtual void OnUserRightClick(const QPointF& /*pos*/) {}
     // Called after the control got its new pixel geometry and scale.
     virtual void OnLayout() {}
+    // A key pressed while the control has the focus; true when it used it.
+    // Space and Enter reach ActivateByKey unless this takes them.
+    virtual bool OnUserKey(const QKeyEvent& /*event*/) { return false; }
+    // Where the focus ring is drawn, in the control's pixels.
+    virtual QRectF FocusArea() const { return rect(); }
+    // Gives the keyboard focus to `control` as Tab would, ring and all.
+    static void FocusByKey(QWidget& control);
+
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -90,6 +123,9 @@ private:
     friend class MDialog;
     void Attach(MDialog* dialog, int id, const MRect& rect, MControl* container);
     void ApplyLayout();
+    void DrawFocusRing();
+    // A field of the control (it takes the focus) is named as the control is.
+    void NameFields();
 
     MDialog* dialog_ = nullptr;
     MControl* container_ = nullptr;
@@ -108,6 +144,9 @@ private:
     bool passive_ = false;
     bool hovered_ = false;
     bool pressed_ = false;
+    // The tooltip is the cut caption, set by DrawTitle, not by the program.
+    mutable bool autoTip_ = false;
+    mutable TitleLayout titleLayout_;
 };
 
 }  // namespace ORMUI

@@ -1,5 +1,6 @@
 #include "ui/mdialog.h"
 
+#include "ui/accessible.h"
 #include "ui/buttons.h"
 #include "ui/edits.h"
 #include "ui/lists.h"
@@ -9,14 +10,19 @@
 #include "ui/skin.h"
 #include "ui/sliders.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <tuple>
 
 namespace ORMUI {
 
@@ -104,6 +110,7 @@ constexpr ControlType kControlTypes[] = {
 MDialog::MDialog()
     : message_(new MessageLayer(this)), backTop_(kColorPanel), backBottom_(kColorWindow)
 {
+    InstallAccessibility();
 }
 
 MDialog::~MDialog()
@@ -278,6 +285,7 @@ void MDialog::SetMessage(const std::string& text, const MRect& rect, int size)
     message_->text = text;
     message_->rect = rect;
     message_->size = size;
+    message_->setAccessibleName(QString::fromStdString(text));
     message_->Place();
 }
 
@@ -373,6 +381,120 @@ void MDialog::Relayout()
     UISize(0, 0, width(), height());
 }
 
+// ---- Keyboard -----------------------------------------------------------------
+
+namespace {
+
+bool InPage(const MControl& control)
+{
+    for (const QWidget* up = control.parentWidget(); up; up = up->parentWidget()) {
+        if (dynamic_cast<const MTabLayout*>(up))
+            return true;
+    }
+    return false;
+}
+
+// The panel (a CArea) a control lies on, empty for none: controls are read
+// panel by panel.
+MRect PanelOf(const MControl& control)
+{
+    const MRect at = control.GetRect();
+    MRect best;
+    for (QObject* object : control.parentWidget()->children()) {
+        const auto* area = dynamic_cast<const CArea*>(object);
+        if (!area || area == &control)
+            continue;
+        const MRect r = area->GetRect();
+        const bool inside = r.left <= at.left && r.top <= at.top && r.right >= at.right && r.bottom >= at.bottom;
+        if (inside && (best == MRect{} || r.Width() * r.Height() < best.Width() * best.Height()))
+            best = r;
+    }
+    return best;
+}
+
+// Top to bottom, a row (tops less than a row apart) left to right; panel by panel.
+void SortForReading(std::vector<MControl*>& controls)
+{
+    constexpr int kRowSlack = 10;
+    const auto key = [](const MControl* c) {
+        const MRect at = c->GetRect();
+        const MRect panel = PanelOf(*c) == MRect{} ? at : PanelOf(*c);
+        return std::tuple(panel.top, panel.left, at.top, at.left);
+    };
+    std::stable_sort(controls.begin(), controls.end(),
+                     [&](const MControl* a, const MControl* b) { return key(a) < key(b); });
+    // Within a panel, controls whose tops differ by less than a row are one row.
+    for (size_t first = 0; first < controls.size();) {
+        size_t end = first + 1;
+        const MRect panel = PanelOf(*controls[first]);
+        while (end < controls.size() && PanelOf(*controls[end]) == panel &&
+               controls[end]->GetRect().top - controls[first]->GetRect().top < kRowSlack)
+            ++end;
+        std::stable_sort(controls.begin() + long(first), controls.begin() + long(end),
+                         [](const MControl* a, const MControl* b) { return a->GetRect().left < b->GetRect().left; });
+        first = end;
+    }
+}
+
+}  // namespace
+
+std::vector<QWidget*> MDialog::FocusChain() const
+{
+    std::vector<MControl*> paged, listed, rest;
+    for (MControl* control : order_) {
+        if (!control->isVisibleTo(this) || !control->isEnabled())
+            continue;
+        if (InPage(*control))
+            paged.push_back(control);
+        else if (std::find(tabOrder_.begin(), tabOrder_.end(), control->GetID()) != tabOrder_.end())
+            listed.push_back(control);
+        else
+            rest.push_back(control);
+    }
+    SortForReading(paged);
+    SortForReading(rest);
+    std::stable_sort(listed.begin(), listed.end(), [this](const MControl* a, const MControl* b) {
+        return std::find(tabOrder_.begin(), tabOrder_.end(), a->GetID()) <
+               std::find(tabOrder_.begin(), tabOrder_.end(), b->GetID());
+    });
+    std::vector<QWidget*> chain;
+    for (const auto* group : {&paged, &listed, &rest}) {
+        for (MControl* control : *group) {
+            if (control->focusPolicy() & Qt::TabFocus)
+                chain.push_back(control);
+            // A control's own field (a number, a DPI value) is a stop of its own.
+            for (QLineEdit* field : control->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+                if (field->isVisibleTo(this) && field->isEnabled() && !field->isReadOnly())
+                    chain.push_back(field);
+            }
+        }
+    }
+    return chain;
+}
+
+bool MDialog::focusNextPrevChild(bool next)
+{
+    const std::vector<QWidget*> chain = FocusChain();
+    if (chain.empty())
+        return false;
+    const int count = int(chain.size());
+    const auto at = std::find(chain.begin(), chain.end(), QApplication::focusWidget());
+    int index = at == chain.end() ? (next ? -1 : count) : int(at - chain.begin());
+    index = (index + (next ? 1 : -1) + count) % count;
+    chain[size_t(index)]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void MDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && ParentWindow() && reporting_) {
+        event->accept();
+        OnClose();
+        return;
+    }
+    MWindow::keyPressEvent(event);
+}
+
 // ---- Qt events --------------------------------------------------------------
 
 void MDialog::OnCreate()
@@ -415,6 +537,17 @@ void MDialog::resizeEvent(QResizeEvent* event)
 
 void MDialog::changeEvent(QEvent* event)
 {
+    // A window that comes to the front with nothing focused starts at the
+    // first control Tab would reach, not wherever Qt's creation order says.
+    // Not in a field: a field reports the focus it gains.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !focusWidget()) {
+        for (QWidget* stop : FocusChain()) {
+            if (dynamic_cast<MControl*>(stop)) {
+                stop->setFocus(Qt::ActiveWindowFocusReason);
+                break;
+            }
+        }
+    }
     if (event->type() == QEvent::ActivationChange && reporting_)
         OnNcActivate(isActiveWindow());
     MWindow::changeEvent(event);

@@ -92,6 +92,10 @@ public:
     }
     // In creation order.
     const std::vector<MControl*>& Controls() const { return order_; }
+    // Where Tab goes: first the controls of the shown page (an MTabLayout) in
+    // reading order, then the others in the order of `ids`, then the rest in
+    // reading order. Shift+Tab goes back the same way.
+    void SetTabOrder(std::vector<int> ids) { tabOrder_ = std::move(ids); }
 
     // ---- Window look --------------------------------------------------------
     // A text drawn above every control; an empty text clears it. Rectangle and
@@ -139,15 +143,21 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    // Escape closes a dialog (one with a parent window) as its close button would.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     MControl* Insert(std::unique_ptr<MControl> control, int id, const MRect& rect,
                      const std::string& text, MControl* parent);
     void Relayout();
     void EndFromAnyThread(int result);
+    // Every widget Tab stops at now, in order.
+    std::vector<QWidget*> FocusChain() const;
 
     std::map<int, MControl*> controls_;
     std::vector<MControl*> order_;
+    std::vector<int> tabOrder_;
     std::map<int, int> timers_;  // our id -> Qt timer id
     QSize designSize_;
     qreal scale_ = 1.0;

@@ -1,5 +1,6 @@
 #include "ui/mouse_ctrl.h"
 
+#include "ui/accessible.h"
 #include "ui/skin.h"
 
 #include <QPainter>
@@ -76,6 +77,7 @@ bool MouseCtrl::SetSelectItem(int index)
         return false;
     current_ = index;
     update();
+    NotifyItem(*this, index, QAccessible::Selection);
     return true;
 }
 
@@ -113,6 +115,20 @@ MPoint MouseCtrl::AnchorPoint(int index) const
     return {origin_.x + anchor.x, origin_.y + anchor.y};
 }
 
+namespace {
+
+// One line in `area`, a little smaller when it is too long, cut when even
+// that is too long: the reader's name of the item holds it whole.
+void DrawFitted(QPainter& p, const QFont& font, const QRectF& area, int align, const QString& text)
+{
+    const int flags = align | Qt::AlignVCenter | Qt::TextSingleLine;
+    const QFont fitted = FittedFont(font, text, area, flags);
+    p.setFont(fitted);
+    p.drawText(area, flags, QFontMetricsF(fitted).elidedText(text, Qt::ElideRight, area.width()));
+}
+
+}  // namespace
+
 void MouseCtrl::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -147,16 +163,10 @@ void MouseCtrl::paintEvent(QPaintEvent*)
         const QRectF top(inner.left(), inner.top(), inner.width(), inner.height() * 0.42);
         const QRectF bottom(inner.left(), top.bottom(), inner.width(), inner.bottom() - top.bottom());
         const int align = item.side == kLeft ? Qt::AlignRight : Qt::AlignLeft;
-        p.setFont(captionFont);
         p.setPen(ToQColor(selected ? kColorAccent : kColorTextDim));
-        p.drawText(top, align | Qt::AlignVCenter,
-                   QFontMetricsF(captionFont).elidedText(QString::fromStdString(item.caption), Qt::ElideRight,
-                                                         top.width()));
-        p.setFont(TextFont());
+        DrawFitted(p, captionFont, top, align, QString::fromStdString(item.caption));
         p.setPen(ToQColor(selected ? 0xFFFFFFFF : TextColor()));
-        p.drawText(bottom, align | Qt::AlignVCenter,
-                   QFontMetricsF(TextFont()).elidedText(QString::fromStdString(item.text), Qt::ElideRight,
-                                                        bottom.width()));
+        DrawFitted(p, TextFont(), bottom, align, QString::fromStdString(item.text));
     }
 }
 

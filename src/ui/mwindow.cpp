@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace ORMUI {
 
 MWindow::MWindow() = default;
@@ -93,21 +95,31 @@ void MWindow::DestroyWindow()
     EndModal(kResultNone);
 }
 
+QRect FitWindow(const QSize& size, const QRect& centreOn, const QRect& available)
+{
+    QSize fitted = size;
+    if (fitted.width() > available.width() || fitted.height() > available.height())
+        fitted.scale(available.size(), Qt::KeepAspectRatio);
+    QRect frame(QPoint(), fitted);
+    frame.moveCenter(centreOn.center());
+    // Inside the free area even when what it centres on is not.
+    frame.moveLeft(std::clamp(frame.left(), available.left(), available.right() + 1 - frame.width()));
+    frame.moveTop(std::clamp(frame.top(), available.top(), available.bottom() + 1 - frame.height()));
+    return frame;
+}
+
 void MWindow::CenterWindow(const MWindow* over)
 {
-    QRect area;
-    if (over) {
-        area = over->frameGeometry();
-    } else {
-        const QScreen* screen = parentWindow_ ? parentWindow_->screen() : this->screen();
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        if (!screen)
-            return;
-        area = screen->availableGeometry();
-    }
-    QRect frame = frameGeometry();
-    frame.moveCenter(area.center());
+    const QScreen* screen = over ? over->screen() : parentWindow_ ? parentWindow_->screen() : this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // The frame is the window itself: the layer's windows have no borders.
+    const QRect frame = FitWindow(size(), over ? over->frameGeometry() : available, available);
+    if (frame.size() != size())
+        resize(frame.size());
     move(frame.topLeft());
 }
 

@@ -6,6 +6,8 @@
 #include "ui/ui_types.h"
 
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 
 #include <cstdint>
@@ -14,6 +16,10 @@
 class QEventLoop;
 
 namespace ORMUI {
+
+// Where a window of `size` opens, centred on `centreOn`: inside `available`,
+// shrunk to the largest size of the same shape that fits when it is larger.
+QRect FitWindow(const QSize& size, const QRect& centreOn, const QRect& available);
 
 class MWindow : public QWidget {
 public:
@@ -38,7 +44,9 @@ public:
     // Hides the window and ends its modal loop without a result.
     void DestroyWindow();
 
-    // Centres on `over`, or on the screen when it is null.
+    // Centres on `over`, or on the screen when it is null. A window larger
+    // than the screen's free area (at a large scale) first shrinks to the
+    // largest size of the same shape that fits; it never ends off-screen.
     void CenterWindow(const MWindow* over = nullptr);
     void ShowWindow(bool show);
     void SetTopMost(bool topMost);

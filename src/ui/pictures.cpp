@@ -1,6 +1,7 @@
 #include "ui/pictures.h"
 
 #include "ui/mdialog.h"
+#include "ui/accessible.h"
 #include "ui/skin.h"
 
 #include <QFileInfo>
@@ -297,9 +298,12 @@ BatteryCtrl::BatteryCtrl()
 
 void BatteryCtrl::SetBatteryInfo(int level, int state)
 {
+    const int before = level_;
     level_ = std::clamp(level, 0, 100);
     state_ = state;
     update();
+    if (level_ != before)
+        NotifyAccessible(*this, QAccessible::ValueChanged);
 }
 
 void BatteryCtrl::SetBatteryIcon(const std::string& background, const std::string& charge,

@@ -1,5 +1,6 @@
 #include "ui/record_lists.h"
 
+#include "ui/accessible.h"
 #include "ui/mdialog.h"
 #include "ui/skin.h"
 
@@ -31,6 +32,7 @@ constexpr qreal kMoreSize = 24;
 
 RowList::RowList()
 {
+    setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
 }
 
@@ -42,7 +44,39 @@ bool RowList::SetCurSel(int index)
     if (index >= 0)
         EnsureVisible(index);
     update();
+    NotifyItem(*this, index, QAccessible::Selection);
     return true;
+}
+
+bool RowList::OnUserKey(const QKeyEvent& event)
+{
+    const int key = event.key();
+    if (key == Qt::Key_Menu || (key == Qt::Key_F10 && event.modifiers() & Qt::ShiftModifier)) {
+        if (current_ >= 0)
+            RightClickItem(current_);
+        return true;
+    }
+    const int page = std::max(1, VisibleRows() - 1);
+    int row = current_;
+    switch (key) {
+    case Qt::Key_Up: row = std::max(row - 1, 0); break;
+    case Qt::Key_Down: row = row + 1; break;
+    case Qt::Key_PageUp: row = std::max(row - page, 0); break;
+    case Qt::Key_PageDown: row = row + page; break;
+    case Qt::Key_Home: row = 0; break;
+    case Qt::Key_End: row = RowCount() - 1; break;
+    default: return false;
+    }
+    row = std::min(row, RowCount() - 1);
+    if (row >= 0 && row != current_)
+        ClickItem(row);
+    return true;
+}
+
+QRectF RowList::FocusArea() const
+{
+    const QRectF row = RowRect(current_);
+    return current_ >= 0 && row.intersects(rect()) ? row : QRectF(rect());
 }
 
 void RowList::SetRowHeight(int height)
@@ -261,6 +295,9 @@ void RowList::OnUserClick(const QPointF& pos)
         return;
     current_ = row;
     update();
+    NotifyItem(*this, row, QAccessible::Selection);
+    if (hasFocus())
+        NotifyItem(*this, row, QAccessible::Focus);
     Report(kEventClick, row, RowData(row));
 }
 
@@ -277,6 +314,15 @@ void RowList::OnUserRightClick(const QPointF& pos)
 MacroList::MacroList()
 {
     SetRowHeight(36);
+}
+
+bool MacroList::OnUserKey(const QKeyEvent& event)
+{
+    if (event.key() != Qt::Key_F2)
+        return RowList::OnUserKey(event);
+    if (GetCurSel() >= 0)
+        BeginRename(GetCurSel());
+    return true;
 }
 
 MacroList::~MacroList()
@@ -490,6 +536,14 @@ void CRecordList::SetItemIcon(const std::string& name)
     update();
 }
 
+std::string CRecordList::RowText(int row) const
+{
+    const RecordItem* item = GetItem(row);
+    if (!item)
+        return {};
+    return std::to_string(row + 1) + ". " + item->text + (item->valueText.empty() ? "" : " " + item->valueText);
+}
+
 void CRecordList::SetColumns(int textLeft, int valueLeft)
 {
     textLeft_ = textLeft;
@@ -509,7 +563,8 @@ void CRecordList::DrawRow(QPainter& p, int row, const QRectF& area, bool selecte
     const RecordItem& item = items_[size_t(row)];
     const Argb color = selected ? kColorAccent : TextColor();
     p.setFont(font());
-    p.setPen(ToQColor(kColorTextDim));
+    // The dim colour is too faint on the selection's tint.
+    p.setPen(ToQColor(selected ? TextColor() : kColorTextDim));
     p.drawText(QRectF(area.left() + 8 * s, area.top(), textLeft_ * s - 8 * s, area.height()),
                Qt::AlignLeft | Qt::AlignVCenter, QString::number(row + 1));
     qreal x = area.left() + textLeft_ * s;

@@ -50,6 +50,10 @@ public:
     bool ClickItem(int index);
     bool RightClickItem(int index);
 
+    // What a row says, for a screen reader.
+    virtual std::string RowText(int row) const = 0;
+    QRectF RowArea(int row) const { return RowRect(row); }
+
 protected:
     virtual int RowCount() const = 0;
     virtual void DrawRow(QPainter& p, int row, const QRectF& area, bool selected) const = 0;
@@ -67,6 +71,10 @@ protected:
     void leaveEvent(QEvent* event) override;
     void OnUserClick(const QPointF& pos) override;
     void OnUserRightClick(const QPointF& pos) override;
+    // Up, Down, Page Up, Page Down, Home and End click the row they reach;
+    // the menu key and Shift+F10 right-click the selected row.
+    bool OnUserKey(const QKeyEvent& event) override;
+    QRectF FocusArea() const override;
 
 private:
     QRectF TrackRect() const;
@@ -107,8 +115,11 @@ public:
     bool IsRenaming() const { return editor_ != nullptr; }
     // As a user: double click row `index`, type `text`, press Enter.
     bool UserRename(int index, const std::string& text);
+    std::string RowText(int row) const override { return GetItemText(row); }
 
 protected:
+    // F2 renames the selected row, as a double click does.
+    bool OnUserKey(const QKeyEvent& event) override;
     int RowCount() const override { return int(items_.size()); }
     void DrawRow(QPainter& p, int row, const QRectF& area, bool selected) const override;
     intptr_t RowData(int row) const override { return GetItemData(row); }
@@ -157,6 +168,7 @@ public:
     // Where the text and the value columns start, in design units from the
     // control's left.
     void SetColumns(int textLeft, int valueLeft);
+    std::string RowText(int row) const override;
 
 protected:
     int RowCount() const override { return int(items_.size()); }

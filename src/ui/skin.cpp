@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
@@ -169,11 +170,31 @@ void DrawFallbackPanel(QPainter& p, const QRectF& target, bool highlighted, qrea
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(ToQColor(highlighted ? kColorAccent : kColorBorder), std::max(1.0, scale)));
+    p.setPen(QPen(ToQColor(highlighted ? kColorAccent : kColorOutline), std::max(1.0, scale)));
     p.setBrush(ToQColor(kColorRaised));
     const qreal radius = std::min({6 * scale, target.width() / 2, target.height() / 2});
     p.drawRoundedRect(target.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     p.restore();
+}
+
+bool TextFits(const QFont& font, const QString& text, const QRectF& area, int flags)
+{
+    // Half a pixel of slack: a text that fills its area exactly is not cut.
+    const QRectF needed = QFontMetricsF(font).boundingRect(area, flags, text);
+    return needed.width() <= area.width() + 0.5 && needed.height() <= area.height() + 0.5;
+}
+
+QFont FittedFont(const QFont& font, const QString& text, const QRectF& area, int flags)
+{
+    QFont fitted = font;
+    const int full = font.pixelSize();
+    const int smallest = std::max(1, int(std::ceil(full * kMinTextShrink)));
+    for (int size = full; size >= smallest; --size) {
+        fitted.setPixelSize(size);
+        if (TextFits(fitted, text, area, flags))
+            break;
+    }
+    return fitted;
 }
 
 QString ResolveFontFamily(const QString& family)

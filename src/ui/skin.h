@@ -28,7 +28,12 @@ inline constexpr Argb kColorRaised = 0xFF262A33;
 inline constexpr Argb kColorBorder = 0xFF323845;
 inline constexpr Argb kColorAccent = 0xFF00D1FF;
 inline constexpr Argb kColorText = 0xFFB8D3EF;
-inline constexpr Argb kColorTextDim = 0xFF6E7A8A;
+// Every text colour keeps 4.5:1 against every surface it is drawn on, and the
+// outline of a control 3:1 against the panel it sits on.
+inline constexpr Argb kColorTextDim = 0xFF97A7BD;
+inline constexpr Argb kColorOutline = 0xFF68748C;
+// The opacity of the text of a disabled control.
+inline constexpr qreal kDisabledTextAlpha = 0.45;
 
 QColor ToQColor(Argb argb);
 QColor FromColorRef(ColorRef ref);
@@ -63,6 +68,14 @@ void DrawPanel(QPainter& p, const QPixmap& image, int frame, int frames, const Q
                const QMargins& margins, qreal scale);
 // What stands in for a missing panel image: a rounded graphite box.
 void DrawFallbackPanel(QPainter& p, const QRectF& target, bool highlighted, qreal scale);
+
+// True when `text` drawn with `font` and `flags` (word wrap allowed) stays
+// inside `area`.
+bool TextFits(const QFont& font, const QString& text, const QRectF& area, int flags);
+// `font`, made smaller step by step down to kMinTextShrink of its size until
+// `text` fits `area`; the smallest of those when nothing fits.
+inline constexpr qreal kMinTextShrink = 0.8;
+QFont FittedFont(const QFont& font, const QString& text, const QRectF& area, int flags);
 
 // A font of the family (empty: the application's, as Manager set it) with
 // the given pixel size; a family this machine lacks falls back to DejaVu Sans.

@@ -1,7 +1,9 @@
 #include "ui/sliders.h"
 
+#include "ui/accessible.h"
 #include "ui/skin.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -12,7 +14,28 @@ namespace ORMUI {
 
 MSlider::MSlider()
 {
+    setFocusPolicy(Qt::TabFocus);
     SetImage("img_slider_bar.png");
+}
+
+bool MSlider::OnUserKey(const QKeyEvent& event)
+{
+    const int page = std::max(1, (max_ - min_) / 10);
+    int position = position_;
+    switch (event.key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Down: position -= 1; break;
+    case Qt::Key_Right:
+    case Qt::Key_Up: position += 1; break;
+    case Qt::Key_PageDown: position -= page; break;
+    case Qt::Key_PageUp: position += page; break;
+    case Qt::Key_Home: position = min_; break;
+    case Qt::Key_End: position = max_; break;
+    default: return false;
+    }
+    if (std::clamp(position, min_, max_) != position_)
+        UserSetProgress(position);
+    return true;
 }
 
 void MSlider::SetRange(int min, int max)
@@ -24,8 +47,11 @@ void MSlider::SetRange(int min, int max)
 
 void MSlider::SetProgress(int position)
 {
+    const int before = position_;
     position_ = std::clamp(position, min_, max_);
     update();
+    if (position_ != before)
+        NotifyAccessible(*this, QAccessible::ValueChanged);
 }
 
 void MSlider::SetThumbImage(const std::string& name)
@@ -66,6 +92,7 @@ void MSlider::DragTo(int position)
         return;
     position_ = position;
     update();
+    NotifyAccessible(*this, QAccessible::ValueChanged);
     Report(kEventValue);
 }
 

@@ -28,6 +28,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The arrow keys move by one, Page Up and Page Down by a tenth of the
+    // range, Home and End to its ends; each is a drag and a release.
+    bool OnUserKey(const QKeyEvent& event) override;
 
     // The bar's thickness in design units.
     virtual qreal BarHeight() const { return 6; }

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -97,7 +98,9 @@ TEST(MainWindow, OpensOnTheKeysPageWithTheMouseReadAndSwitchesEveryTab)
 {
     WindowRig rig;
     ASSERT_TRUE(rig.Start());
-    EXPECT_EQ(rig.window->size(), QSize(kMainWidth, kMainHeight));
+    // Designed at 1121 x 780, shown as large as the test's screen allows.
+    EXPECT_EQ(rig.window->DesignSize(), QSize(kMainWidth, kMainHeight));
+    EXPECT_TRUE(rig.window->screen()->availableGeometry().contains(rig.window->geometry()));
     EXPECT_EQ(rig.Control(kFrameDeviceState)->GetTitle(), LanText(51));
     EXPECT_TRUE(rig.Control(kFrameTabs)->IsEnabled());
     EXPECT_EQ(rig.window->CurrentPage(), kTabKeys);

@@ -26,6 +26,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -378,4 +379,67 @@ TEST_F(XvfbTest, TheWindowIsDrawnAtItsDesignSize)
         EXPECT_LT(luminance, 90);
         EXPECT_GT(luminance, 5);
     }
+}
+
+// A 1600 x 1000 screen with the program at a scale of 1.75: the design size
+// would be 1962 x 1365 pixels.
+class ScaledXvfbTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        if (!xvfb_.display())
+            GTEST_SKIP() << "Xvfb could not start";
+    }
+
+    // The program's top-level window on the server: its place and size.
+    std::optional<XWindowAttributes> ProgramWindow()
+    {
+        ::Display* display = xvfb_.display();
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+            return std::nullopt;
+        std::optional<XWindowAttributes> found;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            char* name = nullptr;
+            XWindowAttributes attributes;
+            if (XFetchName(display, children[i], &name) && name && std::string(name) == "QX-V9" &&
+                XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+                found = attributes;
+            if (name)
+                XFree(name);
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    PrivateXvfb xvfb_{"1600x1000x24"};
+};
+
+TEST_F(ScaledXvfbTest, AtLargeScaleTheWindowOpensCentredInsideTheScreenAtTheLargestSizeThatFits)
+{
+    ChildProcess mouse;
+    ASSERT_TRUE(StartMouse(mouse));
+    ChildProcess program;
+    ASSERT_TRUE(StartProgram(program, {},
+                             {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", xvfb_.name()}, {"QT_SCALE_FACTOR", "1.75"}}));
+    ASSERT_TRUE(program.WaitForLine("shown", kPatienceMs));
+    std::optional<XWindowAttributes> window;
+    for (int tries = 0; tries < 100 && !window; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        window = ProgramWindow();
+    }
+    ASSERT_TRUE(window.has_value());
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(kPatienceMs), 0);
+
+    EXPECT_GE(window->x, 0);
+    EXPECT_GE(window->y, 0);
+    EXPECT_LE(window->x + window->width, 1600);
+    EXPECT_LE(window->y + window->height, 1000);
+    // As large as fits, in the design's shape: the height is the limit.
+    EXPECT_GE(window->height, 1000 - 4);
+    EXPECT_NEAR(double(window->width) / window->height, 1121.0 / 780.0, 0.01);
+    EXPECT_NEAR(window->x + window->width / 2, 800, 3);
 }

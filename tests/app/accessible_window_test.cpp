@@ -1,0 +1,279 @@
+// The main window for a screen reader and a keyboard, with a mouse plugged in:
+// every page's controls named in the accessibility tree, Tab walking each page
+// then the frame, and every caption of every page fitting in every shipped
+// language at every scale, or cut with its whole text at hand.
+#include "app/window_test_support.h"
+
+#include "pages/keys_page.h"
+#include "pages/macro_page.h"
+#include "pages/main_frame.h"
+#include "pages/performance_page.h"
+#include "pages/settings_page.h"
+#include "platform/user_folders.h"
+#include "text/lan_text.h"
+#include "text/text_keys.h"
+#include "ui/accessible.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <set>
+
+using namespace ORMUI;
+using namespace qxtest;
+
+namespace {
+
+constexpr const char* kTabNames[] = {"home", "keys", "performance", "macros", "settings"};
+
+bool Acts(QAccessible::Role role)
+{
+    static const std::set<QAccessible::Role> kActing = {
+        QAccessible::PushButton, QAccessible::CheckBox,    QAccessible::RadioButton, QAccessible::ComboBox,
+        QAccessible::Slider,     QAccessible::PageTabList, QAccessible::PageTab,     QAccessible::List,
+        QAccessible::EditableText, QAccessible::Link,
+    };
+    return kActing.count(role) > 0;
+}
+
+void Walk(QAccessibleInterface* root, const std::function<void(QAccessibleInterface*)>& visit)
+{
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (QAccessibleInterface* child = root->child(i)) {
+            visit(child);
+            Walk(child, visit);
+        }
+    }
+}
+
+// The control a focus or an interface belongs to (a field belongs to its control).
+MControl* ControlOf(QObject* object)
+{
+    for (auto* w = qobject_cast<QWidget*>(object); w; w = w->parentWidget()) {
+        if (auto* control = dynamic_cast<MControl*>(w))
+            return control;
+    }
+    return nullptr;
+}
+
+class AccessibleWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(rig.Start());
+        rig.window->activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return rig.window->isActiveWindow(); }));
+    }
+
+    // The ids Tab stops at, once round, from the first stop after the
+    // window's close button (the last of the frame).
+    std::vector<int> TabStops()
+    {
+        std::vector<int> ids;
+        std::vector<QWidget*> seen;
+        for (int i = 0; i < 200; ++i) {
+            QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : rig.window.get();
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(from, &tab);
+            QWidget* now = QApplication::focusWidget();
+            if (!now || std::find(seen.begin(), seen.end(), now) != seen.end())
+                break;
+            seen.push_back(now);
+            ids.push_back(ControlOf(now) ? ControlOf(now)->GetID() : -1);
+        }
+        const auto close = std::find(ids.begin(), ids.end(), int(kFrameClose));
+        if (close != ids.end())
+            std::rotate(ids.begin(), close + 1, ids.end());
+        return ids;
+    }
+
+    WindowRig rig;
+};
+
+TEST_F(AccessibleWindowTest, EveryPageShowsNamedControlsToAReader)
+{
+    struct Expected {
+        int tab;  // -1: on every page
+        int id;
+        QAccessible::Role role;
+        std::string name;  // empty: any name but none
+    };
+    const std::string buttonFour = FormatText(LanText(kTextButtonFunction), {"4"});
+    const Expected expected[] = {
+        {-1, kApplyButton, QAccessible::PushButton, LanText(22)},
+        {-1, kReadButton, QAccessible::PushButton, LanText(21)},
+        {-1, kProfileList, QAccessible::ComboBox, LanText(kTextProfile)},
+        {-1, kFrameTabs, QAccessible::PageTabList, LanText(kTextPages)},
+        {-1, kFrameClose, QAccessible::PushButton, LanText(5)},
+        {-1, kFrameBattery, QAccessible::ProgressBar, ""},
+        {1, KeysPage::ListOfLabel(4), QAccessible::ComboBox, buttonFour},
+        {1, KeysPage::ListOfLabel(1), QAccessible::ComboBox, FormatText(LanText(kTextButtonFunction), {"1"})},
+        {1, KeysPage::kResponseTime, QAccessible::EditableText, LanText(111)},
+        {1, KeysPage::kCallouts, QAccessible::Grouping, ""},
+        {2, PerformancePage::kFirstStage, QAccessible::RadioButton, ""},
+        {2, PerformancePage::kDpiSlider, QAccessible::Slider, ""},
+        {2, PerformancePage::kDpiUp, QAccessible::PushButton, ""},
+        {2, PerformancePage::kFirstRate, QAccessible::RadioButton, ""},
+        {2, PerformancePage::kLightMode, QAccessible::ComboBox, ""},
+        {2, PerformancePage::kSleepTime, QAccessible::ComboBox, ""},
+        {2, PerformancePage::kLiftOff1, QAccessible::RadioButton, ""},
+        {3, MacroPage::kMacroList, QAccessible::List, ""},
+        {3, MacroPage::kEventList, QAccessible::List, ""},
+        {3, MacroPage::kRecord, QAccessible::PushButton, ""},
+        {3, MacroPage::kAddMacro, QAccessible::PushButton, ""},
+        {3, MacroPage::kNoPause, QAccessible::RadioButton, ""},
+        {4, SettingsPage::kSpeedSlider, QAccessible::Slider, ""},
+        {4, SettingsPage::kPrecision, QAccessible::CheckBox, ""},
+        {4, SettingsPage::kWheelLines, QAccessible::EditableText, ""},
+        {4, SettingsPage::kAutostart, QAccessible::CheckBox, ""},
+        {4, SettingsPage::kLanguage, QAccessible::ComboBox, ""},
+        {4, SettingsPage::kFactoryRestore, QAccessible::PushButton, ""},
+    };
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(rig.window.get());
+    ASSERT_NE(root, nullptr);
+    for (int tab = 0; tab < 5; ++tab) {
+        SCOPED_TRACE(kTabNames[tab]);
+        rig.ShowTab(tab);
+        ASSERT_EQ(rig.window->GetControl<MTabCtrl>(kFrameTabs)->GetSelectItem(), tab);
+        std::map<MControl*, QAccessibleInterface*> shown;
+        Walk(root, [&](QAccessibleInterface* iface) {
+            if (iface->state().invisible || !Acts(iface->role()))
+                return;
+            // Every control a user can act on has a name a reader can say.
+            EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty())
+                << "role " << iface->role() << " of control " << (ControlOf(iface->object()) ? ControlOf(iface->object())->GetID() : -1);
+            // A control's own interface comes before its field's.
+            if (MControl* control = ControlOf(iface->object()))
+                shown.emplace(control, iface);
+        });
+        for (const Expected& e : expected) {
+            if (e.tab != -1 && e.tab != tab)
+                continue;
+            SCOPED_TRACE(e.id);
+            MControl* control = rig.Control(e.id);
+            ASSERT_NE(control, nullptr);
+            ASSERT_TRUE(shown.count(control) || e.role == QAccessible::Grouping || e.role == QAccessible::ProgressBar)
+                << "not in the tree";
+            QAccessibleInterface* iface = shown.count(control) ? shown[control] : QAccessible::queryAccessibleInterface(control);
+            EXPECT_EQ(iface->role(), e.role);
+            const std::string name = iface->text(QAccessible::Name).toStdString();
+            EXPECT_FALSE(name.empty());
+            if (!e.name.empty()) {
+                EXPECT_EQ(name, e.name);
+            }
+        }
+        // Every control Tab can reach is in the tree.
+        for (MControl* control : rig.window->Controls()) {
+            if (control->isVisibleTo(rig.window.get()) && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus)) {
+                EXPECT_TRUE(shown.count(control)) << "control " << control->GetID() << " is not in the tree";
+            }
+        }
+    }
+}
+
+TEST_F(AccessibleWindowTest, TabWalksTheShownPageThenTheFrameAndShiftTabGoesBack)
+{
+    // Profile list, action bar left to right, the page tabs, the window buttons.
+    const std::vector<int> frame{kProfileList, kReadButton, kResetProfileButton, kImportProfileButton,
+                                 kExportProfileButton, kApplyButton, kFrameTabs, kFrameMinimize,
+                                 kFrameMaximize, kFrameClose};
+    const std::vector<std::vector<int>> pages{
+        {},
+        // The left button's list is locked unless the settings page frees it.
+        {KeysPage::ListOfLabel(2), KeysPage::ListOfLabel(3), KeysPage::ListOfLabel(4),
+         KeysPage::ListOfLabel(5), KeysPage::ListOfLabel(6), KeysPage::ListOfLabel(7), KeysPage::ListOfLabel(8),
+         KeysPage::kResponseTime},
+        {},
+        {},
+        {},
+    };
+    for (int tab = 0; tab < 5; ++tab) {
+        SCOPED_TRACE(kTabNames[tab]);
+        rig.ShowTab(tab);
+        ASSERT_EQ(rig.window->GetControl<MTabCtrl>(kFrameTabs)->GetSelectItem(), tab);
+        const std::vector<int> stops = TabStops();
+        ASSERT_GE(stops.size(), frame.size());
+        // The page first, then the frame's controls in their order.
+        EXPECT_EQ(std::vector<int>(stops.end() - long(frame.size()), stops.end()), frame);
+        const std::vector<int> page(stops.begin(), stops.end() - long(frame.size()));
+        if (!pages[size_t(tab)].empty()) {
+            EXPECT_EQ(page, pages[size_t(tab)]);
+        }
+        // Every stop of the page is one of its controls (or that control's field).
+        for (int id : page)
+            EXPECT_NE(rig.Control(id), nullptr) << id;
+        // Shift+Tab from the last stop (the close button) goes back one.
+        rig.Control(kFrameClose)->setFocus(Qt::TabFocusReason);
+        QKeyEvent back(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &back);
+        ASSERT_NE(ControlOf(QApplication::focusWidget()), nullptr);
+        EXPECT_EQ(ControlOf(QApplication::focusWidget())->GetID(), int(kFrameMaximize));
+        std::cout << kTabNames[tab] << ":";
+        for (int id : page)
+            std::cout << " " << id;
+        std::cout << "\n";
+    }
+}
+
+// The language files shipped beside the program, whatever they are.
+std::vector<int> ShippedLanguages()
+{
+    std::vector<int> codes;
+    for (const auto& entry : std::filesystem::directory_iterator(ResourceFolder() / "language")) {
+        if (entry.path().extension() == ".lan")
+            codes.push_back(std::stoi(entry.path().stem().string()));
+    }
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+TEST_F(AccessibleWindowTest, EveryCaptionFitsInEveryLanguageAtEveryScaleOrIsCutWithItsWholeText)
+{
+    const std::vector<int> languages = ShippedLanguages();
+    ASSERT_GE(languages.size(), 3u);
+    const QSize design = rig.window->DesignSize();
+    std::vector<std::string> cut;
+    for (int code : languages) {
+        rig.window->SwitchLanguage(code);
+        for (qreal scale : {1.0, 1.25, 1.5, 1.75}) {
+            rig.window->resize((QSizeF(design) * scale).toSize());
+            for (int tab = 0; tab < 5; ++tab) {
+                rig.ShowTab(tab);
+                rig.window->grab();
+                for (MControl* control : rig.window->Controls()) {
+                    const std::string& title = control->GetTitle();
+                    if (title.empty() || !control->isVisibleTo(rig.window.get()))
+                        continue;
+                    SCOPED_TRACE(std::to_string(code) + " x" + std::to_string(scale) + " " + kTabNames[tab] +
+                                 " control " + std::to_string(control->GetID()) + " \"" + title + "\"");
+                    const MControl::TitleLayout& layout = control->LastTitleLayout();
+                    if (layout.area.isEmpty())
+                        continue;  // a kind that does not draw its caption (a drop-down's list)
+                    const QString text = QString::fromStdString(title);
+                    if (!layout.elided) {
+                        EXPECT_TRUE(TextFits(layout.font, text, layout.area, layout.flags));
+                        continue;
+                    }
+                    cut.push_back(std::to_string(code) + " x" + std::to_string(scale) + " \"" + title + "\"");
+                    EXPECT_EQ(control->toolTip(), text);
+                    EXPECT_EQ(AccessibleName(*control), text);
+                }
+            }
+        }
+    }
+    rig.window->resize(design);
+    rig.window->SwitchLanguage(1033);
+    for (const std::string& line : cut)
+        std::cout << "cut: " << line << "\n";
+}
+
+}  // namespace
