@@ -12,6 +12,8 @@ set(QX_FUZZ_PROFILE_SOURCES ${QX_FUZZ_FILE_SOURCES}
   ${PROJECT_SOURCE_DIR}/src/store/profile_config.cpp
   ${PROJECT_SOURCE_DIR}/src/buttons/button_function.cpp
   ${PROJECT_SOURCE_DIR}/src/buttons/emoji_table.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/clock_linux.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/readiness_linux.cpp
   ${PROJECT_SOURCE_DIR}/src/buttons/key_codes.cpp
   ${PROJECT_SOURCE_DIR}/src/buttons/macro_names.cpp
   ${PROJECT_SOURCE_DIR}/src/text/lan_text.cpp

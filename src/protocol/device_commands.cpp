@@ -454,10 +454,10 @@ namespace {
 
 // Inside the read's transaction: the unapplied parts of every profile, so
 // that what the user changed is not overwritten; none when discarding.
-bool ReadMarks(CommandContext& context, Unapplied unapplied, std::array<int, kProfileCount>& parts)
+bool ReadMarks(CommandContext& context, UnsentEdits unapplied, std::array<int, kProfileCount>& parts)
 {
     parts.fill(0);
-    if (unapplied == Unapplied::Discard)
+    if (unapplied == UnsentEdits::Discard)
         return true;
     for (int profile = kFirstProfile; profile < kFirstProfile + kProfileCount; ++profile) {
         const int marked = context.store.UnappliedParts(profile);
@@ -484,7 +484,7 @@ bool ClearDiscarded(CommandContext& context)
 
 }  // namespace
 
-bool ReadAll(CommandContext& context, DeviceReading& reading, Unapplied unapplied)
+bool ReadAll(CommandContext& context, DeviceReading& reading, UnsentEdits unapplied)
 {
     DeviceReading read;
     std::array<std::array<FunctionCode, kButtonPositions>, kProfileCount> slots{};
@@ -544,7 +544,7 @@ bool ReadAll(CommandContext& context, DeviceReading& reading, Unapplied unapplie
     if (read.config == ConfigContent::Values && !keep(context.profile, kUnappliedSettings)
         && !store.UpdateConfig(context.profile, [&block](ConfigValues& values) { DecodeConfigBlock(block, values); }))
         return Fail(context, "the configuration read from the mouse could not be stored");
-    if (unapplied == Unapplied::Discard && !ClearDiscarded(context))
+    if (unapplied == UnsentEdits::Discard && !ClearDiscarded(context))
         return Fail(context, "the values read from the mouse could not be stored");
     std::sort(read.kept.begin(), read.kept.end());
     if (!transaction.Commit())

@@ -101,7 +101,7 @@ struct DeviceReading {
 // What a read does with stored changes the mouse has not received: keeps
 // them, or (the user chose the mouse's values) overwrites them and clears
 // their marks.
-enum class Unapplied { Keep, Discard };
+enum class UnsentEdits { Keep, Discard };
 
 // Battery, the button slots of all five profiles and the configuration of
 // the current profile. Everything is read first and stored in one
@@ -111,7 +111,7 @@ enum class Unapplied { Keep, Discard };
 // stored one at once. Unapplied changes are kept unless `unapplied` says
 // otherwise: the buttons of a profile whose buttons or their macros are
 // marked, the configuration when its settings are.
-[[nodiscard]] bool ReadAll(CommandContext& context, DeviceReading& reading, Unapplied unapplied = Unapplied::Keep);
+[[nodiscard]] bool ReadAll(CommandContext& context, DeviceReading& reading, UnsentEdits unapplied = UnsentEdits::Keep);
 
 // Macros, the button slots of all five profiles, the configuration, the DPI
 // stage and the report rate. Everything is read from the store at one moment

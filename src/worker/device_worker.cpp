@@ -145,7 +145,7 @@ TaskResult DeviceWorker::RunTask(int code)
     case kTaskApply:
         return ApplyTask();
     case kTaskReadDevice:
-        return ReadTask(Unapplied::Discard);
+        return ReadTask(UnsentEdits::Discard);
     case kTaskLighting:
         return WithMouse([this] {
             CommandContext context = Context();
@@ -172,7 +172,7 @@ void DeviceWorker::LoadActiveProfile()
         profile_ = active;
 }
 
-TaskResult DeviceWorker::ReadTask(Unapplied unapplied)
+TaskResult DeviceWorker::ReadTask(UnsentEdits unapplied)
 {
     if (!store_.IsOpened())
         return TaskResult::DatabaseUnusable;

@@ -29,7 +29,7 @@ class SettingsStore;
 class TextOutput;
 struct CommandContext;
 struct DeviceReading;
-enum class Unapplied;
+enum class UnsentEdits;
 
 constexpr uint32_t kWorkerIntervalMs = 30;
 constexpr uint32_t kArrivalSettleMs = 1000;
@@ -88,7 +88,7 @@ private:
     void RunQueued(const QueuedTask& task);
     TaskResult RunTask(int code);
     TaskResult ReadDevice(bool with_firmware);
-    TaskResult ReadTask(Unapplied unapplied);
+    TaskResult ReadTask(UnsentEdits unapplied);
     // The result of a read that failed; a locked database is waited out.
     TaskResult ReadFailure(const CommandContext& context);
     void ShowKept(const DeviceReading& reading);

@@ -285,7 +285,7 @@ int RefuseKept(CtlContext& context, const std::vector<int>& kept)
 
 // Every profile asked for is read, and all of it is stored in one
 // transaction, or nothing is.
-bool ReadProfiles(CtlContext& context, SettingsStore& store, const std::vector<int>& profiles, Unapplied unapplied,
+bool ReadProfiles(CtlContext& context, SettingsStore& store, const std::vector<int>& profiles, UnsentEdits unapplied,
                   BatteryReading& battery, std::vector<int>& kept)
 {
     SettingsStore::Transaction transaction(store, SettingsStore::Transaction::Kind::FromMouse);
@@ -313,8 +313,10 @@ bool ReadProfiles(CtlContext& context, SettingsStore& store, const std::vector<i
     }
     if (transaction.Commit())
         return true;
+    const std::string why =
+        store.Problem() == DatabaseProblem::None ? "is the disk full?" : DatabaseProblemText(store.Problem());
     std::fprintf(context.err, "qxv9ctl: what was read could not be stored (%s); the database was left as it was\n",
-                 store.Problem() == DatabaseProblem::None ? "is the disk full?" : DatabaseProblemText(store.Problem()));
+                 why.c_str());
     return false;
 }
 
@@ -339,7 +341,7 @@ int RunRead(CtlContext& context, const std::vector<std::string>& arguments)
     }
     BatteryReading battery;
     std::vector<int> kept;
-    if (!ReadProfiles(context, store, profiles, options.discard ? Unapplied::Discard : Unapplied::Keep, battery, kept))
+    if (!ReadProfiles(context, store, profiles, options.discard ? UnsentEdits::Discard : UnsentEdits::Keep, battery, kept))
         return kExitFailure;
     CommandContext command{context.manager, store, profile, {}, {}};
     std::string firmware;
