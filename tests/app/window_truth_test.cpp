@@ -229,7 +229,7 @@ TEST(WindowTruth, TheApplyButtonIsMarkedWhileTheMouseLacksStoredChanges)
     auto marked = [&] {
         const bool mark = apply->IsMarked();
         EXPECT_EQ(rig.window->HasUnappliedChanges(), mark);
-        EXPECT_EQ(Tooltip(rig, kApplyButton), mark ? LanText(kTextUnappliedChanges) : "");
+        EXPECT_EQ(Tooltip(rig, kApplyButton), LanText(mark ? kTextUnappliedChanges : kTextApplyHelp));
         return mark;
     };
     ASSERT_FALSE(marked());

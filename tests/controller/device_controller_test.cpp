@@ -352,7 +352,9 @@ TEST(DeviceController, AFactoryRestoreEmptiesTheStoreAndRestoresTheMouse)
     const TaskDone done = rig.Events<TaskDone>().back();
     EXPECT_EQ(done.code, kTaskFactoryDefaults);
     EXPECT_EQ(done.result, TaskResult::Succeeded);
-    EXPECT_FALSE(rig.controller->MessageOf(done.completion).has_value());
+    const std::optional<UserMessage> said = rig.controller->MessageOf(done.completion);
+    ASSERT_TRUE(said.has_value()) << "a restore ends with a word";
+    EXPECT_EQ(said->title, LanText(kTextFactoryRestoredTitle));
     EXPECT_EQ(rig.Events<PointerDefaultsDue>().size(), pointer_defaults + 1);
     EXPECT_FALSE(rig.controller->HasUnappliedChanges());
     const VirtualMouseMemory memory = rig.device.Memory();

@@ -94,7 +94,8 @@ TEST_F(CtlFileTest, AMacroGoesOutAndComesBackAsANewMacro)
     ASSERT_EQ(exported.code, 0) << exported.output;
     const Result again = Run({"import-macro", out.string()});
     ASSERT_EQ(again.code, 0) << again.output;
-    EXPECT_EQ(again.output, "macro 2 \"Jump\" taken from " + out.string() + "\n");
+    // The second "Jump" is told apart from the first.
+    EXPECT_EQ(again.output, "macro 2 \"Jump (2)\" taken from " + out.string() + "\n");
 }
 
 TEST_F(CtlFileTest, FilesThatCannotBeUsedGiveTheirExitCodeAndChangeNothing)

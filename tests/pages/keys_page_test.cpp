@@ -736,7 +736,7 @@ TEST_F(KeysTextsTest, ALanguageChangeRewritesEveryText)
         dialog.ApplyTexts();
         EXPECT_EQ(dialog.GetControl(Dialog::kTitle)->GetTitle(), LanText(164));
         EXPECT_EQ(dialog.GetControl<MComboBox>(Dialog::kValueList)->GetItemText(0), LanText(185));
-        EXPECT_EQ(dialog.GetControl(Dialog::kOk)->GetTitle(), LanText(22));
+        EXPECT_EQ(dialog.GetControl(Dialog::kOk)->GetTitle(), LanText(kTextOk));
     }));
 }
 
