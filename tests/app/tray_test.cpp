@@ -54,6 +54,17 @@ DeviceLook OfflineLook()
     return Look(LinkState::None, false);
 }
 
+// Each link the tray may show, and whether the mouse behind it takes commands.
+std::vector<std::pair<DeviceLook, bool>> LooksAndWhetherTheyTakeCommands()
+{
+    return {{Look(LinkState::Cable), true},
+            {Look(LinkState::Receiver), true},
+            {Look(LinkState::Receiver3), true},
+            {OfflineLook(), false},
+            {Look(LinkState::Bluetooth, false), false},
+            {DeviceLook{}, false}};
+}
+
 TEST(TrayModel, ThePictureShowsTheBatteryInStepsAndGreysWithoutAMouse)
 {
     struct Case {
@@ -95,12 +106,7 @@ TEST(TrayModel, OnlyAMouseThatTakesCommandsOffersProfilesAndStages)
     state.profile = 2;
     state.stage_dpi = {400, 800, 1600};
     state.stage_index = 1;
-    const std::pair<DeviceLook, bool> looks[] = {{Look(LinkState::Cable), true},
-                                                 {Look(LinkState::Receiver3), true},
-                                                 {OfflineLook(), false},
-                                                 {Look(LinkState::Bluetooth, false), false},
-                                                 {DeviceLook{}, false}};
-    for (const auto& [look, usable] : looks) {
+    for (const auto& [look, usable] : LooksAndWhetherTheyTakeCommands()) {
         SCOPED_TRACE(int(look.link_state));
         state.look = look;
         const TrayMenu menu = BuildTrayMenu(state);
@@ -129,12 +135,7 @@ TEST(TrayModel, TheTooltipNamesTheProfileAndStageOnlyWhereTheMouseTakesCommands)
     state.stage_index = 1;
     state.battery_level = 47;
     state.battery_state = kChargeDischarging;
-    const std::pair<DeviceLook, bool> looks[] = {{Look(LinkState::Cable), true},
-                                                 {Look(LinkState::Receiver), true},
-                                                 {OfflineLook(), false},
-                                                 {Look(LinkState::Bluetooth, false), false},
-                                                 {DeviceLook{}, false}};
-    for (const auto& [look, usable] : looks) {
+    for (const auto& [look, usable] : LooksAndWhetherTheyTakeCommands()) {
         SCOPED_TRACE(int(look.link_state));
         state.look = look;
         const std::string tooltip = TrayTooltip(state);
