@@ -81,6 +81,8 @@ private:
                 || !ReadNumberAttribute(doc_, element, "timestamp", kMinNumber, kMaxNumber, step.delay_time,
                                         outcome_))
                 return false;
+            // As the name: an export could not write them back.
+            step.desc = WithoutControlCharacters(step.desc);
         }
         std::stable_sort(file_.steps.begin(), file_.steps.end(),
                          [](const MacroRecord& a, const MacroRecord& b) { return a.record_index < b.record_index; });

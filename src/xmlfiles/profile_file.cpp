@@ -134,6 +134,8 @@ private:
                 || !ReadNumberAttribute(doc_, element, "macro_value3", 0, kMaxNumber, key.macro_value3, outcome_)
                 || !ReadTextAttribute(doc_, element, "macro_desc", key.macro_desc, outcome_))
                 return false;
+            // As the name: an export could not write them back.
+            key.macro_desc = WithoutControlCharacters(key.macro_desc);
             if (key.macro_type != 0 && !IsButtonFunction(key.macro_type))
                 return RefuseAttribute(element, "macro_type", doc_.GetAttribute("macro_type"),
                                        "macro_type is not a button function", outcome_);

@@ -6,6 +6,8 @@
 #include "file_test_support.h"
 
 #include "macros/macro_model.h"
+#include "xmlfiles/macro_file.h"
+#include "xmlfiles/xml_document.h"
 #include "store/settings_store.h"
 #include "support/store_probe.h"
 #include "text/lan_text.h"
@@ -404,6 +406,32 @@ TEST_F(MacroFileTest, AnExportThatCannotBeWrittenFailsAndLeavesNoFile)
     EXPECT_EQ(ExportMacroFile(store, id + 1, files / "x.xml").status, FileStatus::NoSuchMacro);
     EXPECT_EQ(ExportMacroFile(store, 0, files / "x.xml").status, FileStatus::NoSuchMacro);
     EXPECT_FALSE(fs::exists(files / "x.xml"));
+}
+
+}  // namespace
+
+namespace {
+
+// Found by the fuzz target: an event's text with a control character read
+// well, but its export dropped the character, so the file did not come back
+// the same. The reader drops it as it does from the name.
+TEST(MacroFileText, ControlCharactersInAnEventsTextAreDroppedAsInTheName)
+{
+    const std::string bytes =
+        "<macro><macroinfo macro_name=\"m\x01\" macro_type=\"1\" play_times=\"1\" delay_type=\"0\" "
+        "delay_time=\"0\"/><macroitems><item desc=\"S\x15" "croll\" index=\"0\" type=\"1\" value=\"10\" "
+        "timestamp=\"0\"/></macroitems></macro>";
+    MacroFile file;
+    ASSERT_TRUE(ParseMacroFile(bytes, file).Ok());
+    ASSERT_EQ(file.steps.size(), 1u);
+    EXPECT_EQ(file.header.name, "m");
+    EXPECT_EQ(file.steps[0].desc, "Scroll");
+    XmlDocument doc;
+    BuildMacroDocument(file, doc);
+    MacroFile again;
+    ASSERT_TRUE(ParseMacroFile(doc.GetDocument(), again).Ok());
+    ASSERT_EQ(again.steps.size(), 1u);
+    EXPECT_EQ(again.steps[0].desc, "Scroll");
 }
 
 }  // namespace
