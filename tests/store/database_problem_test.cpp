@@ -54,13 +54,7 @@ TEST(DatabaseProblem, WhatStandsInTheWayIsNamed)
 TEST(DatabaseProblem, AFileHeldByAnotherProgramIsBusyUntilItLetsGo)
 {
     TempFolder temp;
-    const fs::path file = SettingsStore::DatabaseFile(temp.path(), "QXV9");
-    {
-        SettingsStore store;
-        ASSERT_TRUE(store.OpenForDevice(temp.path(), "QXV9"));
-        std::vector<ProfileData> profiles;
-        ASSERT_EQ(store.LoadProfiles(profiles), 1);
-    }
+    const fs::path file = MakeClosedDatabase(temp.path());
     ProcessSignal holding;
     ProcessSignal release;
     ForkedChild other([&] {

@@ -105,14 +105,9 @@ TEST(ForeignFile, IsNeverFilledOnlyMovedAsideOrLeftAlone)
 TEST(LookOnly, ReadsTheDatabaseAndChangesNothing)
 {
     TempFolder temp;
-    const fs::path file = SettingsStore::DatabaseFile(temp.path(), "QXV9");
-    {
-        SettingsStore store;
-        ASSERT_TRUE(store.OpenForDevice(temp.path(), "QXV9"));
-        std::vector<ProfileData> profiles;
-        ASSERT_EQ(store.LoadProfiles(profiles), 1);
-        ASSERT_TRUE(store.UpdateConfig(2, [](ConfigValues& v) { v.dpi[0] = 1600; }));
-    }
+    const fs::path file = MakeClosedDatabase(temp.path(), [](SettingsStore& store) {
+        EXPECT_TRUE(store.UpdateConfig(2, [](ConfigValues& v) { v.dpi[0] = 1600; }));
+    });
     Exec(file, "DROP TABLE t_unapplied; PRAGMA wal_checkpoint(TRUNCATE)");
     const std::string bytes = ReadBytes(file);
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,19 @@
 namespace qxtest {
 
 namespace fs = std::filesystem;
+
+// The database of device "QXV9" in `folder`, made as a first start makes it,
+// changed by `edit` and closed again; its file.
+inline fs::path MakeClosedDatabase(const fs::path& folder, const std::function<void(SettingsStore&)>& edit = {})
+{
+    SettingsStore store;
+    EXPECT_TRUE(store.OpenForDevice(folder, "QXV9"));
+    std::vector<ProfileData> profiles;
+    EXPECT_EQ(store.LoadProfiles(profiles), 1);
+    if (edit)
+        edit(store);
+    return SettingsStore::DatabaseFile(folder, "QXV9");
+}
 
 struct TextCase {
     std::string name;

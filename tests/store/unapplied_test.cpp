@@ -266,13 +266,7 @@ TEST_F(UnappliedTest, MarksThatCannotBeReadCountAsChanges)
 TEST(UnappliedMarks, AnEarlierDatabaseGetsTheirTableOnOpen)
 {
     TempFolder temp;
-    const fs::path file = SettingsStore::DatabaseFile(temp.path(), "QXV9");
-    {
-        SettingsStore store;
-        ASSERT_TRUE(store.OpenForDevice(temp.path(), "QXV9"));
-        std::vector<ProfileData> profiles;
-        ASSERT_EQ(store.LoadProfiles(profiles), 1);
-    }
+    const fs::path file = MakeClosedDatabase(temp.path());
     Exec(file, "DROP TABLE t_unapplied");
     const Rows tables = Query(file, "SELECT sql FROM sqlite_master WHERE name != 't_unapplied' ORDER BY name");
     SettingsStore store;
