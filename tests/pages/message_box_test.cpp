@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -78,6 +79,46 @@ TEST(MessageBox, AQuestionIsYesOnlyForOk)
         }
     });
     EXPECT_FALSE(AskQuestion("reset?", nullptr, "Reset"));
+}
+
+// Two ways on or neither: every way of closing but the two buttons is Cancel,
+// and Enter chooses nothing.
+TEST(MessageBox, AChoiceIsTheButtonClickedAndCancelOtherwise)
+{
+    struct Case {
+        const char* name;
+        int answer;  // the button clicked, 0 for Escape
+        Choice choice;
+    };
+    const Case kCases[] = {
+        {"first", CUIMessageBox::kOkId, Choice::First},
+        {"second", CUIMessageBox::kSecondId, Choice::Second},
+        {"cancel", CUIMessageBox::kCancelId, Choice::Cancel},
+        {"escape", 0, Choice::Cancel},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        BoxAnswerer answer(c.answer);
+        EXPECT_EQ(AskChoice("message", nullptr, "title", "Apply now", "Discard"), c.choice);
+        ASSERT_TRUE(answer.Seen());
+        EXPECT_EQ(answer.Box().style, kMessageBoxChoice);
+        EXPECT_TRUE(answer.Box().buttons[0] && answer.Box().buttons[1] && answer.Box().buttons[2]);
+    }
+    QTimer::singleShot(30, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = dynamic_cast<CUIMessageBox*>(widget);
+            if (!box || !box->InModalLoop())
+                continue;
+            EXPECT_EQ(box->GetControl(CUIMessageBox::kOkId)->GetTitle(), "Apply now");
+            EXPECT_EQ(box->GetControl(CUIMessageBox::kSecondId)->GetTitle(), "Discard");
+            EXPECT_EQ(box->GetControl(CUIMessageBox::kCancelId)->GetTitle(), LanText(25));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(box, &enter);
+            EXPECT_TRUE(box->InModalLoop()) << "Enter chose for the user";
+            box->close();
+        }
+    });
+    EXPECT_EQ(AskChoice("message", nullptr, "title", "Apply now", "Discard"), Choice::Cancel);
 }
 
 TEST(WaitDlg, OnlyItsOwnTaskEndsIt)

@@ -28,6 +28,7 @@ void BoxAnswerer::timerEvent(QTimerEvent*)
         box_.style = box->Style();
         box_.buttons[0] = box->GetControl(ORMUI::CUIMessageBox::kOkId) != nullptr;
         box_.buttons[1] = box->GetControl(ORMUI::CUIMessageBox::kCancelId) != nullptr;
+        box_.buttons[2] = box->GetControl(ORMUI::CUIMessageBox::kSecondId) != nullptr;
         if (button_ == 0) {
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(box, &escape);

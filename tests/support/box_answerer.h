@@ -12,10 +12,10 @@ struct SeenBox {
     std::string title;
     std::string message;
     int style = -1;
-    bool buttons[2] = {false, false};  // 33, 34 exist
+    bool buttons[3] = {false, false, false};  // 33, 34, 35 exist
 };
 
-// Answers the next message box that opens: clicks `button` (33 or 34), or
+// Answers the next message box that opens: clicks `button` (33, 34 or 35), or
 // presses Escape when it is 0. Keeps watching until it has answered one.
 class BoxAnswerer : public QObject {
 public:
