@@ -287,5 +287,9 @@ int main(int argc, char** argv)
         });
     dlg.ShowModal(show);
     dlg.ShutDown();
+    // The window is gone: a later start must not wait on this process, which
+    // may still be joining a worker a wedged mouse holds.
+    activations.reset();
+    instance.Release();
     return 0;
 }

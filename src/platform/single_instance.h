@@ -33,6 +33,9 @@ public:
     // The first copy: how many later copies asked since the last call; each
     // is answered.
     int TakeActivations();
+    // The first copy: no longer the one running, although the process may
+    // go on a while (a write the kernel holds); a later start runs anew.
+    void Release();
 
 private:
     std::filesystem::path socket_;

@@ -43,8 +43,15 @@ SingleInstance::SingleInstance(const fs::path& folder, const std::string& name)
 
 SingleInstance::~SingleInstance()
 {
+    Release();
+}
+
+void SingleInstance::Release()
+{
+    listener_ = LocalListener();
     if (lock_fd_ >= 0)
         ::close(lock_fd_);
+    lock_fd_ = -1;
 }
 
 bool SingleInstance::ActivateFirst(int timeout_ms) const

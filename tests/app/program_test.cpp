@@ -179,6 +179,22 @@ TEST(SingleInstance, TheLockGoesWithItsHolder)
     EXPECT_GE(next.ListenFd(), 0);
 }
 
+// A copy whose window is gone but whose process lingers (a worker a wedged
+// mouse holds) lets go: a later start runs as the first.
+TEST(SingleInstance, ACopyThatReleasedItIsNoLongerTheFirst)
+{
+    qxtest::TempFolder folder;
+    SingleInstance lingering(folder.path());
+    ASSERT_TRUE(lingering.IsFirst());
+    lingering.Release();
+    EXPECT_LT(lingering.ListenFd(), 0);
+    SingleInstance next(folder.path());
+    EXPECT_TRUE(next.IsFirst());
+    EXPECT_GE(next.ListenFd(), 0);
+    SingleInstance third(folder.path());
+    EXPECT_FALSE(third.IsFirst());
+}
+
 TEST_F(ProgramTest, ASecondStartShowsTheHiddenFirstAndEnds)
 {
     ChildProcess first;
