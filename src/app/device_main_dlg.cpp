@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace ORMUI;
@@ -68,7 +69,10 @@ bool HasHideSwitch(const std::vector<std::string>& arguments)
 }
 
 DeviceMainDlg::DeviceMainDlg(DeviceMainParts parts)
-    : parts_(std::move(parts)), milestones_(parts_.report), controller_(MakeControllerParts(), *this)
+    : parts_(std::move(parts)),
+      milestones_(parts_.report),
+      unapplied_question_(controller_, *this, [this](int code) { return RunWithWait(code); }),
+      controller_(MakeControllerParts(), *this)
 {
     desktop_mouse_ = parts_.desktop_mouse;
     if (!desktop_mouse_) {
@@ -153,6 +157,11 @@ PageHost DeviceMainDlg::Host()
         ShowUnapplied();
         RefreshTray();
     };
+    host.store_sent_at_once = [this](const std::function<void(ConfigValues&)>& change, int code) {
+        const bool stored = controller_.StoreSentAtOnce(change, code);
+        ShowUnapplied();
+        return stored;
+    };
     host.refill_pages = [this] { pages_.FillAll(); };
     host.file_dialogs = &Dialogs();
     host.typing_key_code = [this] { return parts_.text_output ? parts_.text_output->TypingKeyCode() : 0u; };
@@ -174,6 +183,7 @@ SettingsPageParts DeviceMainDlg::SettingsParts()
     parts.receiver_version = [this] { return controller_.ReceiverVersion(); };
     parts.apply_language = [this](int code) { SwitchLanguage(code); };
     parts.restore_factory = [this] { return RestoreFactorySettings(); };
+    parts.leave_unapplied = [this] { return unapplied_question_.MayGoOn(Leaving::FactoryRestore); };
     parts.open_mouse_panel = [] { return OpenDesktopMouseSettingsPanel(); };
     return parts;
 }
@@ -268,6 +278,7 @@ void DeviceMainDlg::ShutDown()
     if (IsShutDown())
         return;
     state_ = WindowState::ShutDown;
+    after_dialogs_.Clear();
     if (tray_)
         tray_->Remove();
     // The window goes even when the worker's step does not end in time; the
@@ -285,26 +296,39 @@ void DeviceMainDlg::OnClose()
 
 void DeviceMainDlg::CloseWindow()
 {
-    if (!parts_.started_hidden || !tray_->Available()) {
-        ShutDown();
+    if (parts_.started_hidden && tray_->Available()) {
+        ShowWindow(false);
+        tray_->TellKeptInTray(*notices_);
         return;
     }
-    ShowWindow(false);
-    tray_->TellKeptInTray(*notices_);
+    if (unapplied_question_.MayGoOn(Leaving::Close))
+        ShutDown();
+}
+
+void DeviceMainDlg::QuitFromTray()
+{
+    after_dialogs_.CancelDialogs();
+    after_dialogs_.Run([this] {
+        if (!IsShutDown() && unapplied_question_.MayGoOn(Leaving::Quit))
+            ShutDown();
+    });
 }
 
 // ---- Tasks --------------------------------------------------------------------------
 
-void DeviceMainDlg::RunWithWait(int code)
+TaskResult DeviceMainDlg::RunWithWait(int code)
 {
     // The wait is modal: while one runs no handler can start another.
     if (IsShutDown() || (wait_ && wait_->InModalLoop()))
-        return;
+        return TaskResult::Dropped;
     wait_ = std::make_unique<WaitDlg>();
     wait_->CreateOver(this);
     // Made before its task is queued, so no completion can miss it.
-    wait_->TieToTask(QueueTask(code));
+    waited_result_.reset();
+    waited_task_ = QueueTask(code);
+    wait_->TieToTask(waited_task_);
     wait_->Run();
+    return waited_result_.value_or(TaskResult::Dropped);
 }
 
 void DeviceMainDlg::ShowCompletion(const TaskDone& done)
@@ -332,6 +356,8 @@ void DeviceMainDlg::BringToFront()
     if (isMinimized())
         showNormal();
     ShowWindow(true);
+    if (!kept_profiles_.empty())
+        after_dialogs_.Run([this] { AskAboutKept(); });
 }
 
 // ---- Control events -----------------------------------------------------------------
@@ -383,6 +409,8 @@ intptr_t DeviceMainDlg::OnFrameClick(int id)
             TellDatabaseProblem();
             break;
         }
+        if (id == kReadButton && !unapplied_question_.MayGoOn(Leaving::Read))
+            break;
         RunWithWait(id == kApplyButton ? kTaskApply : kTaskReadDevice);
         break;
     case kResetProfileButton:
@@ -439,6 +467,11 @@ void DeviceMainDlg::ShowPage(int place)
 void DeviceMainDlg::OnProfileSelected()
 {
     const int profile = int(GetControl<MComboBox>(kProfileList)->GetCurData());
+    if (profile != controller_.CurrentProfile() && !unapplied_question_.MayGoOn(Leaving::SwitchProfile)) {
+        // Kept on the profile whose changes stay.
+        FillProfileList();
+        return;
+    }
     switch (controller_.SelectProfile(profile)) {
     case DeviceController::Choice::Unchanged:
         break;
@@ -448,6 +481,8 @@ void DeviceMainDlg::OnProfileSelected()
         TellChangeNotStored();
         break;
     case DeviceController::Choice::Done:
+        // A read the question ran may have filled the list meanwhile.
+        FillProfileList();
         pages_.FillAll();
         break;
     }
@@ -637,6 +672,7 @@ void DeviceMainDlg::OnControllerEvent(const ControllerEvent& event)
                        pages_.ForEachBuilt([&](Page& page) { page.OnLightMode(light.mode); });
                    },
                    [this](const PointerDefaultsDue&) { RestoreDesktopDefaults(); },
+                   [this](const UnappliedKept& kept) { OnUnappliedKept(kept.profiles); },
                    [this](const TaskDone& done) { OnTaskDone(done); },
                },
                event);
@@ -703,12 +739,37 @@ void DeviceMainDlg::RestoreDesktopDefaults()
     settings_page_->ShowDesktopSettings();
 }
 
+void DeviceMainDlg::OnUnappliedKept(const std::vector<int>& profiles)
+{
+    // One question for all: a question already waiting takes these too.
+    const bool waiting = !kept_profiles_.empty();
+    for (const int profile : profiles) {
+        if (std::find(kept_profiles_.begin(), kept_profiles_.end(), profile) == kept_profiles_.end())
+            kept_profiles_.push_back(profile);
+    }
+    ShowUnapplied();
+    RefreshTray();
+    // A window in the tray asks when it is shown again.
+    if (!waiting && isVisible())
+        after_dialogs_.Run([this] { AskAboutKept(); });
+}
+
+void DeviceMainDlg::AskAboutKept()
+{
+    if (IsShutDown() || kept_profiles_.empty() || !isVisible())
+        return;
+    const std::vector<int> kept = std::move(kept_profiles_);
+    kept_profiles_.clear();
+    unapplied_question_.AskAboutKept(kept);
+}
+
 void DeviceMainDlg::OnTaskDone(const TaskDone& done)
 {
     if (wait_)
         wait_->TaskFinished(done.task_id);
-    if (done.completion.unapplied != Unapplied::Keep)
-        ShowUnapplied();
+    if (done.task_id == waited_task_)
+        waited_result_ = done.result;
+    ShowUnapplied();
     if (done.initial_read_done)
         milestones_.Read();
     // Said once the wait that may be running has ended.
@@ -731,8 +792,14 @@ void DeviceMainDlg::MakeTray()
     WindowTrayCalls calls;
     calls.bring_to_front = [this] { BringToFront(); };
     calls.toggle_window = [this] { ToggleWindow(); };
-    calls.quit = [this] { ShutDown(); };
-    calls.choose_profile = [this](int profile) { ChooseProfileFromTray(profile); };
+    calls.quit = [this] { QuitFromTray(); };
+    // A choice made while a dialog is open waits until it closes.
+    calls.choose_profile = [this](int profile) {
+        after_dialogs_.Run([this, profile] {
+            if (!IsShutDown())
+                ChooseProfileFromTray(profile);
+        });
+    };
     calls.choose_stage = [this](int stage_index) { ChooseStageFromTray(stage_index); };
     calls.available = parts_.tray_available;
     tray_ = std::make_unique<WindowTray>(controller_, std::move(calls),

@@ -3,7 +3,9 @@
 // and the wait dialog, and presents the controller's events.
 #pragma once
 
+#include "app/after_dialogs.h"
 #include "app/startup_milestones.h"
+#include "app/unapplied_question.h"
 #include "app/window_tray.h"
 #include "controller/device_controller.h"
 #include "pages/page_set.h"
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -139,6 +142,10 @@ private:
     void OnVersions(const VersionsRead& versions);
     void OnBattery(const BatteryChanged& battery);
     void OnTaskDone(const TaskDone& done);
+    // A read kept changes the mouse lacks: asked once the window is shown
+    // and no dialog is open.
+    void OnUnappliedKept(const std::vector<int>& profiles);
+    void AskAboutKept();
 
     // Opened at start-up and again when the mouse arrives or the user reads,
     // applies or resets; true when it is open.
@@ -169,7 +176,9 @@ private:
     void OnImportProfile();
     void OnExportProfile(int profile);
     ORMUI::FileDialogs& Dialogs();
-    void RunWithWait(int code);
+    // Runs a task under the wait dialog; how it ended (Dropped when it did
+    // not run).
+    TaskResult RunWithWait(int code);
     // What a finished task tells the user, once its wait has ended.
     void ShowCompletion(const TaskDone& done);
     void ShowMovedAside(const std::filesystem::path& file);
@@ -183,8 +192,11 @@ private:
     void ChooseStageFromTray(int stage_index);
     void ToggleWindow();
     // The close button and the desktop's close: into the tray after an
-    // autostart where there is one, else the end of the program.
+    // autostart where there is one, else the end of the program once the
+    // changes the mouse lacks are applied or discarded.
     void CloseWindow();
+    // The tray's quit: ends the dialogs open as cancelled, then asks as a close.
+    void QuitFromTray();
     void ShowUnapplied();
     // While a page records input the frame's selector and actions stay disabled.
     void SetRecording(bool recording);
@@ -205,6 +217,13 @@ private:
     int current_page_ = 1;
     WindowState state_ = WindowState::Open;
     std::unique_ptr<WindowTray> tray_;
+    AfterDialogs after_dialogs_{*this};
+    UnappliedQuestion unapplied_question_;
+    // Profiles a read kept, while their question waits to be asked.
+    std::vector<int> kept_profiles_;
+    // The task the wait dialog runs, and how it ended.
+    int waited_task_ = 0;
+    std::optional<TaskResult> waited_result_;
     // Last: destroyed first, so that its worker is joined while the window
     // it tells is whole.
     DeviceController controller_;

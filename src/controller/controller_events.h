@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 // After a scan: how the mouse looks now, and how it looked before.
 struct LookChanged {
@@ -59,6 +60,13 @@ struct LightModeChanged {
 // back to their defaults.
 struct PointerDefaultsDue {};
 
+// A read of the mouse left these profiles' changes in the store, as the
+// mouse has not received them: the user chooses between sending them and
+// taking the mouse's values.
+struct UnappliedKept {
+    std::vector<int> profiles;
+};
+
 // A task left the queue. `completion` says what the user is told; the
 // unapplied state already followed it.
 struct TaskDone {
@@ -70,7 +78,8 @@ struct TaskDone {
 };
 
 using ControllerEvent = std::variant<LookChanged, ProfileReloaded, DatabaseRetried, VersionsRead, BatteryChanged,
-                                     StageChanged, ReportRateChanged, LightModeChanged, PointerDefaultsDue, TaskDone>;
+                                     StageChanged, ReportRateChanged, LightModeChanged, PointerDefaultsDue, UnappliedKept,
+                                     TaskDone>;
 
 class ControllerObserver {
 public:

@@ -67,6 +67,7 @@ void DeviceController::LoadProfile()
         profile_ = active;
     if (worker_)
         worker_->SetCurrentProfile(profile_);
+    RefreshUnapplied();
 }
 
 int DeviceController::StoredLightMode()
@@ -204,6 +205,7 @@ DeviceController::Choice DeviceController::SelectProfile(int profile)
     if (!parts_.store->SetActiveProfile(profile))
         return Choice::Refused;
     profile_ = profile;
+    RefreshUnapplied();
     if (worker_)
         worker_->SetCurrentProfile(profile);
     QueueTask(kTaskProfileChanged);
@@ -212,7 +214,9 @@ DeviceController::Choice DeviceController::SelectProfile(int profile)
 
 DeviceController::Choice DeviceController::ResetProfile()
 {
-    return parts_.store->ResetProfile(profile_, look_.link_state) ? Choice::Done : Choice::Refused;
+    const bool reset = parts_.store->ResetProfile(profile_, look_.link_state);
+    RefreshUnapplied();
+    return reset ? Choice::Done : Choice::Refused;
 }
 
 bool DeviceController::RestoreFactorySettings()
@@ -232,16 +236,70 @@ DeviceController::Choice DeviceController::ChooseStage(int stage_index)
 {
     if (stage_index < 0 || stage_index >= kDpiStages)
         return Choice::Unchanged;
-    if (!parts_.store->UpdateConfig(profile_, [stage_index](ConfigValues& v) { v.dpi_index = stage_index; }))
-        return Choice::Refused;
-    QueueTask(kTaskDpiStage);
-    return Choice::Done;
+    const bool stored =
+        StoreSentAtOnce([stage_index](ConfigValues& v) { v.dpi_index = stage_index; }, kTaskDpiStage);
+    return stored ? Choice::Done : Choice::Refused;
 }
 
-void DeviceController::Follow(const Completion& completion)
+// ---- Changes the mouse has not received ------------------------------------------------
+
+void DeviceController::RefreshUnapplied()
 {
-    if (completion.unapplied != Unapplied::Keep)
-        unapplied_ = completion.unapplied == Unapplied::Mark;
+    SettingsStore& store = *parts_.store;
+    // Marks that cannot be read count as changes: nothing may overwrite them.
+    unapplied_ = store.IsOpened() && store.UnappliedParts(profile_) != 0;
+}
+
+bool DeviceController::StoreSentAtOnce(const std::function<void(ConfigValues&)>& change, int code)
+{
+    SettingsStore& store = *parts_.store;
+    const int before = store.UnappliedParts(profile_);
+    if (!store.UpdateConfig(profile_, change)) {
+        RefreshUnapplied();
+        return false;
+    }
+    // Settings marked before stay marked: the mouse gets only this one now.
+    SentAtOnce sent{profile_, {}};
+    const bool ours = before >= 0 && (before & kUnappliedSettings) == 0 && store.ListUnapplied(sent.marks) >= 0;
+    const int task = code ? QueueTask(code) : 0;
+    if (ours && !code)
+        ClearSentAtOnce(sent);
+    else if (ours && task)
+        sent_at_once_[task] = std::move(sent);
+    RefreshUnapplied();
+    return true;
+}
+
+void DeviceController::ClearSentAtOnce(const SentAtOnce& sent)
+{
+    // A later edit changed the mark: it keeps it.
+    static_cast<void>(parts_.store->MarkSent(sent.marks, sent.profile, kUnappliedSettings));
+}
+
+std::vector<int> DeviceController::UnappliedProfiles(bool current_only) const
+{
+    std::vector<int> profiles;
+    std::vector<UnappliedMark> marks;
+    if (!parts_.store->IsOpened())
+        return profiles;
+    // Unreadable marks count as changes of the current profile.
+    if (parts_.store->ListUnapplied(marks) < 0)
+        return {profile_};
+    for (const UnappliedMark& mark : marks) {
+        // Another profile's settings go to the mouse only once it is the
+        // current one: no apply or read now touches them.
+        const int parts = mark.profile == profile_ ? mark.parts : mark.parts & ~kUnappliedSettings;
+        if (parts != 0 && (!current_only || mark.profile == profile_))
+            profiles.push_back(mark.profile);
+    }
+    return profiles;
+}
+
+void DeviceController::ForgetUnapplied(const std::vector<int>& profiles)
+{
+    for (const int profile : profiles)
+        static_cast<void>(parts_.store->MarkApplied(profile));
+    RefreshUnapplied();
 }
 
 // ---- WorkerObserver: the worker's news, carried to the front end's thread -------------
@@ -270,6 +328,7 @@ void DeviceController::ReloadPages(int profile)
 {
     Post([this, profile] {
         profile_ = profile;
+        RefreshUnapplied();
         Tell(ProfileReloaded{profile});
     });
 }
@@ -318,6 +377,14 @@ void DeviceController::FactoryRestoreDone()
     Post([this] { Tell(PointerDefaultsDue{}); });
 }
 
+void DeviceController::UnappliedKept(const std::vector<int>& profiles)
+{
+    Post([this, profiles] {
+        RefreshUnapplied();
+        Tell(::UnappliedKept{profiles});
+    });
+}
+
 void DeviceController::TaskFinished(int task_id, int code, TaskResult result)
 {
     Post([this, task_id, code, result] {
@@ -325,7 +392,12 @@ void DeviceController::TaskFinished(int task_id, int code, TaskResult result)
         const bool offline = look_.connected && look_.link_state == LinkState::None;
         TaskDone done{task_id, code, result, CompletionOf(code, result, offline), false};
         done.initial_read_done = (code == kTaskInitialRead || code == kTaskArrival) && worker_->InitialReadDone();
-        Follow(done.completion);
+        if (const auto sent = sent_at_once_.find(task_id); sent != sent_at_once_.end()) {
+            if (result == TaskResult::Succeeded)
+                ClearSentAtOnce(sent->second);
+            sent_at_once_.erase(sent);
+        }
+        RefreshUnapplied();
         Tell(done);
     });
 }

@@ -14,15 +14,18 @@
 #include "platform/system_battery.h"
 #include "protocol/battery_notices.h"
 #include "protocol/device_commands.h"
+#include "store/settings_store.h"
 #include "worker/device_worker.h"
 #include "worker/worker_observer.h"
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class Clock;
 class DeviceNotifications;
@@ -113,8 +116,20 @@ public:
     // The DPI stage `stage_index` (0-based) stored and sent alone, as the
     // mouse's own button would set it.
     Choice ChooseStage(int stage_index);
-    // The store now holds an edit the mouse has not received.
-    void MarkEdited() { unapplied_ = true; }
+    // The store took an edit: it marked what the mouse has not received.
+    void MarkEdited() { RefreshUnapplied(); }
+    // Stores a change of the current profile's settings that goes to the
+    // mouse at once by task `code`, or that the mouse holds already when
+    // `code` is 0: the mark the change set goes again once the mouse has
+    // it, unless the profile held other unsent settings before. False when
+    // the store refused the change.
+    bool StoreSentAtOnce(const std::function<void(ConfigValues&)>& change, int code);
+    // The profiles whose stored changes the mouse has not received, all of
+    // them or only the current one.
+    std::vector<int> UnappliedProfiles(bool current_only) const;
+    // The user chose the mouse's values over the changes of `profiles`:
+    // their marks go, so the next read of the mouse overwrites them.
+    void ForgetUnapplied(const std::vector<int>& profiles);
 
     // What a finished task's completion tells the user; none for Say::Nothing,
     // or a database problem there is none of.
@@ -130,9 +145,18 @@ public:
     const std::string& ReceiverVersion() const { return receiver_version_; }
     int BatteryLevel() const { return battery_level_; }
     int BatteryState() const { return battery_state_; }
+    // The current profile holds changes the mouse has not received, as the
+    // store last said.
     bool HasUnappliedChanges() const { return unapplied_; }
 
 private:
+    // A change sent at once, and the marks just after it was stored.
+    struct SentAtOnce {
+        int profile = 0;
+        std::vector<UnappliedMark> marks;
+    };
+    void RefreshUnapplied();
+    void ClearSentAtOnce(const SentAtOnce& sent);
     void OpenStore();
     void LoadProfile();
     int StoredLightMode();
@@ -140,7 +164,6 @@ private:
     // Carries a worker call to the front end's thread; dropped once stopped.
     void Post(std::function<void()> call);
     void Tell(const ControllerEvent& event) { observer_.OnControllerEvent(event); }
-    void Follow(const Completion& completion);
 
     // WorkerObserver, called on the worker thread.
     void DeviceLookChanged(const DeviceLook& look) override;
@@ -152,6 +175,7 @@ private:
     void ShowLightMode(int mode) override;
     void RestorePointerDefaults() override;
     void FactoryRestoreDone() override;
+    void UnappliedKept(const std::vector<int>& profiles) override;
     void TaskFinished(int task_id, int code, TaskResult result) override;
 
     ControllerParts parts_;
@@ -169,6 +193,8 @@ private:
     int battery_level_ = 0;
     int battery_state_ = kChargeUnknown;
     bool unapplied_ = false;
+    // By task id: changes sent at once whose marks go when their task succeeds.
+    std::map<int, SentAtOnce> sent_at_once_;
     bool stopped_ = false;
     std::unique_ptr<DeviceNotifications> notifications_;
     // Last: it is stopped and joined first, while what it calls still exists.

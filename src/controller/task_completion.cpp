@@ -5,31 +5,6 @@
 
 namespace {
 
-Unapplied UnappliedAfter(int code, TaskResult result)
-{
-    switch (code) {
-    case kTaskApply:
-    case kTaskReadDevice:
-    case kTaskInitialRead:
-    case kTaskArrival:
-    case kTaskRemoval:
-        // Sent, or read back over the store: the two agree.
-        if (result == TaskResult::Succeeded)
-            return Unapplied::Clear;
-        return result == TaskResult::PartlyApplied ? Unapplied::Mark : Unapplied::Keep;
-    case kTaskResetProfile:
-    case kTaskFactoryDefaults:
-        // The store was reset before the task; only a reset the mouse took
-        // leaves nothing behind for it.
-        return result == TaskResult::Succeeded ? Unapplied::Clear : Unapplied::Mark;
-    case kTaskLighting:
-        // Sent at once, or left for the next apply.
-        return result == TaskResult::Failed ? Unapplied::Mark : Unapplied::Keep;
-    default:
-        return Unapplied::Keep;
-    }
-}
-
 // Whether the user hears of the task at all: the tasks they wait for, and
 // a restore the store already took but the mouse may not have.
 bool Told(int code, TaskResult result)
@@ -40,7 +15,13 @@ bool Told(int code, TaskResult result)
         return result != TaskResult::Dropped;
     case kTaskReadDevice:
         // A read the user asked for says only why it did not happen.
-        return result == TaskResult::MouseBusy || result == TaskResult::DatabaseUnusable;
+        return result == TaskResult::MouseBusy || result == TaskResult::DatabaseUnusable
+            || result == TaskResult::DatabaseBusy;
+    case kTaskInitialRead:
+    case kTaskArrival:
+        // Read without a word, unless what was read could not be stored: it
+        // is tried again once the lock is gone.
+        return result == TaskResult::DatabaseBusy;
     case kTaskFactoryDefaults:
         // Done or not, a restore ends with a word: it changed everything.
         return true;
@@ -51,7 +32,7 @@ bool Told(int code, TaskResult result)
 
 Completion Message(int title, int text)
 {
-    return {Say::Message, title, text, Unapplied::Keep};
+    return {Say::Message, title, text};
 }
 
 Completion Said(int code, TaskResult result, bool mouse_offline)
@@ -59,8 +40,10 @@ Completion Said(int code, TaskResult result, bool mouse_offline)
     if (result == TaskResult::MouseBusy)
         return Message(kTextMouseBusyTitle, kTextMouseBusy);
     if (result == TaskResult::DatabaseUnusable)
-        return {Say::DatabaseProblem, kTextDatabaseTitle, code == kTaskReadDevice ? kTextReadNotStored : 0,
-                Unapplied::Keep};
+        return {Say::DatabaseProblem, kTextDatabaseTitle, code == kTaskReadDevice ? kTextReadNotStored : 0};
+    if (result == TaskResult::DatabaseBusy)
+        return {Say::DatabaseProblem, kTextDatabaseTitle,
+                code == kTaskReadDevice ? kTextReadLocked : kTextStartupReadLocked};
     if (code == kTaskFactoryDefaults && result == TaskResult::Succeeded)
         return Message(kTextFactoryRestoredTitle, kTextFactoryRestored);
     if (code == kTaskFactoryDefaults)
@@ -68,7 +51,7 @@ Completion Said(int code, TaskResult result, bool mouse_offline)
     const bool apply = code == kTaskApply;
     if (apply && result == TaskResult::PartlyApplied)
         // The next apply sends the macros and the buttons together again.
-        return {Say::Question, kTextApplyFailedTitle, kTextAppliedPartly, Unapplied::Keep};
+        return {Say::Question, kTextApplyFailedTitle, kTextAppliedPartly};
     if (result == TaskResult::Succeeded)
         return apply ? Message(kTextAppliedTitle, kTextApplied) : Message(kTextResetDoneTitle, kTextResetDone);
     if (result == TaskResult::MacrosTooLarge)
@@ -82,7 +65,5 @@ Completion Said(int code, TaskResult result, bool mouse_offline)
 
 Completion CompletionOf(int code, TaskResult result, bool mouse_offline)
 {
-    Completion completion = Told(code, result) ? Said(code, result, mouse_offline) : Completion{};
-    completion.unapplied = UnappliedAfter(code, result);
-    return completion;
+    return Told(code, result) ? Said(code, result, mouse_offline) : Completion{};
 }

@@ -1,16 +1,10 @@
 // What a finished task means for the user, as one table: the message or
-// question it calls for, and what it leaves of the changes the mouse has not
-// received. Pure: the same task code and result always mean the same.
+// question it calls for. Pure: the same task code and result always mean the
+// same. (What a task leaves of the changes the mouse has not received is the
+// store's to say: it keeps them marked.)
 #pragma once
 
 #include "worker/worker_observer.h"
-
-// What a task leaves of the store's changes the mouse has not received.
-enum class Unapplied {
-    Keep,   // as they were
-    Clear,  // the mouse and the store agree
-    Mark,   // the store holds what the mouse lacks
-};
 
 // What the user is told.
 enum class Say {
@@ -25,7 +19,6 @@ struct Completion {
     Say say = Say::Nothing;
     int title = 0;
     int text = 0;
-    Unapplied unapplied = Unapplied::Keep;
 };
 
 // `mouse_offline`: the receiver is there but its mouse does not answer, so a

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "store/profile_config.h"
 #include "store/records.h"
 #include "worker/worker_observer.h"
 
@@ -44,6 +45,11 @@ struct PageHost {
     // Called after each edit a page stored that the mouse does not hold yet
     // (it gets it with the next apply).
     std::function<void()> edited;
+    // Stores a change of the current profile's settings that the mouse gets
+    // at once by task `code` (queued here), or holds already when `code` is
+    // 0, so that it is not taken for a change the mouse lacks. False when
+    // the store refused it.
+    std::function<bool(const std::function<void(ConfigValues&)>& change, int code)> store_sent_at_once;
     // Every built page filled again from the store, after an edit that other
     // pages show too.
     std::function<void()> refill_pages;

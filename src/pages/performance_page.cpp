@@ -399,7 +399,7 @@ void PerformancePage::OnDpiStage(int stage_index)
         committed = Stage(kFirstStage + k)->EndInput() || committed;
     ShowStage(stage_index);
     if (committed)
-        Store([stage_index](ConfigValues& v) { v.dpi_index = stage_index; }, Sending::AtOnce);
+        StoreSentAtOnce([stage_index](ConfigValues& v) { v.dpi_index = stage_index; }, 0);
 }
 
 void PerformancePage::OnReportRate(int rate_code)
@@ -633,8 +633,7 @@ void PerformancePage::OnLightMode()
     light_mode_ = int(data);
     host_.set_light_mode(light_mode_);
     // Sent at once: nothing waits for apply.
-    Store([this](ConfigValues& v) { v.light_mode = light_mode_; }, Sending::AtOnce);
-    host_.queue_task(kTaskLighting);
+    StoreSentAtOnce([this](ConfigValues& v) { v.light_mode = light_mode_; }, kTaskLighting);
 }
 
 void PerformancePage::OnSleepTime()
@@ -658,14 +657,25 @@ bool PerformancePage::IsChecked(int id) const
     return dlg_->GetControl<ButtonBase>(id)->GetCheck();
 }
 
-void PerformancePage::Store(const std::function<void(ConfigValues&)>& change, Sending sending)
+void PerformancePage::Store(const std::function<void(ConfigValues&)>& change)
 {
     if (!host_.store->UpdateConfig(host_.current_profile(), change)) {
-        Fill();
-        if (host_.store_refused)
-            host_.store_refused();
+        StoreRefused();
         return;
     }
-    if (sending == Sending::WithApply && host_.edited)
+    if (host_.edited)
         host_.edited();
+}
+
+void PerformancePage::StoreSentAtOnce(const std::function<void(ConfigValues&)>& change, int code)
+{
+    if (!host_.store_sent_at_once(change, code))
+        StoreRefused();
+}
+
+void PerformancePage::StoreRefused()
+{
+    Fill();
+    if (host_.store_refused)
+        host_.store_refused();
 }

@@ -75,12 +75,14 @@ private:
     void OnLightMode();
     void OnSleepTime();
     void StoreSensorFlags();
-    // When the mouse gets an edit: with the next apply, or at once (the
-    // lighting mode).
-    enum class Sending { WithApply, AtOnce };
-    // One edit of the current profile, stored at once; when the store does
-    // not take it the page shows again what the store holds.
-    void Store(const std::function<void(ConfigValues&)>& change, Sending sending = Sending::WithApply);
+    // One edit of the current profile, stored at once and sent with the next
+    // apply; when the store does not take it the page shows again what the
+    // store holds.
+    void Store(const std::function<void(ConfigValues&)>& change);
+    // The same for an edit the mouse gets at once by task `code` (the
+    // lighting mode), or holds already when `code` is 0.
+    void StoreSentAtOnce(const std::function<void(ConfigValues&)>& change, int code);
+    void StoreRefused();
 
     ORMUI::DPIControl* Stage(int id) const;
     void ShowStage(int stage_index);

@@ -528,6 +528,8 @@ void SettingsPage::OnFactoryRestore()
 {
     if (!MouseUsable(kTextLockTitle))
         return;
+    if (parts_.leave_unapplied && !parts_.leave_unapplied())
+        return;
     if (!host_.confirm(kTextFactoryRestoreTitle, kTextFactoryRestoreQuestion))
         return;
     if (!parts_.restore_factory())

@@ -27,6 +27,9 @@ struct SettingsPageParts {
     // The database emptied with its defaults recreated, the mouse's restore
     // queued; false when the database could not be reopened (nothing queued).
     std::function<bool()> restore_factory;
+    // Asked before a factory restore overwrites changes the mouse has not
+    // received; false when the user kept them. None: nothing to keep.
+    std::function<bool()> leave_unapplied;
     // Starts the desktop's own mouse panel; false when none was found.
     std::function<bool()> open_mouse_panel;
 };

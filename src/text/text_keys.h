@@ -229,6 +229,18 @@ inline constexpr int kTextButtonInProfile = 1404;
 // kTextEmojiMeaningFirst + n - 1.
 inline constexpr int kTextEmojiMeaningFirst = 14001;
 
+// Changes the mouse has not received, before they could be left or overwritten.
+inline constexpr int kTextUnappliedTitle = 1320;
+inline constexpr int kTextUnappliedQuestion = 1321;      // "%s": the profiles' names
+inline constexpr int kTextUnappliedKeptQuestion = 1322;  // after a read that kept them
+inline constexpr int kTextApplyNow = 1323;
+inline constexpr int kTextDiscard = 1324;
+// A read the database's lock kept out: at start-up or arrival, and on Read.
+inline constexpr int kTextStartupReadLocked = 1325;
+inline constexpr int kTextReadLocked = 1326;
+// Between the items of a list in a sentence.
+inline constexpr int kTextListSeparator = 1327;
+
 // Made with to_array: a deduced std::array of this many keys trips clang's
 // limit on fold expressions.
 inline constexpr auto kTextKeys = std::to_array<int>({
@@ -357,4 +369,7 @@ inline constexpr auto kTextKeys = std::to_array<int>({
     kTextDatabaseDiskFull,
     // names for screen readers
     kTextButtonFunction, kTextProfile, kTextPages, kTextDpiLevel,
+    // changes the mouse has not received; reads the database's lock kept out
+    kTextUnappliedTitle, kTextUnappliedQuestion, kTextUnappliedKeptQuestion, kTextApplyNow, kTextDiscard,
+    kTextStartupReadLocked, kTextReadLocked, kTextListSeparator,
 });

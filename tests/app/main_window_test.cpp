@@ -510,7 +510,10 @@ TEST(MainWindow, ReadButtonPutsTheMousesSettingsBackBehindAWait)
     ASSERT_TRUE(rig.ShowTab(kPerformanceTab));
     const int held = StoredValue(rig.store, 1, DpiValueKey(0));
     EXPECT_TRUE(rig.store.SetConfigValue(1, KeyName(DpiValueKey(0)), std::to_string(held + 100)));
+    // The edit the mouse lacks is discarded when asked.
+    BoxAnswerer discard(CUIMessageBox::kSecondId);
     ASSERT_TRUE(rig.Click(kReadButton));
+    EXPECT_TRUE(discard.Seen());
     ASSERT_NE(rig.window->Wait(), nullptr);
     EXPECT_TRUE(rig.window->Wait()->IsFinished());
     EXPECT_EQ(StoredValue(rig.store, 1, DpiValueKey(0)), held);

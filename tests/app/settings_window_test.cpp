@@ -221,6 +221,12 @@ TEST_F(SettingsWindowTest, RestoringFactorySettingsLeavesExactlyTheDefaultsInSto
     // Profile 3 is the one shown.
     ASSERT_TRUE(rig.window->GetControl<MComboBox>(kProfileList)->UserSelect(2));
     ASSERT_EQ(rig.window->CurrentProfile(), 3);
+    {
+        // Its settings reach the mouse only while it is the current one.
+        BoxSequence applied({CUIMessageBox::kOkId});
+        ASSERT_TRUE(rig.Click(kApplyButton));
+        ASSERT_TRUE(WaitFor([&] { return applied.Done(); }));
+    }
     rig.desktop.held = {{MouseSetting::PointerSpeed, 3},
                         {MouseSetting::PointerPrecision, 0},
                         {MouseSetting::WheelLines, kWheelScrollsPage},

@@ -237,8 +237,8 @@ TEST(WindowTray, AStageChosenInTheMenuIsStoredAndReachesTheMouseAtOnce)
         }));
         EXPECT_EQ(StoredValue(rig.store, 1, ConfigKey::DpiIndex), stage);
         EXPECT_TRUE(Entry(rig, TrayAction::Stage, stage)->isChecked());
-        // Sent on its own: nothing waits for apply.
-        EXPECT_FALSE(rig.window->HasUnappliedChanges());
+        // Sent on its own: nothing waits for apply once the mouse took it.
+        EXPECT_TRUE(WaitFor([&] { return !rig.window->HasUnappliedChanges(); }));
     }
 }
 

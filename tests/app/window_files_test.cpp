@@ -151,6 +151,60 @@ TEST(WindowFiles, ADatabaseLockedAtStartIsOpenedWhenTheMouseArrives)
     EXPECT_EQ(rig.window->GetMessage(), "");
 }
 
+// The database opens, but another program's write lock keeps the start-up
+// read out: the window says so and names the file, and reads the mouse once
+// the lock is gone. A Read the lock keeps out says so too.
+TEST(WindowFiles, AReadTheDatabaseLockKeepsOutIsToldAndTriedAgain)
+{
+    WindowRig rig;
+    {
+        SettingsStore earlier;
+        ASSERT_TRUE(earlier.OpenForDevice(rig.data_folder, "QX-V9"));
+    }
+    const std::string file = DatabaseFileOf(rig);
+    ProcessSignal holding;
+    ProcessSignal release;
+    ProcessSignal held_again;
+    ProcessSignal release_again;
+    ForkedChild other([&] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        holding.Send();
+        release.Wait(kPatienceMs);
+        rc |= sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        // Held again for the Read button.
+        held_again.Wait(kPatienceMs);
+        rc |= sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        holding.Send();
+        release_again.Wait(kPatienceMs);
+        sqlite3_close(db);
+        return rc == SQLITE_OK ? 0 : 1;
+    });
+    ASSERT_TRUE(holding.Wait(kPatienceMs));
+    rig.store.SetBusyTimeout(100);
+    {
+        BoxAnswerer told(CUIMessageBox::kOkId);
+        ASSERT_TRUE(StartWindow(rig));
+        ASSERT_TRUE(WaitFor([&] { return told.Seen(); }, kPatienceMs));
+        EXPECT_EQ(told.Box().message, FormatText(LanText(kTextStartupReadLocked), {file}));
+        EXPECT_FALSE(rig.window->InitialReadShown());
+    }
+    release.Send();
+    ASSERT_TRUE(WaitFor([&] { return rig.window->InitialReadShown(); }, kPatienceMs));
+
+    held_again.Send();
+    ASSERT_TRUE(holding.Wait(kPatienceMs));
+    {
+        BoxAnswerer told(CUIMessageBox::kOkId);
+        rig.Click(kReadButton);
+        ASSERT_TRUE(WaitFor([&] { return told.Seen(); }, kPatienceMs));
+        EXPECT_EQ(told.Box().message, FormatText(LanText(kTextReadLocked), {file}));
+    }
+    release_again.Send();
+    ASSERT_EQ(other.Wait(kPatienceMs), 0);
+}
+
 // Every page's edit: refused with the message, the control showing the stored
 // value again, the store unchanged.
 TEST(WindowFiles, AnEditTheDatabaseDoesNotTakeIsRefusedAtOnce)

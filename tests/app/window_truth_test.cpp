@@ -247,11 +247,16 @@ TEST(WindowTruth, TheApplyButtonIsMarkedWhileTheMouseLacksStoredChanges)
             return rig.Click(id) && yes.Seen();
         };
     };
+    // Read asks first about the changes it would overwrite: discarded.
+    auto read = [&rig] {
+        BoxAnswerer discard(CUIMessageBox::kSecondId);
+        return rig.Click(kReadButton) && discard.Seen();
+    };
     auto nothing = [] { return true; };
     const Case cases[] = {
         {"lift-off, then nothing", click(131), nothing, true},
         {"lift-off, then apply", click(130), [&] { return Apply(rig); }, false},
-        {"sensor option, then read", click(136), click(kReadButton), false},
+        {"sensor option, then read", click(136), read, false},
         {"e-sports, then profile reset",
          click(146),
          [&] {
@@ -262,8 +267,10 @@ TEST(WindowTruth, TheApplyButtonIsMarkedWhileTheMouseLacksStoredChanges)
              return WaitFor([&] { return done.Seen(); });
          },
          false},
-        {"DPI reset", confirm(P::kDpiReset), nothing, true},
-        {"then read", nothing, click(kReadButton), false},
+        {"a stage typed, then DPI reset",
+         [&] { return rig.window->GetControl<DPIControl>(P::kFirstStage)->UserType("900"); }, confirm(P::kDpiReset),
+         true},
+        {"then read", nothing, read, false},
         {"the lighting mode goes at once",
          [&] { return rig.window->GetControl<MComboBox>(P::kLightMode)->UserSelect(4); },
          [] { return WaitFor([] { return false; }, 100) || true; }, false},

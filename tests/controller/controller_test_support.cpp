@@ -33,11 +33,13 @@ ControllerParts ControllerRig::Parts()
     return parts;
 }
 
-void ControllerRig::Start()
+void ControllerRig::Start(const std::function<void()>& before_read)
 {
     controller = std::make_unique<DeviceController>(Parts(), *this);
     controller->LoadDescriptor();
     controller->OpenDatabase();
+    if (before_read)
+        before_read();
     controller->Start();
     // The first read was queued by Start().
     for (int step = 0; step < 10 && Events<TaskDone>().empty(); ++step)

@@ -8,6 +8,7 @@
 #include "support/mouse_rig.h"
 #include "support/temp_folder.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,8 +24,8 @@ struct ControllerRig : ControllerObserver {
 
     ControllerParts Parts();
     // The descriptor, the database and the worker, as the window starts them;
-    // then the first read.
-    void Start();
+    // then the first read. `before_read` runs with the database open.
+    void Start(const std::function<void()>& before_read = {});
     // Queues `code` and steps the worker until it finished; what it told.
     TaskDone Run(int code);
     // Steps the worker until task `id` finished.

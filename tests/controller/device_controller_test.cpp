@@ -158,10 +158,18 @@ TEST(DeviceController, ATaskWithoutAMouseEndsSilently)
 
 // ---- Changes the mouse has not received ---------------------------------------------
 
+// The store's mark is the truth: edits set it, whoever made them; what the
+// mouse took, or a read the user chose, clears it.
 TEST(DeviceController, TheUnappliedStateFollowsEditsAndWhatTheMouseTook)
 {
     ControllerRig rig;
     rig.Start();
+    int dpi = 900;
+    const auto edit = [&] {
+        dpi += 100;
+        ASSERT_TRUE(rig.store.UpdateConfig(1, [&](ConfigValues& v) { v.dpi[0] = dpi; }));
+        rig.controller->MarkEdited();
+    };
     struct Step {
         const char* name;
         bool edit;
@@ -175,25 +183,140 @@ TEST(DeviceController, TheUnappliedStateFollowsEditsAndWhatTheMouseTook)
         {"an edit, then read", true, kTaskReadDevice, false, false},
         {"an edit, then a failed apply", true, kTaskApply, true, true},
         {"a read that failed keeps it", false, kTaskReadDevice, true, true},
+        {"an arrival read keeps it", false, kTaskArrival, false, true},
         {"apply", false, kTaskApply, false, false},
-        {"the lighting not sent", false, kTaskLighting, true, true},
-        {"reset", false, kTaskResetProfile, false, false},
-        {"a reset not taken", false, kTaskResetProfile, true, true},
-        {"a restore", false, kTaskFactoryDefaults, false, false},
-        {"a restore not taken", false, kTaskFactoryDefaults, true, true},
-        {"a profile loaded keeps it", false, kTaskProfileChanged, false, true},
+        {"a profile loaded keeps nothing", false, kTaskProfileChanged, false, false},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         if (step.edit)
-            rig.controller->MarkEdited();
+            edit();
         VirtualFaults faults;
         faults.no_answer = step.silent;
         rig.device.mouse->SetFaults(faults);
         if (step.code)
             rig.Run(step.code);
         EXPECT_EQ(rig.controller->HasUnappliedChanges(), step.unapplied);
+        EXPECT_EQ(rig.store.HasUnappliedChanges(1), step.unapplied);
     }
+}
+
+// A reset or a restore marks everything until the mouse took it.
+TEST(DeviceController, AResetOrRestoreIsUnappliedUntilTheMouseTookIt)
+{
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "the mouse does not answer" : "the mouse answers");
+        ControllerRig rig;
+        rig.Start();
+        VirtualFaults faults;
+        faults.no_answer = silent;
+        rig.device.mouse->SetFaults(faults);
+        ASSERT_EQ(rig.controller->ResetProfile(), DeviceController::Choice::Done);
+        EXPECT_TRUE(rig.controller->HasUnappliedChanges());
+        rig.Run(kTaskResetProfile);
+        EXPECT_EQ(rig.controller->HasUnappliedChanges(), silent);
+
+        ASSERT_TRUE(rig.controller->RestoreFactorySettings());
+        EXPECT_TRUE(rig.controller->HasUnappliedChanges());
+        const size_t before = rig.Events<TaskDone>().size();
+        for (int step = 0; step < 10 && rig.Events<TaskDone>().size() == before; ++step)
+            rig.controller->Step();
+        ASSERT_GT(rig.Events<TaskDone>().size(), before);
+        EXPECT_EQ(rig.Events<TaskDone>().back().code, kTaskFactoryDefaults);
+        EXPECT_EQ(rig.controller->HasUnappliedChanges(), silent);
+        EXPECT_EQ(rig.controller->UnappliedProfiles(false).size(), silent ? 5u : 0u);
+    }
+}
+
+// The lighting mode and the DPI stage go to the mouse at once: once it took
+// them they are no change it lacks, but settings marked before stay marked.
+TEST(DeviceController, AChangeSentAtOnceIsUnappliedOnlyUntilTheMouseTookIt)
+{
+    struct Case {
+        const char* name;
+        bool marked_before;
+        bool silent;
+        int code;  // 0: the mouse holds it already
+        bool unapplied;
+    };
+    const Case cases[] = {
+        {"lighting taken", false, false, kTaskLighting, false},
+        {"lighting not taken", false, true, kTaskLighting, true},
+        {"lighting over an unsent edit", true, false, kTaskLighting, true},
+        {"stage taken", false, false, kTaskDpiStage, false},
+        {"stage the mouse reported", false, false, 0, false},
+        {"stage over an unsent edit", true, false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerRig rig;
+        rig.Start();
+        if (c.marked_before)
+            ASSERT_TRUE(rig.store.UpdateConfig(1, [](ConfigValues& v) { v.dpi[0] = 1234; }));
+        VirtualFaults faults;
+        faults.no_answer = c.silent;
+        rig.device.mouse->SetFaults(faults);
+        const size_t before = rig.Events<TaskDone>().size();
+        ASSERT_TRUE(rig.controller->StoreSentAtOnce([](ConfigValues& v) { v.dpi_index = 2; v.light_mode = 3; },
+                                                    c.code));
+        for (int step = 0; c.code && step < 10 && rig.Events<TaskDone>().size() == before; ++step)
+            rig.controller->Step();
+        if (c.code)
+            ASSERT_GT(rig.Events<TaskDone>().size(), before);
+        EXPECT_EQ(rig.controller->HasUnappliedChanges(), c.unapplied);
+        EXPECT_EQ(StoredValue(rig.store, 1, ConfigKey::DpiIndex), 2);
+    }
+}
+
+// The first read, an arrival or a read the user did not confirm never
+// overwrites a profile the mouse lacks changes of: it reads the rest and
+// tells which it kept. A confirmed read takes the mouse's values.
+TEST(DeviceController, AReadNeverOverwritesChangesTheMouseLacks)
+{
+    ControllerRig rig;
+    // What the user changed while the program was closed (or in qxv9ctl).
+    rig.Start([&rig] {
+        ASSERT_TRUE(rig.store.UpdateConfig(1, [](ConfigValues& v) { v.dpi[0] = 4321; }));
+        KeyMacroData assignment;
+        assignment.profile = 2;
+        assignment.key_code = 3;
+        assignment.macro_type = 1;
+        assignment.macro_value = 4;
+        ASSERT_NE(rig.store.SaveKeyAssignment(assignment), 0);
+    });
+
+    EXPECT_EQ(StoredValue(rig.store, 1, DpiValueKey(0)), 4321);
+    const auto kept = rig.Events<UnappliedKept>();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].profiles, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(rig.controller->HasUnappliedChanges());
+    EXPECT_EQ(rig.controller->UnappliedProfiles(false), (std::vector<int>{1, 2}));
+    EXPECT_EQ(rig.controller->UnappliedProfiles(true), (std::vector<int>{1}));
+
+    rig.Unplug();
+    rig.Plug();
+    for (int step = 0; step < 20 && rig.Events<UnappliedKept>().size() < 2; ++step)
+        rig.controller->Step();
+    EXPECT_EQ(StoredValue(rig.store, 1, DpiValueKey(0)), 4321);
+    ASSERT_EQ(rig.Events<UnappliedKept>().size(), 2u);
+    EXPECT_EQ(rig.Events<UnappliedKept>()[1].profiles, (std::vector<int>{1, 2}));
+
+    // The user discarded them, with a mouse there to read.
+    EXPECT_EQ(rig.Run(kTaskReadDevice).result, TaskResult::Succeeded);
+    EXPECT_NE(StoredValue(rig.store, 1, DpiValueKey(0)), 4321);
+    EXPECT_FALSE(rig.controller->HasUnappliedChanges());
+    EXPECT_TRUE(rig.controller->UnappliedProfiles(false).empty());
+}
+
+TEST(DeviceController, ForgottenChangesAreOverwrittenByTheNextRead)
+{
+    ControllerRig rig;
+    rig.Start([&rig] { ASSERT_TRUE(rig.store.UpdateConfig(1, [](ConfigValues& v) { v.dpi[0] = 4321; })); });
+    ASSERT_EQ(StoredValue(rig.store, 1, DpiValueKey(0)), 4321);
+    rig.controller->ForgetUnapplied({1});
+    EXPECT_FALSE(rig.controller->HasUnappliedChanges());
+    rig.Run(kTaskArrival);
+    EXPECT_NE(StoredValue(rig.store, 1, DpiValueKey(0)), 4321);
 }
 
 // The mouse's own reports change the store but are no changes for it.

@@ -1,5 +1,5 @@
-// What each finished task tells the user and leaves of the unapplied changes:
-// the table the window reads, row by row.
+// What each finished task tells the user: the table the window reads, row
+// by row.
 #include "controller/task_completion.h"
 #include "text/text_keys.h"
 #include "worker/task_codes.h"
@@ -11,7 +11,6 @@
 namespace {
 
 using R = TaskResult;
-using U = Unapplied;
 
 struct Case {
     const char* name;
@@ -20,55 +19,55 @@ struct Case {
     Say say;
     int title;
     int text;
-    Unapplied unapplied;
 };
 
 const Case kCases[] = {
-    {"apply done", kTaskApply, R::Succeeded, Say::Message, kTextAppliedTitle, kTextApplied, U::Clear},
-    {"apply failed", kTaskApply, R::Failed, Say::Message, kTextApplyFailedTitle, kTextApplyFailed, U::Keep},
-    {"apply without a mouse", kTaskApply, R::Dropped, Say::Nothing, 0, 0, U::Keep},
+    {"apply done", kTaskApply, R::Succeeded, Say::Message, kTextAppliedTitle, kTextApplied},
+    {"apply failed", kTaskApply, R::Failed, Say::Message, kTextApplyFailedTitle, kTextApplyFailed},
+    {"apply without a mouse", kTaskApply, R::Dropped, Say::Nothing, 0, 0},
     {"apply of too many macros", kTaskApply, R::MacrosTooLarge, Say::Message, kTextApplyFailedTitle,
-     kTextMacrosTooLarge, U::Keep},
-    {"apply on a busy mouse", kTaskApply, R::MouseBusy, Say::Message, kTextMouseBusyTitle, kTextMouseBusy, U::Keep},
-    {"apply without a database", kTaskApply, R::DatabaseUnusable, Say::DatabaseProblem, kTextDatabaseTitle, 0,
-     U::Keep},
-    {"apply taken in part", kTaskApply, R::PartlyApplied, Say::Question, kTextApplyFailedTitle, kTextAppliedPartly,
-     U::Mark},
-    {"reset done", kTaskResetProfile, R::Succeeded, Say::Message, kTextResetDoneTitle, kTextResetDone, U::Clear},
-    {"reset failed", kTaskResetProfile, R::Failed, Say::Message, kTextApplyFailedTitle, kTextResetFailed, U::Mark},
-    {"reset without a mouse", kTaskResetProfile, R::Dropped, Say::Nothing, 0, 0, U::Mark},
-    {"reset on a busy mouse", kTaskResetProfile, R::MouseBusy, Say::Message, kTextMouseBusyTitle, kTextMouseBusy,
-     U::Mark},
-    {"reset without a database", kTaskResetProfile, R::DatabaseUnusable, Say::DatabaseProblem, kTextDatabaseTitle, 0,
-     U::Mark},
-    {"read done", kTaskReadDevice, R::Succeeded, Say::Nothing, 0, 0, U::Clear},
-    {"read failed", kTaskReadDevice, R::Failed, Say::Nothing, 0, 0, U::Keep},
-    {"read without a mouse", kTaskReadDevice, R::Dropped, Say::Nothing, 0, 0, U::Keep},
-    {"read on a busy mouse", kTaskReadDevice, R::MouseBusy, Say::Message, kTextMouseBusyTitle, kTextMouseBusy,
-     U::Keep},
+     kTextMacrosTooLarge},
+    {"apply on a busy mouse", kTaskApply, R::MouseBusy, Say::Message, kTextMouseBusyTitle, kTextMouseBusy},
+    {"apply without a database", kTaskApply, R::DatabaseUnusable, Say::DatabaseProblem, kTextDatabaseTitle, 0},
+    {"apply taken in part", kTaskApply, R::PartlyApplied, Say::Question, kTextApplyFailedTitle, kTextAppliedPartly},
+    {"reset done", kTaskResetProfile, R::Succeeded, Say::Message, kTextResetDoneTitle, kTextResetDone},
+    {"reset failed", kTaskResetProfile, R::Failed, Say::Message, kTextApplyFailedTitle, kTextResetFailed},
+    {"reset without a mouse", kTaskResetProfile, R::Dropped, Say::Nothing, 0, 0},
+    {"reset on a busy mouse", kTaskResetProfile, R::MouseBusy, Say::Message, kTextMouseBusyTitle, kTextMouseBusy},
+    {"reset without a database", kTaskResetProfile, R::DatabaseUnusable, Say::DatabaseProblem, kTextDatabaseTitle, 0},
+    {"read done", kTaskReadDevice, R::Succeeded, Say::Nothing, 0, 0},
+    {"read failed", kTaskReadDevice, R::Failed, Say::Nothing, 0, 0},
+    {"read without a mouse", kTaskReadDevice, R::Dropped, Say::Nothing, 0, 0},
+    {"read on a busy mouse", kTaskReadDevice, R::MouseBusy, Say::Message, kTextMouseBusyTitle, kTextMouseBusy},
+    {"read kept out by the database's lock", kTaskReadDevice, R::DatabaseBusy, Say::DatabaseProblem,
+     kTextDatabaseTitle, kTextReadLocked},
     {"read not kept", kTaskReadDevice, R::DatabaseUnusable, Say::DatabaseProblem, kTextDatabaseTitle,
-     kTextReadNotStored, U::Keep},
+     kTextReadNotStored},
     {"restore done", kTaskFactoryDefaults, R::Succeeded, Say::Message, kTextFactoryRestoredTitle,
-     kTextFactoryRestored, U::Clear},
+     kTextFactoryRestored},
     {"restore failed", kTaskFactoryDefaults, R::Failed, Say::Message, kTextFactoryRestoreFailedTitle,
-     kTextFactoryRestoreNotSent, U::Mark},
+     kTextFactoryRestoreNotSent},
     {"restore without a mouse", kTaskFactoryDefaults, R::Dropped, Say::Message, kTextFactoryRestoreFailedTitle,
-     kTextFactoryRestoreNotSent, U::Mark},
+     kTextFactoryRestoreNotSent},
     {"restore on a busy mouse", kTaskFactoryDefaults, R::MouseBusy, Say::Message, kTextMouseBusyTitle,
-     kTextMouseBusy, U::Mark},
+     kTextMouseBusy},
     {"restore without a database", kTaskFactoryDefaults, R::DatabaseUnusable, Say::DatabaseProblem,
-     kTextDatabaseTitle, 0, U::Mark},
-    {"first read done", kTaskInitialRead, R::Succeeded, Say::Nothing, 0, 0, U::Clear},
-    {"first read failed", kTaskInitialRead, R::Failed, Say::Nothing, 0, 0, U::Keep},
-    {"first read on a busy mouse", kTaskInitialRead, R::MouseBusy, Say::Nothing, 0, 0, U::Keep},
-    {"arrival read", kTaskArrival, R::Succeeded, Say::Nothing, 0, 0, U::Clear},
-    {"removal read", kTaskRemoval, R::Succeeded, Say::Nothing, 0, 0, U::Clear},
-    {"removal without a mouse", kTaskRemoval, R::Dropped, Say::Nothing, 0, 0, U::Keep},
-    {"lighting sent", kTaskLighting, R::Succeeded, Say::Nothing, 0, 0, U::Keep},
-    {"lighting not sent", kTaskLighting, R::Failed, Say::Nothing, 0, 0, U::Mark},
-    {"lighting without a mouse", kTaskLighting, R::Dropped, Say::Nothing, 0, 0, U::Keep},
-    {"stage not sent", kTaskDpiStage, R::Failed, Say::Nothing, 0, 0, U::Keep},
-    {"profile loaded", kTaskProfileChanged, R::Succeeded, Say::Nothing, 0, 0, U::Keep},
+     kTextDatabaseTitle, 0},
+    {"first read done", kTaskInitialRead, R::Succeeded, Say::Nothing, 0, 0},
+    {"first read failed", kTaskInitialRead, R::Failed, Say::Nothing, 0, 0},
+    {"first read on a busy mouse", kTaskInitialRead, R::MouseBusy, Say::Nothing, 0, 0},
+    {"first read kept out by the database's lock", kTaskInitialRead, R::DatabaseBusy, Say::DatabaseProblem,
+     kTextDatabaseTitle, kTextStartupReadLocked},
+    {"arrival read kept out by the database's lock", kTaskArrival, R::DatabaseBusy, Say::DatabaseProblem,
+     kTextDatabaseTitle, kTextStartupReadLocked},
+    {"arrival read", kTaskArrival, R::Succeeded, Say::Nothing, 0, 0},
+    {"removal read", kTaskRemoval, R::Succeeded, Say::Nothing, 0, 0},
+    {"removal without a mouse", kTaskRemoval, R::Dropped, Say::Nothing, 0, 0},
+    {"lighting sent", kTaskLighting, R::Succeeded, Say::Nothing, 0, 0},
+    {"lighting not sent", kTaskLighting, R::Failed, Say::Nothing, 0, 0},
+    {"lighting without a mouse", kTaskLighting, R::Dropped, Say::Nothing, 0, 0},
+    {"stage not sent", kTaskDpiStage, R::Failed, Say::Nothing, 0, 0},
+    {"profile loaded", kTaskProfileChanged, R::Succeeded, Say::Nothing, 0, 0},
 };
 
 TEST(TaskCompletion, EveryRowTellsWhatItShould)
@@ -79,7 +78,6 @@ TEST(TaskCompletion, EveryRowTellsWhatItShould)
         EXPECT_EQ(completion.say, c.say);
         EXPECT_EQ(completion.title, c.title);
         EXPECT_EQ(completion.text, c.text);
-        EXPECT_EQ(completion.unapplied, c.unapplied);
     }
 }
 
@@ -103,7 +101,6 @@ TEST(TaskCompletion, AFailureOfASilentMouseBehindItsReceiverAsksForNoRetry)
         const Completion completion = CompletionOf(c.code, c.result, true);
         EXPECT_EQ(completion.say, Say::Message);
         EXPECT_EQ(completion.text, c.text);
-        EXPECT_EQ(completion.unapplied, CompletionOf(c.code, c.result).unapplied);
     }
 }
 
@@ -114,7 +111,7 @@ TEST(TaskCompletion, EveryMessageUsesListedTexts)
     const int codes[] = {kTaskInitialRead, kTaskArrival,  kTaskRemoval,      kTaskProfileChanged,  kTaskApply,
                          kTaskReadDevice,  kTaskLighting, kTaskDpiStage, kTaskResetProfile, kTaskFactoryDefaults};
     const TaskResult results[] = {R::Succeeded, R::Failed,           R::Dropped,      R::MacrosTooLarge,
-                                  R::MouseBusy, R::DatabaseUnusable, R::PartlyApplied};
+                                  R::MouseBusy, R::DatabaseUnusable, R::PartlyApplied, R::DatabaseBusy};
     auto listed = [](int key) { return std::find(kTextKeys.begin(), kTextKeys.end(), key) != kTextKeys.end(); };
     for (const int code : codes) {
         for (const TaskResult result : results) {

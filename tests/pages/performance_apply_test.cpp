@@ -58,11 +58,13 @@ public:
     {
         PageHost host = PageFixture::Host();
         host.set_light_mode = [this](int mode) { worker.SetLightMode(mode); };
-        host.queue_task = [this](int code) {
-            tasks.push_back(code);
-            return worker.QueueTask(code);
-        };
         return host;
+    }
+
+    int Queue(int code) override
+    {
+        tasks.push_back(code);
+        return worker.QueueTask(code);
     }
 
     // WorkerObserver: what the window does with the worker's calls.

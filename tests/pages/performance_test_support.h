@@ -70,9 +70,13 @@ public:
         host.current_profile = [this] { return profile; };
         host.link = [this] { return link_state; };
         host.set_light_mode = [this](int mode) { light_modes.push_back(mode); };
-        host.queue_task = [this](int code) {
-            tasks.push_back(code);
-            return int(tasks.size());
+        host.queue_task = [this](int code) { return Queue(code); };
+        host.store_sent_at_once = [this](const std::function<void(ConfigValues&)>& change, int code) {
+            if (!t.store.UpdateConfig(profile, change))
+                return false;
+            if (code)
+                Queue(code);
+            return true;
         };
         host.confirm = [this](int title, int message) {
             questions.emplace_back(title, message);
@@ -80,6 +84,13 @@ public:
         };
         host.edited = [this] { ++edits; };
         return host;
+    }
+
+    // Where the page's tasks go; kept in `tasks`.
+    virtual int Queue(int code)
+    {
+        tasks.push_back(code);
+        return int(tasks.size());
     }
 
     void Fill() { Page().Fill(); }
