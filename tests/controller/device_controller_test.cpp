@@ -94,7 +94,7 @@ TEST(DeviceController, EachFinishedTaskTellsTheUserWhatHappened)
          kTextAppliedPartly, true},
         {"apply of too many macros", kTaskApply, macros, TaskResult::MacrosTooLarge, kTextApplyFailedTitle,
          kTextMacrosTooLarge, false},
-        {"reset", kTaskResetProfile, nothing, TaskResult::Succeeded, kTextResetDoneTitle, kTextResetDone, false},
+        {"reset", kTaskResetProfile, nothing, TaskResult::Succeeded, kTextResetProfile, kTextResetDone, false},
         {"reset of a silent mouse", kTaskResetProfile, silent, TaskResult::Failed, kTextApplyFailedTitle,
          kTextResetFailed, false},
         {"read", kTaskReadDevice, nothing, TaskResult::Succeeded, 0, 0, false},

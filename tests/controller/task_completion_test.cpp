@@ -34,7 +34,7 @@ const Case kCases[] = {
      U::Keep},
     {"apply taken in part", kTaskApply, R::PartlyApplied, Say::Question, kTextApplyFailedTitle, kTextAppliedPartly,
      U::Mark},
-    {"reset done", kTaskResetProfile, R::Succeeded, Say::Message, kTextResetDoneTitle, kTextResetDone, U::Clear},
+    {"reset done", kTaskResetProfile, R::Succeeded, Say::Message, kTextResetProfile, kTextResetDone, U::Clear},
     {"reset failed", kTaskResetProfile, R::Failed, Say::Message, kTextApplyFailedTitle, kTextResetFailed, U::Mark},
     {"reset without a mouse", kTaskResetProfile, R::Dropped, Say::Nothing, 0, 0, U::Mark},
     {"reset on a busy mouse", kTaskResetProfile, R::MouseBusy, Say::Message, kTextMouseBusyTitle, kTextMouseBusy,
