@@ -54,6 +54,10 @@ constexpr const char* kStopIcon = "icon\\icon_stop_rec.png";
 constexpr int kKindMouse = 1;
 constexpr int kKindKey = 2;
 constexpr int kKindPause = 3;
+constexpr int kKindPointerUp = 8;
+constexpr int kKindPointerDown = 9;
+constexpr int kKindPointerLeft = 10;
+constexpr int kKindPointerRight = 11;
 struct Kind {
     int type;
     int data;
@@ -65,10 +69,10 @@ constexpr Kind kKinds[] = {
     {static_cast<int>(T::KeyUp), kKindKey, kTextKeyEvent},
     {static_cast<int>(T::MouseDown), kKindMouse, kTextMouseEvent},
     {static_cast<int>(T::MouseUp), kKindMouse, kTextMouseEvent},
-    {static_cast<int>(T::MoveUp), 8, kTextPointerUp},
-    {static_cast<int>(T::MoveDown), 9, kTextPointerDown},
-    {static_cast<int>(T::MoveLeft), 10, kTextPointerLeft},
-    {static_cast<int>(T::MoveRight), 11, kTextPointerRight},
+    {static_cast<int>(T::MoveUp), kKindPointerUp, kTextPointerUp},
+    {static_cast<int>(T::MoveDown), kKindPointerDown, kTextPointerDown},
+    {static_cast<int>(T::MoveLeft), kKindPointerLeft, kTextPointerLeft},
+    {static_cast<int>(T::MoveRight), kKindPointerRight, kTextPointerRight},
 };
 
 // The mouse-button list: its data is the button function it stands for.

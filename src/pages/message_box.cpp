@@ -88,7 +88,7 @@ int ShowMessageBox(const std::string& message, MWindow* parent, const std::strin
     box.SetTexts(title, message);
     box.SetStyle(style);
     box.LoadBKImage("bk_prompt.png");
-    box.SetBackMode(1, 30);
+    box.SetBackMode(MDialog::kBackKeepCorners, 30);
     if (!box.Create(parent, "MessageBox", kWsPopup | kWsClipSiblings | kWsClipChildren,
                     kWsExToolWindow, {0, 0, kWidth, kHeight}))
         return kResultNone;
