@@ -348,7 +348,8 @@
     X(kTextTrayProfile, 1140) /* "%s" is the profile's name */                                          \
     X(kTextTrayStage, 1141) /* "%s": the stage's number, then its DPI */                                \
     X(kTextTrayKeptTitle, 1142)                                                                         \
-    X(kTextTrayKept, 1143)
+    X(kTextTrayKept, 1143)                                                                              \
+    /* New texts go above this line, in a block of their own. */
 
 // clang-format on
 
