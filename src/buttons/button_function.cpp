@@ -21,57 +21,57 @@ struct FunctionInfo {
 };
 
 constexpr FunctionInfo kFunctions[] = {
-    {F::LeftClick, "LeftClick", true, 121, {0x20, 0x01, 0x00, 0x00}},
-    {F::MiddleClick, "MiddleClick", true, 123, {0x20, 0x04, 0x00, 0x00}},
-    {F::RightClick, "RightClick", true, 122, {0x20, 0x02, 0x00, 0x00}},
-    {F::LeftDoubleClick, "LeftDoubleClick", false, 126, {0x20, 0x01, 0x02, 0x00}},
-    {F::ForwardClick, "ForwardClick", true, 124, {0x20, 0x10, 0x00, 0x00}},
-    {F::BackwardClick, "BackwardClick", true, 125, {0x20, 0x08, 0x00, 0x00}},
-    {F::ScrollUp, "ScrollUp", true, 127, {0x21, 0x38, 0x01, 0x00}},
-    {F::ScrollDown, "ScrollDown", true, 128, {0x21, 0x38, 0xFF, 0x00}},
-    {F::DeviceFunction55, "DeviceFunction55", false, 90, {0x21, 0x55, 0x00, 0x00}},
-    {F::DeviceFunctionAA, "DeviceFunctionAA", false, 91, {0x21, 0xAA, 0x00, 0x00}},
-    {F::DeviceFunction61, "DeviceFunction61", false, 156, {0x21, 0x61, 0x00, 0x00}},
+    {F::LeftClick, "LeftClick", true, kTextLeftClick, {0x20, 0x01, 0x00, 0x00}},
+    {F::MiddleClick, "MiddleClick", true, kTextMiddleClick, {0x20, 0x04, 0x00, 0x00}},
+    {F::RightClick, "RightClick", true, kTextRightClick, {0x20, 0x02, 0x00, 0x00}},
+    {F::LeftDoubleClick, "LeftDoubleClick", false, kTextLeftDoubleClick, {0x20, 0x01, 0x02, 0x00}},
+    {F::ForwardClick, "ForwardClick", true, kTextForwardClick, {0x20, 0x10, 0x00, 0x00}},
+    {F::BackwardClick, "BackwardClick", true, kTextBackwardClick, {0x20, 0x08, 0x00, 0x00}},
+    {F::ScrollUp, "ScrollUp", true, kTextScrollUp, {0x21, 0x38, 0x01, 0x00}},
+    {F::ScrollDown, "ScrollDown", true, kTextScrollDown, {0x21, 0x38, 0xFF, 0x00}},
+    {F::DeviceFunction55, "DeviceFunction55", false, kTextDpiSwitch, {0x21, 0x55, 0x00, 0x00}},
+    {F::DeviceFunctionAA, "DeviceFunctionAA", false, kTextModeSwitch, {0x21, 0xAA, 0x00, 0x00}},
+    {F::DeviceFunction61, "DeviceFunction61", false, kTextSpecialFunction, {0x21, 0x61, 0x00, 0x00}},
     {F::DeviceFunction62, "DeviceFunction62", false, 0, {0x21, 0x62, 0x00, 0x00}},
-    {F::DpiUp, "DpiUp", true, 150, {0xF0, 0x01, 0x01, 0x00}},
-    {F::DpiDown, "DpiDown", true, 151, {0xF0, 0x01, 0x02, 0x00}},
-    {F::DpiCycle, "DpiCycle", true, 152, {0xF0, 0x01, 0x03, 0x00}},
-    {F::DeviceControl1, "DeviceControl1", true, 153, {0xF0, 0x02, 0x01, 0x00}},
-    {F::DeviceControl2, "DeviceControl2", true, 154, {0xF0, 0x02, 0x02, 0x00}},
-    {F::DeviceControl3, "DeviceControl3", true, 155, {0xF0, 0x02, 0x03, 0x00}},
+    {F::DpiUp, "DpiUp", true, kTextDpiUp, {0xF0, 0x01, 0x01, 0x00}},
+    {F::DpiDown, "DpiDown", true, kTextDpiDown, {0xF0, 0x01, 0x02, 0x00}},
+    {F::DpiCycle, "DpiCycle", true, kTextDpiCycle, {0xF0, 0x01, 0x03, 0x00}},
+    {F::DeviceControl1, "DeviceControl1", true, kTextDeviceControl1, {0xF0, 0x02, 0x01, 0x00}},
+    {F::DeviceControl2, "DeviceControl2", true, kTextDeviceControl2, {0xF0, 0x02, 0x02, 0x00}},
+    {F::DeviceControl3, "DeviceControl3", true, kTextDeviceControl3, {0xF0, 0x02, 0x03, 0x00}},
     {F::KeyboardKey, "KeyboardKey", true, 0, {}},
     {F::MacroPlay, "MacroPlay", true, 0, {}},
-    {F::Disabled, "Disabled", true, 162, {}},
+    {F::Disabled, "Disabled", true, kTextDisabled, {}},
     {F::Multimedia, "Multimedia", true, 0, {}},
     {F::SystemShortcut, "SystemShortcut", true, 0, {}},
     {F::Emoji, "Emoji", true, 0, {}},
 };
 
 constexpr FunctionValue kMultimedia[] = {
-    {1, {0x30, 0x83, 0x01, 0x00}, 178, false},
-    {2, {0x30, 0xCD, 0x00, 0x00}, 179, true},
-    {3, {0x30, 0xB7, 0x00, 0x00}, 182, true},
-    {4, {0x30, 0xB6, 0x00, 0x00}, 180, true},
-    {5, {0x30, 0xB5, 0x00, 0x00}, 181, true},
-    {6, {0x30, 0xE9, 0x00, 0x00}, 175, true},
-    {7, {0x30, 0xEA, 0x00, 0x00}, 176, true},
-    {8, {0x30, 0xE2, 0x00, 0x00}, 177, true},
+    {1, {0x30, 0x83, 0x01, 0x00}, kTextMediaPlayer, false},
+    {2, {0x30, 0xCD, 0x00, 0x00}, kTextPlayPause, true},
+    {3, {0x30, 0xB7, 0x00, 0x00}, kTextStopPlaying, true},
+    {4, {0x30, 0xB6, 0x00, 0x00}, kTextPreviousTrack, true},
+    {5, {0x30, 0xB5, 0x00, 0x00}, kTextNextTrack, true},
+    {6, {0x30, 0xE9, 0x00, 0x00}, kTextVolumeUp, true},
+    {7, {0x30, 0xEA, 0x00, 0x00}, kTextVolumeDown, true},
+    {8, {0x30, 0xE2, 0x00, 0x00}, kTextMute, true},
 };
 
 constexpr FunctionValue kSystemShortcuts[] = {
-    {1, {0x30, 0x6F, 0x00, 0x00}, 185, true},
-    {2, {0x30, 0x70, 0x00, 0x00}, 186, true},
-    {3, {0x30, 0x92, 0x01, 0x00}, 187, true},
-    {4, {0x10, 0x08, 0x08, 0x00}, 189, true},
-    {5, {0x10, 0x08, 0x07, 0x00}, 188, true},
-    {6, {0x30, 0x23, 0x02, 0x00}, 190, true},
-    {7, {0x30, 0x8A, 0x01, 0x00}, 191, true},
-    {8, {0x10, 0x00, 0x3E, 0x00}, 192, false},
-    {9, {0x10, 0x04, 0x2B, 0x00}, 193, true},
-    {10, {0x10, 0x08, 0x46, 0x00}, 194, true},
-    {11, {0x10, 0x01, 0x06, 0x00}, 31, true},
-    {12, {0x10, 0x01, 0x19, 0x00}, 32, true},
-    {13, {0x10, 0x01, 0x1B, 0x00}, 36, true},
+    {1, {0x30, 0x6F, 0x00, 0x00}, kTextBrightnessUp, true},
+    {2, {0x30, 0x70, 0x00, 0x00}, kTextBrightnessDown, true},
+    {3, {0x30, 0x92, 0x01, 0x00}, kTextCalculator, true},
+    {4, {0x10, 0x08, 0x08, 0x00}, kTextFileManager, true},
+    {5, {0x10, 0x08, 0x07, 0x00}, kTextShowDesktop, true},
+    {6, {0x30, 0x23, 0x02, 0x00}, kTextWebBrowser, true},
+    {7, {0x30, 0x8A, 0x01, 0x00}, kTextEmail, true},
+    {8, {0x10, 0x00, 0x3E, 0x00}, kTextRefresh, false},
+    {9, {0x10, 0x04, 0x2B, 0x00}, kTextSwitchWindows, true},
+    {10, {0x10, 0x08, 0x46, 0x00}, kTextScreenshot, true},
+    {11, {0x10, 0x01, 0x06, 0x00}, kTextCopy, true},
+    {12, {0x10, 0x01, 0x19, 0x00}, kTextPaste, true},
+    {13, {0x10, 0x01, 0x1B, 0x00}, kTextCut, true},
 };
 
 // Per key_code 1..9: default function and the code of Disabled. The Disabled
@@ -285,11 +285,11 @@ bool OfferedOnKeysPage(ButtonFunction function)
 int CategoryTextKey(ButtonFunction function)
 {
     switch (function) {
-    case F::KeyboardKey: return 160;
-    case F::MacroPlay: return 161;
-    case F::Disabled: return 162;
-    case F::Multimedia: return 163;
-    case F::SystemShortcut: return 164;
+    case F::KeyboardKey: return kTextKeyboard;
+    case F::MacroPlay: return kTextMacro;
+    case F::Disabled: return kTextDisabled;
+    case F::Multimedia: return kTextMultimedia;
+    case F::SystemShortcut: return kTextSystemShortcut;
     case F::Emoji: return kTextEmoji;
     default: return 0;
     }

@@ -17,11 +17,25 @@ constexpr std::array<int, kButtonLabels> kKeyCodes = {1, 2, 3, 4, 5, 7, 8, 6};
 // The page's list; the emoji entry comes last so that every other entry keeps
 // its place.
 constexpr FunctionChoice kChoices[] = {
-    {F::LeftClick, 121},      {F::MiddleClick, 123},    {F::RightClick, 122},     {F::ForwardClick, 124},
-    {F::BackwardClick, 125},  {F::ScrollUp, 127},       {F::ScrollDown, 128},     {F::DpiUp, 150},
-    {F::DpiDown, 151},        {F::DpiCycle, 152},       {F::DeviceControl1, 153}, {F::DeviceControl2, 154},
-    {F::DeviceControl3, 155}, {F::KeyboardKey, 160},    {F::MacroPlay, 161},      {F::Disabled, 162},
-    {F::Multimedia, 163},     {F::SystemShortcut, 164}, {F::Emoji, kTextEmoji},
+    {F::LeftClick, kTextLeftClick},
+    {F::MiddleClick, kTextMiddleClick},
+    {F::RightClick, kTextRightClick},
+    {F::ForwardClick, kTextForwardClick},
+    {F::BackwardClick, kTextBackwardClick},
+    {F::ScrollUp, kTextScrollUp},
+    {F::ScrollDown, kTextScrollDown},
+    {F::DpiUp, kTextDpiUp},
+    {F::DpiDown, kTextDpiDown},
+    {F::DpiCycle, kTextDpiCycle},
+    {F::DeviceControl1, kTextDeviceControl1},
+    {F::DeviceControl2, kTextDeviceControl2},
+    {F::DeviceControl3, kTextDeviceControl3},
+    {F::KeyboardKey, kTextKeyboard},
+    {F::MacroPlay, kTextMacro},
+    {F::Disabled, kTextDisabled},
+    {F::Multimedia, kTextMultimedia},
+    {F::SystemShortcut, kTextSystemShortcut},
+    {F::Emoji, kTextEmoji},
 };
 
 }  // namespace

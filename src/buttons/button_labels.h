@@ -12,6 +12,8 @@
 class SettingsStore;
 
 constexpr int kButtonLabels = 8;
+// The left button's label: the one the lock keeps on its click.
+constexpr int kLeftButtonLabel = 1;
 
 // Label 1..8 -> key_code; 0 for any other label.
 int KeyCodeOfLabel(int label);

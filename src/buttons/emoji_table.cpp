@@ -9,6 +9,8 @@ namespace {
 
 constexpr uint32_t kUnitPauseMs = 10;
 
+static_assert(kTextEmojiMeaningCount == kEmojiCount, "one meaning per emoji");
+
 // Index 1 is the first entry.
 constexpr std::array<const char*, kEmojiCount> kEmojiCodes = {
     "[微笑]", "[撇嘴]", "[色]", "[发呆]", "[得意]", "[流泪]", "[害羞]", "[闭嘴]", "[睡]", "[大哭]", "[尴尬]",

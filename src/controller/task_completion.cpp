@@ -53,7 +53,7 @@ Completion Said(int code, TaskResult result, bool mouse_offline)
         // The next apply sends the macros and the buttons together again.
         return {Say::Question, kTextApplyFailedTitle, kTextAppliedPartly};
     if (result == TaskResult::Succeeded)
-        return apply ? Message(kTextAppliedTitle, kTextApplied) : Message(kTextResetDoneTitle, kTextResetDone);
+        return apply ? Message(kTextAppliedTitle, kTextApplied) : Message(kTextResetProfile, kTextResetDone);
     if (result == TaskResult::MacrosTooLarge)
         return Message(kTextApplyFailedTitle, kTextMacrosTooLarge);
     if (mouse_offline)

@@ -105,7 +105,7 @@ std::string DefaultMacroName(int number)
 
 std::string CopyMacroName(std::string_view name)
 {
-    return std::string(name) + " " + LanText(kTextCopySuffix);
+    return std::string(name) + " " + LanText(kTextCopy);
 }
 
 std::string UniqueMacroName(const std::string& name, const std::vector<std::string>& taken)

@@ -245,8 +245,8 @@ void KeysPage::Fill()
         callouts->SetItemText(button.label - 1, button.text);
     }
     const bool locked = config_read && config.leftbtn_lock != 0;
-    List(1)->SetEnabled(config_read && !locked);
-    List(1)->SetTooltip(locked ? LanText(kTextLeftButtonLockedHelp) : std::string());
+    List(kLeftButtonLabel)->SetEnabled(config_read && !locked);
+    List(kLeftButtonLabel)->SetTooltip(locked ? LanText(kTextLeftButtonLockedHelp) : std::string());
     if (config_read)
         response_time::Show(*dlg_, config);
 }
@@ -284,7 +284,7 @@ void KeysPage::OnPick(int label)
     SelectCallout(label);
     const intptr_t data = List(label)->GetCurData();
     // The lock may have come on since the list was last filled.
-    if (label == 1 && IsLeftButtonLocked(*host_.store, host_.current_profile())) {
+    if (label == kLeftButtonLabel && IsLeftButtonLocked(*host_.store, host_.current_profile())) {
         Fill();
         return;
     }

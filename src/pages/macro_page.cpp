@@ -54,17 +54,25 @@ constexpr const char* kStopIcon = "icon\\icon_stop_rec.png";
 constexpr int kKindMouse = 1;
 constexpr int kKindKey = 2;
 constexpr int kKindPause = 3;
+constexpr int kKindPointerUp = 8;
+constexpr int kKindPointerDown = 9;
+constexpr int kKindPointerLeft = 10;
+constexpr int kKindPointerRight = 11;
 struct Kind {
     int type;
     int data;
     int text;
 };
 constexpr Kind kKinds[] = {
-    {static_cast<int>(T::Pause), kKindPause, 395},     {static_cast<int>(T::KeyDown), kKindKey, 394},
-    {static_cast<int>(T::KeyUp), kKindKey, 394},       {static_cast<int>(T::MouseDown), kKindMouse, 393},
-    {static_cast<int>(T::MouseUp), kKindMouse, 393},   {static_cast<int>(T::MoveUp), 8, 408},
-    {static_cast<int>(T::MoveDown), 9, 409},           {static_cast<int>(T::MoveLeft), 10, 406},
-    {static_cast<int>(T::MoveRight), 11, 407},
+    {static_cast<int>(T::Pause), kKindPause, kTextPauseEvent},
+    {static_cast<int>(T::KeyDown), kKindKey, kTextKeyEvent},
+    {static_cast<int>(T::KeyUp), kKindKey, kTextKeyEvent},
+    {static_cast<int>(T::MouseDown), kKindMouse, kTextMouseEvent},
+    {static_cast<int>(T::MouseUp), kKindMouse, kTextMouseEvent},
+    {static_cast<int>(T::MoveUp), kKindPointerUp, kTextPointerUp},
+    {static_cast<int>(T::MoveDown), kKindPointerDown, kTextPointerDown},
+    {static_cast<int>(T::MoveLeft), kKindPointerLeft, kTextPointerLeft},
+    {static_cast<int>(T::MoveRight), kKindPointerRight, kTextPointerRight},
 };
 
 // The mouse-button list: its data is the button function it stands for.
@@ -73,9 +81,10 @@ struct ButtonEntry {
     int text;
 };
 constexpr ButtonEntry kButtonEntries[] = {
-    {ButtonFunction::LeftClick, 121},    {ButtonFunction::RightClick, 122}, {ButtonFunction::MiddleClick, 123},
-    {ButtonFunction::ForwardClick, 124}, {ButtonFunction::BackwardClick, 125},
-    {ButtonFunction::ScrollUp, 127},     {ButtonFunction::ScrollDown, 128},
+    {ButtonFunction::LeftClick, kTextLeftClick},       {ButtonFunction::RightClick, kTextRightClick},
+    {ButtonFunction::MiddleClick, kTextMiddleClick},   {ButtonFunction::ForwardClick, kTextForwardClick},
+    {ButtonFunction::BackwardClick, kTextBackwardClick}, {ButtonFunction::ScrollUp, kTextScrollUp},
+    {ButtonFunction::ScrollDown, kTextScrollDown},
 };
 
 // Texts that only follow the language.
@@ -84,13 +93,31 @@ struct TextRef {
     int key;
 };
 constexpr TextRef kTexts[] = {
-    {kListTitle, 350},    {kEventTitle, 352},          {MacroPage::kAddMacro, 353},   {MacroPage::kImport, 26},
-    {MacroPage::kExport, 27}, {kEditorHint, 355},      {kColumnNo, 388},              {kColumnEvent, 389},
-    {kColumnValue, 390},  {MacroPage::kInsert, 39},    {MacroPage::kDeleteEvent, 357}, {kPauseTitle, 360},
-    {MacroPage::kNoPause, 361}, {MacroPage::kMeasuredPause, 362}, {MacroPage::kFixedPause, 363},
-    {kPlayTitle, 364},    {MacroPage::kPlayMode1Radio, 365}, {MacroPage::kPlayMode2Radio, 366},  {MacroPage::kPlayCountRadio, 367},
-    {MacroPage::kKindLabel, 391}, {MacroPage::kValueLabel, 392}, {MacroPage::kLeft, 411}, {MacroPage::kRight, 412},
-    {MacroPage::kUp, 413}, {MacroPage::kDown, 414},
+    {kListTitle, kTextMacros},
+    {kEventTitle, kTextEvents},
+    {MacroPage::kAddMacro, kTextMacroCaption},
+    {MacroPage::kImport, kTextMacroImport},
+    {MacroPage::kExport, kTextMacroExport},
+    {kEditorHint, kTextEditorHint},
+    {kColumnNo, kTextColumnNo},
+    {kColumnEvent, kTextColumnEvent},
+    {kColumnValue, kTextColumnValue},
+    {MacroPage::kInsert, kTextInsert},
+    {MacroPage::kDeleteEvent, kTextDeleteEvent},
+    {kPauseTitle, kTextPauses},
+    {MacroPage::kNoPause, kTextNoPause},
+    {MacroPage::kMeasuredPause, kTextMeasuredPause},
+    {MacroPage::kFixedPause, kTextFixedPause},
+    {kPlayTitle, kTextPlayback},
+    {MacroPage::kPlayMode1Radio, kTextRepeatWhileHeld},
+    {MacroPage::kPlayMode2Radio, kTextRepeatUntilPressed},
+    {MacroPage::kPlayCountRadio, kTextPlayCount},
+    {MacroPage::kKindLabel, kTextKindLabel},
+    {MacroPage::kValueLabel, kTextValueLabel},
+    {MacroPage::kLeft, kTextLeft},
+    {MacroPage::kRight, kTextRight},
+    {MacroPage::kUp, kTextUp},
+    {MacroPage::kDown, kTextDown},
 };
 
 // Everything but the record button is still while recording.
@@ -925,6 +952,7 @@ void MacroPage::OnEventListEvent(int event, intptr_t p1)
     const MPoint at = Events()->LastMenuPoint();
     const qreal s = dlg_->Scale();
     MenuWnd* menu = MenuWnd::Create(dlg_, {at.x - int(125 * s), at.y + 2}, kWmRecordListMenu, 120);
+    static_assert(kToBottomItem - kToTopItem + 1 == kTextEventMenuCount, "one text per item");
     for (int item = kToTopItem; item <= kToBottomItem; ++item)
         menu->AddMenu(LanText(kTextEventMenuFirst + item - kToTopItem), item);
     menu->Show();

@@ -24,23 +24,27 @@ struct Tab {
     int page;
 };
 constexpr std::array<Tab, 5> kTabs{{
-    {kTabHome, "icon\\tab_home.png", 71, kHomePage},
-    {kTabKeys, "icon\\tab_key.png", 72, kKeysPage},
-    {kTabPerformance, "icon\\tab_dpi.png", 73, kPerformancePage},
-    {kTabMacros, "icon\\tab_macro.png", 74, kMacroPage},
-    {kTabSettings, "icon\\tab_set.png", 76, kSettingsPage},
+    {kTabHome, "icon\\tab_home.png", kTextTabHome, kHomePage},
+    {kTabKeys, "icon\\tab_key.png", kTextTabKeys, kKeysPage},
+    {kTabPerformance, "icon\\tab_dpi.png", kTextTabPerformance, kPerformancePage},
+    {kTabMacros, "icon\\tab_macro.png", kTextTabMacros, kMacroPage},
+    {kTabSettings, "icon\\tab_set.png", kTextTabSettings, kSettingsPage},
 }};
 
 struct TextRef {
     int id;
     int key;
 };
-constexpr TextRef kTooltips[] = {{kFrameClose, 5}, {kFrameMinimize, 6}, {kFrameMaximize, 7}};
+constexpr TextRef kTooltips[] = {
+    {kFrameClose, kTextClose}, {kFrameMinimize, kTextMinimize}, {kFrameMaximize, kTextMaximize}};
 
 // The action bar, left to right; apply comes last, where the eye ends.
 constexpr TextRef kActions[] = {
-    {kReadButton, 21},          {kResetProfileButton, 112}, {kImportProfileButton, 113},
-    {kExportProfileButton, 114}, {kApplyButton, 22},
+    {kReadButton, kTextRead},
+    {kResetProfileButton, kTextResetProfile},
+    {kImportProfileButton, kTextProfileImport},
+    {kExportProfileButton, kTextProfileExport},
+    {kApplyButton, kTextApply},
 };
 // What each action does, beside its one-word caption. Apply has its own,
 // which changes with the changes the mouse lacks.

@@ -115,7 +115,7 @@ int ShowBox(CUIMessageBox& box, const std::string& message, MWindow* parent, con
     box.SetTexts(title, message);
     box.SetStyle(style);
     box.LoadBKImage("bk_prompt.png");
-    box.SetBackMode(1, 30);
+    box.SetBackMode(MDialog::kBackKeepCorners, 30);
     if (!box.Create(parent, "MessageBox", kWsPopup | kWsClipSiblings | kWsClipChildren,
                     kWsExToolWindow, {0, 0, WidthFor(style), kHeight}))
         return kResultNone;

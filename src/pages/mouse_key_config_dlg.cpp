@@ -84,7 +84,7 @@ MouseKeyConfigDlg::~MouseKeyConfigDlg()
 int MouseKeyConfigDlg::Open(MWindow* parent)
 {
     LoadBKImage("bk_dialog.png");
-    SetBackMode(1, 30);
+    SetBackMode(kBackKeepCorners, 30);
     if (!Create(parent, "MouseKeyConfigDlg", kWsPopup | kWsVisible | kWsClipSiblings | kWsClipChildren,
                 kWsExToolWindow, {0, 0, W, H}))
         return kResultNone;

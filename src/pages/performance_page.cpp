@@ -50,29 +50,29 @@ struct TextRef {
 constexpr TextRef kTexts[] = {
     {PerformancePage::kDpiReset, kTextDpiReset, true},
     {kDpiTitle, kTextDpi, false},
-    {kDpiHelp, 252, true},
+    {kDpiHelp, kTextDpiHelp, true},
     {PerformancePage::kRateReset, kTextRateReset, true},
-    {kRateTitle, 255, false},
-    {kRateHelp, 256, true},
-    {kLightTitle, 500, false},
-    {kSleepTitle, 610, false},
-    {kLiftOffTitle, 560, false},
-    {kLiftOffHelp, 561, true},
-    {kSensorTitle, 573, false},
-    {PerformancePage::kSensorA, 585, false},
-    {PerformancePage::kSensorB, 586, false},
-    {PerformancePage::kSensorC, 587, false},
+    {kRateTitle, kTextReportRate, false},
+    {kRateHelp, kTextReportRateHelp, true},
+    {kLightTitle, kTextLighting, false},
+    {kSleepTitle, kTextLightingSleep, false},
+    {kLiftOffTitle, kTextLiftOff, false},
+    {kLiftOffHelp, kTextLiftOffHelp, true},
+    {kSensorTitle, kTextSensor, false},
+    {PerformancePage::kSensorA, kTextAngleSnapping, false},
+    {PerformancePage::kSensorB, kTextRippleControl, false},
+    {PerformancePage::kSensorC, kTextMotionSync, false},
     {PerformancePage::kSensorA, kTextAngleSnappingHelp, true},
     {PerformancePage::kSensorB, kTextRippleControlHelp, true},
     {PerformancePage::kSensorC, kTextMotionSyncHelp, true},
-    {kWheelTitle, 600, false},
-    {kWheelHelp, 603, true},
-    {PerformancePage::kWheel0, 601, false},
-    {PerformancePage::kWheel1, 602, false},
-    {kEsportsTitle, 605, false},
-    {kEsportsHelp, 608, true},
-    {PerformancePage::kEsportsOn, 606, false},
-    {PerformancePage::kEsportsOff, 607, false},
+    {kWheelTitle, kTextScrollDirection, false},
+    {kWheelHelp, kTextScrollDirectionHelp, true},
+    {PerformancePage::kWheel0, kTextScrollStandard, false},
+    {PerformancePage::kWheel1, kTextScrollReversed, false},
+    {kEsportsTitle, kTextEsports, false},
+    {kEsportsHelp, kTextEsportsHelp, true},
+    {PerformancePage::kEsportsOn, kTextEsportsOn, false},
+    {PerformancePage::kEsportsOff, kTextEsportsOff, false},
 };
 
 constexpr const char* kRateCaptions[] = {"125Hz",  "250Hz",  "500Hz", "1000Hz",
@@ -313,7 +313,7 @@ void PerformancePage::FillLightList()
     auto* list = dlg_->GetControl<MComboBox>(kLightMode);
     list->DelAllItems();
     for (int m = 0; m < kLightModes; ++m)
-        list->AddItem(LanText(kTextFirstLightMode + m), m);
+        list->AddItem(LanText(kTextLightModeFirst + m), m);
 }
 
 void PerformancePage::FillSleepList()
@@ -339,12 +339,12 @@ void PerformancePage::ApplyTexts()
         dlg_->GetControl(kFirstStage + k)->SetTitle(LanText(kTextStage) + " " + std::to_string(k + 1));
     // Names for screen readers of the controls without a caption.
     dlg_->GetControl(kDpiSlider)->SetAccessibleText(LanText(kTextDpiLevel));
-    dlg_->GetControl(kDpiUp)->SetAccessibleText(LanText(kTextDpiUpName));
-    dlg_->GetControl(kDpiDown)->SetAccessibleText(LanText(kTextDpiDownName));
+    dlg_->GetControl(kDpiUp)->SetAccessibleText(LanText(kTextDpiUp));
+    dlg_->GetControl(kDpiDown)->SetAccessibleText(LanText(kTextDpiDown));
     response_time::ApplyTexts(*dlg_);
     auto* light = dlg_->GetControl<MComboBox>(kLightMode);
     for (int m = 0; m < kLightModes; ++m)
-        light->SetItemText(m, LanText(kTextFirstLightMode + m));
+        light->SetItemText(m, LanText(kTextLightModeFirst + m));
     auto* sleep = dlg_->GetControl<MComboBox>(kSleepTime);
     for (int k = 0; k < sleep->GetCount(); ++k)
         sleep->SetItemText(k, SleepText(int(sleep->GetItemData(k))));

@@ -15,6 +15,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/text.h"
+#include "text/text_keys.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +26,8 @@ constexpr int kOpenNew = kOpenExisting | SQLITE_OPEN_CREATE;
 constexpr int kOpenToLook = SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX;
 
 // The names of the default profiles are language-text keys.
-constexpr const char* kDefaultProfileNames[] = {"800", "801", "811", "821", "831"};
+constexpr int kDefaultProfileNames[] = {kTextDefaultProfile1, kTextDefaultProfile2, kTextDefaultProfile3,
+                                        kTextDefaultProfile4, kTextDefaultProfile5};
 
 // The file format: other installations open these files unchanged, so the
 // text (tabs included) must stay as it is.
@@ -1016,9 +1018,9 @@ bool SettingsStore::CreateDefaultProfiles()
 {
     assert(lock_.HeldHere());
     int first = 0;
-    for (const char* name : kDefaultProfileNames) {
+    for (const int name : kDefaultProfileNames) {
         ProfileData profile;
-        profile.name = name;
+        profile.name = std::to_string(name);
         const int key = AddProfile(profile);
         if (key == 0)
             return false;

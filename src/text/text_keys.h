@@ -1,375 +1,410 @@
-// Every language-text key the program looks up, in one list, so that a test
-// can check that each language file has all of them.
+// Every language-text key the program looks up, each under one name, and the
+// list of all of them (kTextKeys) that a test checks every language file
+// against.
+//
+// The names and the list come from one table, QX_TEXT_KEYS below, so they
+// cannot drift apart: a key gets its name only by a line of the table, and
+// every line of the table is in the list. Code looks texts up by these names
+// only, never by a number (or by a key it stored from one: a default
+// profile's name, a button's description), so each key it uses is in the
+// list. X(name, id) is one text; RANGE(first, count, id, n) is a run of n
+// texts from id, which the code counts through as first + i for i below
+// count.
 #pragma once
 
 #include <array>
+#include <cstddef>
 
-// Messages of this program's own failure paths.
-inline constexpr int kTextApplyFailedTitle = 900;
-inline constexpr int kTextApplyFailed = 901;
-inline constexpr int kTextResetFailed = 902;
-inline constexpr int kTextDatabaseMovedAside = 903;  // "%s" is the moved file
-inline constexpr int kTextMacrosTooLarge = 904;
-inline constexpr int kTextDeviceNotAccessible = 905;
-// Profile and macro files; "%s" is the file, or what in it cannot be used.
-inline constexpr int kTextFileUnreadable = 990;
-inline constexpr int kTextNotAProfileFile = 991;
-inline constexpr int kTextNotAMacroFile = 992;
-inline constexpr int kTextFileBadValue = 993;
-inline constexpr int kTextFileNotStored = 994;
-inline constexpr int kTextFileNotWritten = 995;
-inline constexpr int kTextMacroGone = 996;
+// clang-format off
+#define QX_TEXT_KEYS(X, RANGE)                                                                          \
+    /* The window frame: its buttons' tooltips, the page tabs, the action bar. */                       \
+    X(kTextClose, 5)                                                                                    \
+    X(kTextMinimize, 6)                                                                                 \
+    X(kTextMaximize, 7)                                                                                 \
+    X(kTextTabHome, 71)                                                                                 \
+    X(kTextTabKeys, 72)                                                                                 \
+    X(kTextTabPerformance, 73)                                                                          \
+    X(kTextTabMacros, 74)                                                                               \
+    X(kTextTabSettings, 76)                                                                             \
+    X(kTextRead, 21)                                                                                    \
+    X(kTextApply, 22)                                                                                   \
+    X(kTextResetProfile, 112) /* the button; also the title of its completion */                        \
+    X(kTextProfileImport, 113) /* also the title of the import's messages */                            \
+    X(kTextProfileExport, 114) /* also the title of the export's messages */                            \
+    X(kTextReadHelp, 1301)                                                                              \
+    X(kTextResetHelp, 1302)                                                                             \
+    X(kTextImportHelp, 1303)                                                                            \
+    X(kTextExportHelp, 1304)                                                                            \
+    X(kTextApplyHelp, 1305)                                                                             \
+    X(kTextUnappliedChanges, 934) /* the apply button's tooltip while the mouse lacks stored changes */ \
+    /* Names a screen reader says for controls without a caption of their own. */                       \
+    X(kTextButtonFunction, 1500) /* "Button %s function" */                                             \
+    X(kTextProfile, 1501)                                                                               \
+    X(kTextPages, 1502)                                                                                 \
+    X(kTextDpiLevel, 1503)                                                                              \
+    /* The device states, the link and battery help, the battery line ("%s" is */                       \
+    /* the percentage). */                                                                              \
+    X(kTextStateNoDevice, 50)                                                                           \
+    X(kTextStateCable, 51)                                                                              \
+    X(kTextStateReceiver, 52)                                                                           \
+    X(kTextStateOffline, 53)                                                                            \
+    X(kTextStateBluetooth, 54)                                                                          \
+    X(kTextLinkHelp, 938)                                                                               \
+    X(kTextBatteryHelp, 939)                                                                            \
+    X(kTextBatteryLevel, 930)                                                                           \
+    X(kTextBatteryCharging, 931)                                                                        \
+    X(kTextBatteryUnknown, 932)                                                                         \
+    /* The home page: why nothing can be set, and the versions. */                                      \
+    X(kTextBluetoothMessage, 56)                                                                        \
+    X(kTextNoDeviceHint, 57)                                                                            \
+    X(kTextMouseNotAnswering, 933) /* the receiver is there, its mouse does not answer */               \
+    X(kTextDeviceNotAccessible, 905)                                                                    \
+    X(kTextMouseFirmware, 651)                                                                          \
+    X(kTextReceiverFirmware, 652)                                                                       \
+    /* Message box buttons: the one of a notice, and those of a question. */                            \
+    X(kTextOk, 20)                                                                                      \
+    X(kTextYes, 23)                                                                                     \
+    X(kTextCancel, 25)                                                                                  \
+    /* The button functions, each by the name the lists show; the categories whose */                   \
+    /* value is chosen in the assignment dialog. */                                                     \
+    X(kTextLeftClick, 121)                                                                              \
+    X(kTextRightClick, 122)                                                                             \
+    X(kTextMiddleClick, 123)                                                                            \
+    X(kTextForwardClick, 124)                                                                           \
+    X(kTextBackwardClick, 125)                                                                          \
+    X(kTextLeftDoubleClick, 126)                                                                        \
+    X(kTextScrollUp, 127)                                                                               \
+    X(kTextScrollDown, 128)                                                                             \
+    X(kTextDpiSwitch, 90)                                                                               \
+    X(kTextModeSwitch, 91)                                                                              \
+    X(kTextSpecialFunction, 156)                                                                        \
+    X(kTextDpiUp, 150)                                                                                  \
+    X(kTextDpiDown, 151)                                                                                \
+    X(kTextDpiCycle, 152)                                                                               \
+    X(kTextDeviceControl1, 153)                                                                         \
+    X(kTextDeviceControl2, 154)                                                                         \
+    X(kTextDeviceControl3, 155)                                                                         \
+    X(kTextKeyboard, 160)                                                                               \
+    X(kTextMacro, 161)                                                                                  \
+    X(kTextDisabled, 162)                                                                               \
+    X(kTextMultimedia, 163)                                                                             \
+    X(kTextSystemShortcut, 164)                                                                         \
+    X(kTextEmoji, 950)                                                                                  \
+    /* Multimedia functions. */                                                                         \
+    X(kTextVolumeUp, 175)                                                                               \
+    X(kTextVolumeDown, 176)                                                                             \
+    X(kTextMute, 177)                                                                                   \
+    X(kTextMediaPlayer, 178)                                                                            \
+    X(kTextPlayPause, 179)                                                                              \
+    X(kTextPreviousTrack, 180)                                                                          \
+    X(kTextNextTrack, 181)                                                                              \
+    X(kTextStopPlaying, 182)                                                                            \
+    /* System shortcuts; Copy is also the suffix of a copied macro's name. */                           \
+    X(kTextBrightnessUp, 185)                                                                           \
+    X(kTextBrightnessDown, 186)                                                                         \
+    X(kTextCalculator, 187)                                                                             \
+    X(kTextShowDesktop, 188)                                                                            \
+    X(kTextFileManager, 189)                                                                            \
+    X(kTextWebBrowser, 190)                                                                             \
+    X(kTextEmail, 191)                                                                                  \
+    X(kTextRefresh, 192)                                                                                \
+    X(kTextSwitchWindows, 193)                                                                          \
+    X(kTextScreenshot, 194)                                                                             \
+    X(kTextCopy, 31)                                                                                    \
+    X(kTextPaste, 32)                                                                                   \
+    X(kTextCut, 36)                                                                                     \
+    /* The meanings shown beside the emoji codes: emoji n has key */                                    \
+    /* kTextEmojiMeaningFirst + n - 1. */                                                               \
+    RANGE(kTextEmojiMeaningFirst, kTextEmojiMeaningCount, 14001, 109)                                   \
+    /* Keys page and its assignment dialog: the heading, "Button" before its */                         \
+    /* number, the response time, the dialog's title, the key field's hint, the */                      \
+    /* notes when keys are read from its own window only, when there is no */                           \
+    /* macro to pick and when the desktop does not let programs type, and the */                        \
+    /* locked left button's help. */                                                                    \
+    X(kTextKeysHeading, 101)                                                                            \
+    X(kTextKeysButton, 103)                                                                             \
+    X(kTextResponseTime, 111)                                                                           \
+    X(kTextAssignDialog, 170)                                                                           \
+    X(kTextPressAKey, 951)                                                                              \
+    X(kTextCaptureInWindowOnly, 952)                                                                    \
+    X(kTextNoMacroYet, 953)                                                                             \
+    X(kTextDesktopCannotType, 1600)                                                                     \
+    X(kTextLeftButtonLockedHelp, 1306)                                                                  \
+    /* Performance page: stages, report rate, their resets and questions (titled */                     \
+    /* by the button), lighting and its modes, the sensor and wheel options. */                         \
+    X(kTextDpiHelp, 252)                                                                                \
+    X(kTextDpiReset, 253)                                                                               \
+    X(kTextDpiResetQuestion, 258)                                                                       \
+    X(kTextDpi, 260)                                                                                    \
+    X(kTextStage, 261) /* "Stage" before its number */                                                  \
+    X(kTextReportRate, 255)                                                                             \
+    X(kTextReportRateHelp, 256)                                                                         \
+    X(kTextRateReset, 257)                                                                              \
+    X(kTextRateResetQuestion, 259)                                                                      \
+    X(kTextLighting, 500)                                                                               \
+    RANGE(kTextLightModeFirst, kTextLightModeCount, 531, 7)                                             \
+    X(kTextLightingSleep, 610)                                                                          \
+    X(kTextMinutes, 611)                                                                                \
+    X(kTextHour, 613)                                                                                   \
+    X(kTextLiftOff, 560)                                                                                \
+    X(kTextLiftOffHelp, 561)                                                                            \
+    X(kTextSensor, 573)                                                                                 \
+    X(kTextAngleSnapping, 585)                                                                          \
+    X(kTextRippleControl, 586)                                                                          \
+    X(kTextMotionSync, 587)                                                                             \
+    X(kTextAngleSnappingHelp, 935)                                                                      \
+    X(kTextRippleControlHelp, 936)                                                                      \
+    X(kTextMotionSyncHelp, 937)                                                                         \
+    X(kTextScrollDirection, 600)                                                                        \
+    X(kTextScrollStandard, 601)                                                                         \
+    X(kTextScrollReversed, 602)                                                                         \
+    X(kTextScrollDirectionHelp, 603)                                                                    \
+    X(kTextEsports, 605)                                                                                \
+    X(kTextEsportsOn, 606)                                                                              \
+    X(kTextEsportsOff, 607)                                                                             \
+    X(kTextEsportsHelp, 608)                                                                            \
+    /* Macro page: the list and its menu, the event list, the editor. */                                \
+    X(kTextMacros, 350)                                                                                 \
+    X(kTextDefaultMacroName, 351) /* also the word of the macro category */                             \
+    X(kTextEvents, 352)                                                                                 \
+    X(kTextMacroCaption, 353) /* "New macro"; also the title of the macro limit */                      \
+    X(kTextMacroImport, 26) /* also the title of the import's messages */                               \
+    X(kTextMacroExport, 27) /* also the title of the export's messages */                               \
+    X(kTextDeleteMacro, 30)                                                                             \
+    X(kTextCopyMacro, 405)                                                                              \
+    X(kTextMacroLimit, 415)                                                                             \
+    X(kTextSelectMacroFirst, 387)                                                                       \
+    X(kTextEditorHint, 355)                                                                             \
+    X(kTextInsert, 39)                                                                                  \
+    X(kTextDeleteEvent, 357)                                                                            \
+    X(kTextColumnNo, 388)                                                                               \
+    X(kTextColumnEvent, 389)                                                                            \
+    X(kTextColumnValue, 390)                                                                            \
+    X(kTextEventCaption, 368) /* also the title of the event limit */                                   \
+    X(kTextEventLimit, 386)                                                                             \
+    X(kTextMacroPressKey, 385)                                                                          \
+    X(kTextKindLabel, 391)                                                                              \
+    X(kTextValueLabel, 392)                                                                             \
+    /* The kinds of events in the editor's list and the event list. */                                  \
+    X(kTextMouseEvent, 393)                                                                             \
+    X(kTextKeyEvent, 394)                                                                               \
+    X(kTextPauseEvent, 395)                                                                             \
+    X(kTextPointerLeft, 406)                                                                            \
+    X(kTextPointerRight, 407)                                                                           \
+    X(kTextPointerUp, 408)                                                                              \
+    X(kTextPointerDown, 409)                                                                            \
+    /* The pointer move's direction buttons. */                                                         \
+    X(kTextLeft, 411)                                                                                   \
+    X(kTextRight, 412)                                                                                  \
+    X(kTextUp, 413)                                                                                     \
+    X(kTextDown, 414)                                                                                   \
+    /* The insert menu: mouse pair, key pair, pause, pointer move. */                                   \
+    X(kTextInsertMousePair, 396)                                                                        \
+    X(kTextInsertKeyPair, 397)                                                                          \
+    X(kTextInsertPause, 398)                                                                            \
+    X(kTextInsertPointerMove, 410)                                                                      \
+    /* The event menu: to top, up, down, to bottom. */                                                  \
+    RANGE(kTextEventMenuFirst, kTextEventMenuCount, 400, 4)                                             \
+    /* Pauses and playing. */                                                                           \
+    X(kTextPauses, 360)                                                                                 \
+    X(kTextNoPause, 361)                                                                                \
+    X(kTextMeasuredPause, 362)                                                                          \
+    X(kTextFixedPause, 363)                                                                             \
+    X(kTextPlayback, 364)                                                                               \
+    X(kTextRepeatWhileHeld, 365)                                                                        \
+    X(kTextRepeatUntilPressed, 366)                                                                     \
+    X(kTextPlayCount, 367)                                                                              \
+    /* Recording. */                                                                                    \
+    X(kTextRecord, 358)                                                                                 \
+    X(kTextStop, 359)                                                                                   \
+    X(kTextRecordingInWindowOnly, 970)                                                                  \
+    X(kTextRecordingRuns, 971)                                                                          \
+    X(kTextRecordingNotStored, 972)                                                                     \
+    /* A pause run the mouse gets shortened ("%s": the milliseconds it waits); a */                     \
+    /* macro with no room left to record into; the question before deleting a */                        \
+    /* macro with events ("%s": its name) or one that buttons play ("%s": its */                        \
+    /* name, then the buttons); one such button ("%s": its number, then its */                          \
+    /* profile's). */                                                                                   \
+    X(kTextPauseShortened, 1152)                                                                        \
+    X(kTextMacroFull, 1400)                                                                             \
+    X(kTextDeleteMacroTitle, 1401)                                                                      \
+    X(kTextDeleteMacroWithEvents, 1402)                                                                 \
+    X(kTextDeleteMacroPlayed, 1403)                                                                     \
+    X(kTextButtonInProfile, 1404)                                                                       \
+    /* Settings page: the desktop's mouse settings and their help. */                                   \
+    X(kTextPointer, 630) /* also the desktop panel's title */                                           \
+    X(kTextDesktopSettings, 631)                                                                        \
+    X(kTextSlow, 632)                                                                                   \
+    X(kTextFast, 633)                                                                                   \
+    X(kTextPointerPrecision, 634)                                                                       \
+    X(kTextWheelScrolling, 635)                                                                         \
+    X(kTextWheelLines, 636)                                                                             \
+    X(kTextWheelScreen, 637)                                                                            \
+    X(kTextDoubleClickSpeed, 638)                                                                       \
+    X(kTextDesktopHelpBottom, 639)                                                                      \
+    X(kTextDesktopHelpTop, 640)                                                                         \
+    X(kTextDesktopPanel, 641)                                                                           \
+    X(kTextKeptByProgram, 1113) /* "%s" is the setting's caption */                                     \
+    X(kTextNoneDesktopWide, 1114)                                                                       \
+    X(kTextNoMousePanel, 1111)                                                                          \
+    /* Settings page: versions, start at login, language, factory settings, the */                      \
+    /* left-button lock, and their notices. */                                                          \
+    X(kTextGeneral, 650)                                                                                \
+    X(kTextSoftwareVersion, 653)                                                                        \
+    X(kTextStartAtLogin, 654)                                                                           \
+    X(kTextLanguage, 657)                                                                               \
+    X(kTextFactorySettings, 658)                                                                        \
+    X(kTextRestore, 659)                                                                                \
+    X(kTextLeftButtonLock, 672)                                                                         \
+    X(kTextSettingsNotice, 576)                                                                         \
+    X(kTextFactoryRestoreTitle, 670)                                                                    \
+    X(kTextFactoryRestoreQuestion, 671)                                                                 \
+    X(kTextUnlockQuestion, 675)                                                                         \
+    X(kTextLockTitle, 676)                                                                              \
+    X(kTextLanguageFileUnusable, 1110)                                                                  \
+    X(kTextAutostartUnchanged, 1112)                                                                    \
+    X(kTextFactoryRestoreFailedTitle, 1115)                                                             \
+    X(kTextFactoryRestoreFailed, 1116)                                                                  \
+    /* Each language file's name of its own language ("Deutsch", "简体中文"), by */                         \
+    /* which the settings page offers it. */                                                            \
+    X(kTextLanguageName, 1650)                                                                          \
+    /* The names the default profiles are stored under. */                                              \
+    X(kTextDefaultProfile1, 800)                                                                        \
+    X(kTextDefaultProfile2, 801)                                                                        \
+    X(kTextDefaultProfile3, 811)                                                                        \
+    X(kTextDefaultProfile4, 821)                                                                        \
+    X(kTextDefaultProfile5, 831)                                                                        \
+    /* What a finished task tells: apply, reset and its question, factory restore, */                   \
+    /* an apply the mouse took only in part (asking to apply again), a mouse that */                    \
+    /* does not answer its receiver. */                                                                 \
+    X(kTextAppliedTitle, 115)                                                                           \
+    X(kTextApplied, 210)                                                                                \
+    X(kTextResetDone, 212)                                                                              \
+    X(kTextResetQuestion, 200)                                                                          \
+    X(kTextResetTitle, 201)                                                                             \
+    X(kTextApplyFailedTitle, 900)                                                                       \
+    X(kTextApplyFailed, 901)                                                                            \
+    X(kTextResetFailed, 902)                                                                            \
+    X(kTextMacrosTooLarge, 904)                                                                         \
+    X(kTextAppliedPartly, 1150)                                                                         \
+    X(kTextFactoryRestoreNotSent, 1151)                                                                 \
+    X(kTextFactoryRestoredTitle, 1309)                                                                  \
+    X(kTextFactoryRestored, 1310)                                                                       \
+    X(kTextApplyMouseOffline, 1311)                                                                     \
+    X(kTextResetMouseOffline, 1312)                                                                     \
+    /* Another program's command sequence held the mouse. */                                            \
+    X(kTextMouseBusyTitle, 918)                                                                         \
+    X(kTextMouseBusy, 919)                                                                              \
+    /* The settings database: "%s" is the file, then the reason (the rest). */                          \
+    X(kTextDatabaseTitle, 906)                                                                          \
+    X(kTextDatabaseUnusable, 907)                                                                       \
+    X(kTextDatabaseReadOnly, 908)                                                                       \
+    X(kTextChangeNotStored, 909)                                                                        \
+    X(kTextReadNotStored, 926)                                                                          \
+    X(kTextDatabaseMovedAside, 903) /* "%s" is the moved file */                                        \
+    X(kTextDatabaseFolderBlocked, 910)                                                                  \
+    X(kTextDatabaseIsFolder, 911)                                                                       \
+    X(kTextDatabaseNoAccess, 912)                                                                       \
+    X(kTextDatabaseBusy, 913)                                                                           \
+    X(kTextDatabaseUnreadable, 914)                                                                     \
+    X(kTextDatabaseDiskFull, 1250)                                                                      \
+    X(kTextDatabaseWriteProtected, 1720)                                                                \
+    /* config.xml, a language file: "%s" is the file. */                                                \
+    X(kTextDescriptorMissing, 915)                                                                      \
+    X(kTextDescriptorDamaged, 916)                                                                      \
+    X(kTextLanguageFileFallback, 917)                                                                   \
+    /* Starting: no display; the runtime folder ("%s" is the folder, then the */                        \
+    /* reason); another copy that does not answer. */                                                   \
+    X(kTextNoDisplay, 1300)                                                                             \
+    X(kTextRuntimeFolderUnsafe, 920)                                                                    \
+    X(kTextRuntimeFolderCannotMake, 921)                                                                \
+    X(kTextRuntimeFolderNotAFolder, 922)                                                                \
+    X(kTextRuntimeFolderNotOwned, 923)                                                                  \
+    X(kTextRuntimeFolderOpenToOthers, 924)                                                              \
+    X(kTextOtherCopySilent, 925)                                                                        \
+    /* Profile and macro files: "%s" is the file, or what in it cannot be used; */                      \
+    /* where an export went. */                                                                         \
+    X(kTextFileUnreadable, 990)                                                                         \
+    X(kTextNotAProfileFile, 991)                                                                        \
+    X(kTextNotAMacroFile, 992)                                                                          \
+    X(kTextFileBadValue, 993)                                                                           \
+    X(kTextFileNotStored, 994)                                                                          \
+    X(kTextFileNotWritten, 995)                                                                         \
+    X(kTextMacroGone, 996)                                                                              \
+    X(kTextProfileSavedTo, 1307)                                                                        \
+    X(kTextMacroSavedTo, 1308)                                                                          \
+    /* Battery notices; "%s" is the level in percent. */                                                \
+    X(kTextBatteryLowTitle, 1130)                                                                       \
+    X(kTextBatteryLowBody, 1131)                                                                        \
+    X(kTextBatteryEmptyTitle, 1132)                                                                     \
+    X(kTextBatteryEmptyBody, 1133)                                                                      \
+    X(kTextBatteryChargedTitle, 1134)                                                                   \
+    X(kTextBatteryChargedBody, 1135)                                                                    \
+    /* The tray icon's menu and tooltip, and the notice of a window closed to it. */                    \
+    X(kTextTrayShowWindow, 1136)                                                                        \
+    X(kTextTrayQuit, 1137)                                                                              \
+    X(kTextTrayProfileMenu, 1138)                                                                       \
+    X(kTextTrayStageMenu, 1139)                                                                         \
+    X(kTextTrayProfile, 1140) /* "%s" is the profile's name */                                          \
+    X(kTextTrayStage, 1141) /* "%s": the stage's number, then its DPI */                                \
+    X(kTextTrayKeptTitle, 1142)                                                                         \
+    X(kTextTrayKept, 1143)                                                                              \
+    /* Changes the mouse has not received, before they could be left or */                             \
+    /* overwritten ("%s": the profiles' names), and after a read that kept */                           \
+    /* them; a read the database's lock kept out ("%s": the file), at */                                \
+    /* start-up or arrival, and on Read; between the items of a list. */                                \
+    X(kTextUnappliedTitle, 1320)                                                                        \
+    X(kTextUnappliedQuestion, 1321)                                                                     \
+    X(kTextUnappliedKeptQuestion, 1322)                                                                 \
+    X(kTextApplyNow, 1323)                                                                              \
+    X(kTextDiscard, 1324)                                                                               \
+    X(kTextStartupReadLocked, 1325)                                                                     \
+    X(kTextReadLocked, 1326)                                                                            \
+    X(kTextListSeparator, 1327)                                                                         \
+    /* New texts go above this line, in a block of their own. */
 
-// The battery line: level ("%s" is the percentage), charging, not known.
-inline constexpr int kTextBatteryLevel = 930;
-inline constexpr int kTextBatteryCharging = 931;
-inline constexpr int kTextBatteryUnknown = 932;
-// The offline look's hint: the receiver is there, its mouse does not answer.
-inline constexpr int kTextMouseNotAnswering = 933;
-// The apply button's tooltip while the mouse lacks stored changes.
-inline constexpr int kTextUnappliedChanges = 934;
-// Help of the sensor options, the link indicator and the battery.
-inline constexpr int kTextAngleSnappingHelp = 935;
-inline constexpr int kTextRippleControlHelp = 936;
-inline constexpr int kTextMotionSyncHelp = 937;
-inline constexpr int kTextLinkHelp = 938;
-inline constexpr int kTextBatteryHelp = 939;
-// The keys page: the emoji category, the key field's hint, and the notes of
-// the assignment dialog when keys are read from its own window only and when
-// there is no macro to pick.
-inline constexpr int kTextEmoji = 950;
-inline constexpr int kTextPressAKey = 951;
-inline constexpr int kTextCaptureInWindowOnly = 952;
-inline constexpr int kTextNoMacroYet = 953;
-// The settings database: "%s" is the file, then the reason (910..914).
-inline constexpr int kTextDatabaseTitle = 906;
-inline constexpr int kTextDatabaseUnusable = 907;
-inline constexpr int kTextDatabaseReadOnly = 908;
-inline constexpr int kTextChangeNotStored = 909;
-inline constexpr int kTextDatabaseFolderBlocked = 910;
-inline constexpr int kTextDatabaseIsFolder = 911;
-inline constexpr int kTextDatabaseNoAccess = 912;
-inline constexpr int kTextDatabaseBusy = 913;
-inline constexpr int kTextDatabaseUnreadable = 914;
-inline constexpr int kTextDatabaseWriteProtected = 1720;
-// config.xml, a language file: "%s" is the file.
-inline constexpr int kTextDescriptorMissing = 915;
-inline constexpr int kTextDescriptorDamaged = 916;
-inline constexpr int kTextLanguageFileFallback = 917;
-// Another program's command sequence held the mouse.
-inline constexpr int kTextMouseBusyTitle = 918;
-inline constexpr int kTextMouseBusy = 919;
-// The runtime folder: "%s" is the folder, then the reason (921..924).
-inline constexpr int kTextRuntimeFolderUnsafe = 920;
-inline constexpr int kTextRuntimeFolderCannotMake = 921;
-inline constexpr int kTextRuntimeFolderNotAFolder = 922;
-inline constexpr int kTextRuntimeFolderNotOwned = 923;
-inline constexpr int kTextRuntimeFolderOpenToOthers = 924;
-inline constexpr int kTextOtherCopySilent = 925;
-inline constexpr int kTextReadNotStored = 926;
+// clang-format on
 
-// The settings page's own notices.
-// Macro page: recording.
-inline constexpr int kTextRecordingInWindowOnly = 970;
-inline constexpr int kTextRecordingRuns = 971;
-inline constexpr int kTextRecordingNotStored = 972;
+#define QX_TEXT_KEY(name, id) inline constexpr int name = id;
+#define QX_TEXT_RANGE(first, count, id, n) inline constexpr int first = id; inline constexpr int count = n;
+QX_TEXT_KEYS(QX_TEXT_KEY, QX_TEXT_RANGE)
+#undef QX_TEXT_KEY
+#undef QX_TEXT_RANGE
 
-inline constexpr int kTextLanguageFileUnusable = 1110;
-inline constexpr int kTextNoMousePanel = 1111;
-inline constexpr int kTextAutostartUnchanged = 1112;
-inline constexpr int kTextKeptByProgram = 1113;  // "%s" is the setting's caption
-inline constexpr int kTextNoneDesktopWide = 1114;
-inline constexpr int kTextFactoryRestoreFailedTitle = 1115;
-inline constexpr int kTextFactoryRestoreFailed = 1116;
-// Battery notices; "%s" is the level in percent.
-inline constexpr int kTextBatteryLowTitle = 1130;
-inline constexpr int kTextBatteryLowBody = 1131;
-inline constexpr int kTextBatteryEmptyTitle = 1132;
-inline constexpr int kTextBatteryEmptyBody = 1133;
-inline constexpr int kTextBatteryChargedTitle = 1134;
-inline constexpr int kTextBatteryChargedBody = 1135;
-// The tray icon's menu and tooltip, and the notice of a window closed to it.
-inline constexpr int kTextTrayShowWindow = 1136;
-inline constexpr int kTextTrayQuit = 1137;
-inline constexpr int kTextTrayProfileMenu = 1138;
-inline constexpr int kTextTrayStageMenu = 1139;
-inline constexpr int kTextTrayProfile = 1140;  // "%s" is the profile's name
-inline constexpr int kTextTrayStage = 1141;    // "%s": the stage's number, then its DPI
-inline constexpr int kTextTrayKeptTitle = 1142;
-inline constexpr int kTextTrayKept = 1143;
-// An apply the mouse took only in part, asking to apply again; a factory
-// restore the mouse did not take.
-inline constexpr int kTextAppliedPartly = 1150;
-inline constexpr int kTextFactoryRestoreNotSent = 1151;
-// An event-list pause whose run the mouse gets shortened; "%s" is the
-// milliseconds it waits.
-inline constexpr int kTextPauseShortened = 1152;
-// The emoji choice of the assignment dialog on a desktop that does not let
-// programs type.
-inline constexpr int kTextDesktopCannotType = 1600;
+namespace text_keys {
 
-// Starting without a display; the action bar's and the locked button's help.
-inline constexpr int kTextNoDisplay = 1300;
-inline constexpr int kTextReadHelp = 1301;
-inline constexpr int kTextResetHelp = 1302;
-inline constexpr int kTextImportHelp = 1303;
-inline constexpr int kTextExportHelp = 1304;
-inline constexpr int kTextApplyHelp = 1305;
-inline constexpr int kTextLeftButtonLockedHelp = 1306;
-// Where an export went; "%s" is the file.
-inline constexpr int kTextProfileSavedTo = 1307;
-inline constexpr int kTextMacroSavedTo = 1308;
-// A factory restore the mouse took, and what it reset.
-inline constexpr int kTextFactoryRestoredTitle = 1309;
-inline constexpr int kTextFactoryRestored = 1310;
-// An apply or reset that failed because the receiver's mouse does not answer.
-inline constexpr int kTextApplyMouseOffline = 1311;
-inline constexpr int kTextResetMouseOffline = 1312;
-// The frame: close tooltip, device states, the home page's hint and versions.
-inline constexpr int kTextClose = 5;
-inline constexpr int kTextStateNoDevice = 50;
-inline constexpr int kTextStateCable = 51;
-inline constexpr int kTextStateReceiver = 52;
-inline constexpr int kTextStateOffline = 53;
-inline constexpr int kTextStateBluetooth = 54;
-inline constexpr int kTextNoDeviceHint = 57;
-inline constexpr int kTextMouseFirmware = 651;
-inline constexpr int kTextReceiverFirmware = 652;
-// Message box buttons: the one of a notice, and those of a question.
-inline constexpr int kTextOk = 20;
-inline constexpr int kTextYes = 23;
-inline constexpr int kTextCancel = 25;
-// Keys page and its assignment dialog.
-inline constexpr int kTextKeysHeading = 101;
-inline constexpr int kTextKeysButton = 103;  // "Button" before its number
-inline constexpr int kTextResponseTime = 111;
-inline constexpr int kTextAssignDialog = 170;
-inline constexpr int kTextApply = 22;
-// Profile and macro files: the words of the buttons, also the titles of their messages.
-inline constexpr int kTextProfileImport = 113;
-inline constexpr int kTextProfileExport = 114;
-inline constexpr int kTextMacroImport = 26;
-inline constexpr int kTextMacroExport = 27;
-// Performance page: stages, resets and their questions (titled by the
-// button), sleep units, the first of the lighting modes.
-inline constexpr int kTextDpiReset = 253;
-inline constexpr int kTextRateReset = 257;
-inline constexpr int kTextDpiResetQuestion = 258;
-inline constexpr int kTextRateResetQuestion = 259;
-inline constexpr int kTextDpi = 260;
-inline constexpr int kTextStage = 261;
-inline constexpr int kTextMinutes = 611;
-inline constexpr int kTextHour = 613;
-inline constexpr int kTextFirstLightMode = 531;
-inline constexpr int kTextLightModeCount = 7;
-// Macro page: captions and limits, recording, the event menu's actions.
-inline constexpr int kTextDeleteMacro = 30;
-inline constexpr int kTextMacroCaption = 353;
-inline constexpr int kTextRecord = 358;
-inline constexpr int kTextStop = 359;
-inline constexpr int kTextEventCaption = 368;
-inline constexpr int kTextMacroPressKey = 385;
-inline constexpr int kTextEventLimit = 386;
-inline constexpr int kTextSelectMacroFirst = 387;
-inline constexpr int kTextCopyMacro = 405;
-inline constexpr int kTextInsertMousePair = 396;
-inline constexpr int kTextInsertKeyPair = 397;
-inline constexpr int kTextInsertPause = 398;
-inline constexpr int kTextInsertPointerMove = 410;
-// The event menu: to top, up, down, to bottom.
-inline constexpr int kTextEventMenuFirst = 400;
-inline constexpr int kTextEventMenuCount = 4;
-inline constexpr int kTextMacroLimit = 415;
-// Settings page: notices, left-button lock, factory restore, the desktop's help.
-inline constexpr int kTextSettingsNotice = 576;
-inline constexpr int kTextDesktopHelpBottom = 639;
-inline constexpr int kTextDesktopHelpTop = 640;
-inline constexpr int kTextFactoryRestoreTitle = 670;
-inline constexpr int kTextFactoryRestoreQuestion = 671;
-inline constexpr int kTextUnlockQuestion = 675;
-inline constexpr int kTextLockTitle = 676;
+// A run of keys of the table: one text, or a range.
+struct Run {
+    int first;
+    int count;
+};
 
-// The window's completion messages, its reset question and its Bluetooth line.
-inline constexpr int kTextAppliedTitle = 115;
-inline constexpr int kTextApplied = 210;
-inline constexpr int kTextResetProfile = 112;  // the button; also the title of its completion
-inline constexpr int kTextResetDoneTitle = kTextResetProfile;
-inline constexpr int kTextResetDone = 212;
-inline constexpr int kTextResetQuestion = 200;
-inline constexpr int kTextResetTitle = 201;
-inline constexpr int kTextBluetoothMessage = 56;
-// Why the database cannot be used: its disk is full.
-inline constexpr int kTextDatabaseDiskFull = 1250;
+#define QX_TEXT_KEY(name, id) Run{name, 1},
+#define QX_TEXT_RANGE(first, count, id, n) Run{first, count},
+inline constexpr Run kRuns[] = {QX_TEXT_KEYS(QX_TEXT_KEY, QX_TEXT_RANGE)};
+#undef QX_TEXT_KEY
+#undef QX_TEXT_RANGE
 
-// Names a screen reader says for controls without a caption of their own.
-inline constexpr int kTextButtonFunction = 1500;  // "Button %s function"
-inline constexpr int kTextProfile = 1501;
-inline constexpr int kTextPages = 1502;
-inline constexpr int kTextDpiLevel = 1503;
-// The DPI step buttons, named as the button functions that do the same.
-inline constexpr int kTextDpiUpName = 150;
-inline constexpr int kTextDpiDownName = 151;
+constexpr size_t KeyCount()
+{
+    size_t n = 0;
+    for (const Run& run : kRuns)
+        n += static_cast<size_t>(run.count);
+    return n;
+}
 
-inline constexpr int kTextDefaultMacroName = 351;
-inline constexpr int kTextCopySuffix = 31;
+// Every key of the runs, ranges written out.
+constexpr std::array<int, KeyCount()> Expand()
+{
+    std::array<int, KeyCount()> keys{};
+    size_t at = 0;
+    for (const Run& run : kRuns) {
+        for (int i = 0; i < run.count; ++i)
+            keys[at++] = run.first + i;
+    }
+    return keys;
+}
 
-// Each language file's name of its own language ("Deutsch", "简体中文"), by
-// which the settings page offers it.
-inline constexpr int kTextLanguageName = 1650;
-// Macro page: a macro with no room left to record into; the question before
-// deleting a macro with events ("%s": its name) or one that buttons play
-// ("%s": its name, then the buttons); one such button ("%s": its number, then
-// its profile's).
-inline constexpr int kTextMacroFull = 1400;
-inline constexpr int kTextDeleteMacroTitle = 1401;
-inline constexpr int kTextDeleteMacroWithEvents = 1402;
-inline constexpr int kTextDeleteMacroPlayed = 1403;
-inline constexpr int kTextButtonInProfile = 1404;
-// The meanings shown beside the emoji codes: emoji n has key
-// kTextEmojiMeaningFirst + n - 1.
-inline constexpr int kTextEmojiMeaningFirst = 14001;
+}  // namespace text_keys
 
-// Changes the mouse has not received, before they could be left or overwritten.
-inline constexpr int kTextUnappliedTitle = 1320;
-inline constexpr int kTextUnappliedQuestion = 1321;      // "%s": the profiles' names
-inline constexpr int kTextUnappliedKeptQuestion = 1322;  // after a read that kept them
-inline constexpr int kTextApplyNow = 1323;
-inline constexpr int kTextDiscard = 1324;
-// A read the database's lock kept out: at start-up or arrival, and on Read.
-inline constexpr int kTextStartupReadLocked = 1325;
-inline constexpr int kTextReadLocked = 1326;
-// Between the items of a list in a sentence.
-inline constexpr int kTextListSeparator = 1327;
-
-// Made with to_array: a deduced std::array of this many keys trips clang's
-// limit on fold expressions.
-inline constexpr auto kTextKeys = std::to_array<int>({
-    // window frame: close, minimise, maximise tooltips
-    kTextClose, 6, 7,
-    // message box buttons: OK (one button), OK and Cancel (two)
-    kTextOk, kTextYes, kTextCancel,
-    // keys page actions: read, apply, reset profile, import, export
-    21, kTextApply, kTextResetProfile, kTextProfileImport, kTextProfileExport,
-    // macro page buttons and menus: import, export, delete, copy, insert
-    kTextMacroImport, kTextMacroExport, kTextDeleteMacro, 39, kTextCopyMacro,
-    // Ctrl+C, Ctrl+V, Ctrl+X shortcuts; 31 is also the suffix of a copied macro
-    31, 32, 36,
-    // device states and messages: none, cable, receiver, offline, Bluetooth,
-    // Bluetooth can't be set up, no-device hint
-    kTextStateNoDevice, kTextStateCable, kTextStateReceiver, kTextStateOffline, kTextStateBluetooth,
-    kTextBluetoothMessage, kTextNoDeviceHint,
-    // tabs: home, keys, performance, macros, settings
-    71, 72, 73, 74, 76,
-    // button functions not offered in the lists
-    90, 91, 126, 156,
-    // keys page: heading, callout word, response-time label, dialog title
-    kTextKeysHeading, kTextKeysButton, kTextResponseTime, kTextAssignDialog,
-    // mouse buttons and scrolling
-    121, 122, 123, 124, 125, 127, 128,
-    // DPI and device functions
-    150, 151, 152, 153, 154, 155,
-    // function categories: keyboard, macro, disabled, multimedia, shortcut
-    160, 161, 162, 163, 164,
-    // multimedia functions
-    175, 176, 177, 178, 179, 180, 181, 182,
-    // system shortcuts
-    185, 186, 187, 188, 189, 190, 191, 192, 193, 194,
-    // completion of apply and profile reset (its title is the button's word); reset question
-    kTextAppliedTitle, kTextApplied, kTextResetDone, kTextResetQuestion, kTextResetTitle,
-    // performance page: DPI stages ("Stage" before the number), report rate
-    252, kTextDpiReset, 255, 256, kTextRateReset, kTextDpiResetQuestion, kTextRateResetQuestion, kTextDpi,
-    kTextStage,
-    // lighting: area title and the seven modes (kTextFirstLightMode on)
-    500, kTextFirstLightMode, kTextFirstLightMode + 1, kTextFirstLightMode + 2, kTextFirstLightMode + 3,
-    kTextFirstLightMode + 4, kTextFirstLightMode + 5, kTextFirstLightMode + 6,
-    // lift-off, sensor options, wheel, e-sports
-    560, 561, 573, 585, 586, 587, 600, 601, 602, 603, 605, 606, 607, 608,
-    // sleep time: title, minutes and hour units ("1 %s")
-    610, kTextMinutes, kTextHour,
-    // settings page: pointer, wheel and double-click settings
-    630, 631, 632, 633, 634, 635, 636, 637, 638, kTextDesktopHelpBottom, kTextDesktopHelpTop, 641,
-    // settings page: versions, start at login, language, factory settings
-    650, kTextMouseFirmware, kTextReceiverFirmware, 653, 654, 657, 658, 659,
-    // settings page: titles and texts of questions and refusals, left-button lock
-    kTextSettingsNotice, kTextFactoryRestoreTitle, kTextFactoryRestoreQuestion, 672, kTextUnlockQuestion,
-    kTextLockTitle,
-    // macro page: headings, buttons, recording
-    350, 351, 352, kTextMacroCaption, 355, 357, kTextRecord, kTextStop,
-    // macro page: pause and play settings
-    360, 361, 362, 363, 364, 365, 366, 367,
-    // macro page: event list columns, editor labels and hints, limits
-    kTextEventCaption, kTextMacroPressKey, kTextEventLimit, kTextSelectMacroFirst, 388, 389, 390, 391, 392,
-    kTextMacroLimit,
-    // event kinds: mouse, key, pause, pointer moves
-    393, 394, 395, 406, 407, 408, 409,
-    // insert menu: mouse pair, key pair, pause, pointer move
-    kTextInsertMousePair, kTextInsertKeyPair, kTextInsertPause, kTextInsertPointerMove,
-    // event menu: to top, up, down, to bottom (kTextEventMenuCount from kTextEventMenuFirst)
-    kTextEventMenuFirst, kTextEventMenuFirst + 1, kTextEventMenuFirst + 2, kTextEventMenuFirst + 3,
-    // pointer-move directions: left, right, up, down
-    411, 412, 413, 414,
-    // default profile names
-    800, 801, 811, 821, 831,
-    // this program's own messages
-    kTextApplyFailedTitle, kTextApplyFailed, kTextResetFailed, kTextDatabaseMovedAside,
-    kTextMacrosTooLarge, kTextDeviceNotAccessible,
-    // battery, offline hint, unapplied changes, help of options without one
-    kTextBatteryLevel, kTextBatteryCharging, kTextBatteryUnknown, kTextMouseNotAnswering,
-    kTextUnappliedChanges, kTextAngleSnappingHelp, kTextRippleControlHelp, kTextMotionSyncHelp,
-    kTextLinkHelp, kTextBatteryHelp,
-    // profile and macro files
-    kTextFileUnreadable, kTextNotAProfileFile, kTextNotAMacroFile, kTextFileBadValue, kTextFileNotStored,
-    kTextFileNotWritten, kTextMacroGone,
-    // keys page and assignment dialog
-    kTextEmoji, kTextPressAKey, kTextCaptureInWindowOnly, kTextNoMacroYet,
-    // macro page: recording
-    kTextRecordingInWindowOnly, kTextRecordingRuns, kTextRecordingNotStored,
-    kTextDatabaseTitle, kTextDatabaseUnusable, kTextDatabaseReadOnly, kTextChangeNotStored,
-    kTextDatabaseFolderBlocked, kTextDatabaseIsFolder, kTextDatabaseNoAccess, kTextDatabaseBusy,
-    kTextDatabaseUnreadable, kTextDescriptorMissing, kTextDescriptorDamaged, kTextLanguageFileFallback,
-    kTextMouseBusyTitle, kTextMouseBusy, kTextRuntimeFolderUnsafe, kTextRuntimeFolderCannotMake,
-    kTextRuntimeFolderNotAFolder, kTextRuntimeFolderNotOwned, kTextRuntimeFolderOpenToOthers,
-    kTextOtherCopySilent, kTextReadNotStored,
-    // settings page: language file, mouse panel, autostart, program-only
-    // settings, factory restore failure
-    kTextLanguageFileUnusable, kTextNoMousePanel, kTextAutostartUnchanged, kTextKeptByProgram,
-    kTextNoneDesktopWide, kTextFactoryRestoreFailedTitle, kTextFactoryRestoreFailed,
-    // battery notices, tray icon
-    kTextBatteryLowTitle, kTextBatteryLowBody, kTextBatteryEmptyTitle, kTextBatteryEmptyBody,
-    kTextBatteryChargedTitle, kTextBatteryChargedBody, kTextTrayShowWindow, kTextTrayQuit, kTextTrayProfileMenu,
-    kTextTrayStageMenu, kTextTrayProfile, kTextTrayStage, kTextTrayKeptTitle, kTextTrayKept,
-    // a mouse updated only in part
-    kTextAppliedPartly, kTextFactoryRestoreNotSent, kTextPauseShortened,
-    // no display; help of the action bar and the locked button
-    kTextNoDisplay, kTextReadHelp, kTextResetHelp, kTextImportHelp, kTextExportHelp, kTextApplyHelp,
-    kTextLeftButtonLockedHelp, kTextProfileSavedTo, kTextMacroSavedTo, kTextFactoryRestoredTitle,
-    kTextFactoryRestored, kTextApplyMouseOffline, kTextResetMouseOffline,
-    // the language's own name
-    kTextLanguageName,
-    // the database's reason when it is write-protected
-    kTextDatabaseWriteProtected,
-    // macro page: a full macro, deleting a used macro
-    kTextMacroFull, kTextDeleteMacroTitle, kTextDeleteMacroWithEvents, kTextDeleteMacroPlayed,
-    kTextButtonInProfile,
-    // emoji meanings, emoji 1 to 109
-    14001, 14002, 14003, 14004, 14005, 14006, 14007, 14008, 14009, 14010,
-    14011, 14012, 14013, 14014, 14015, 14016, 14017, 14018, 14019, 14020,
-    14021, 14022, 14023, 14024, 14025, 14026, 14027, 14028, 14029, 14030,
-    14031, 14032, 14033, 14034, 14035, 14036, 14037, 14038, 14039, 14040,
-    14041, 14042, 14043, 14044, 14045, 14046, 14047, 14048, 14049, 14050,
-    14051, 14052, 14053, 14054, 14055, 14056, 14057, 14058, 14059, 14060,
-    14061, 14062, 14063, 14064, 14065, 14066, 14067, 14068, 14069, 14070,
-    14071, 14072, 14073, 14074, 14075, 14076, 14077, 14078, 14079, 14080,
-    14081, 14082, 14083, 14084, 14085, 14086, 14087, 14088, 14089, 14090,
-    14091, 14092, 14093, 14094, 14095, 14096, 14097, 14098, 14099, 14100,
-    14101, 14102, 14103, 14104, 14105, 14106, 14107, 14108, 14109,
-    // typing emoji
-    kTextDesktopCannotType,
-    // the database's disk is full
-    kTextDatabaseDiskFull,
-    // names for screen readers
-    kTextButtonFunction, kTextProfile, kTextPages, kTextDpiLevel,
-    // changes the mouse has not received; reads the database's lock kept out
-    kTextUnappliedTitle, kTextUnappliedQuestion, kTextUnappliedKeptQuestion, kTextApplyNow, kTextDiscard,
-    kTextStartupReadLocked, kTextReadLocked, kTextListSeparator,
-});
+inline constexpr std::array<int, text_keys::KeyCount()> kTextKeys = text_keys::Expand();

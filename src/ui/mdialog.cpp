@@ -316,7 +316,7 @@ void MDialog::LoadBKImage(const std::string& name)
     update();
 }
 
-void MDialog::SetBackMode(int mode, int corner)
+void MDialog::SetBackMode(BackMode mode, int corner)
 {
     backMode_ = mode;
     backCorner_ = corner;
@@ -522,7 +522,7 @@ void MDialog::paintEvent(QPaintEvent*)
     p.fillRect(area, fill);
     if (background_.isNull())
         return;
-    if (backMode_ == 1)
+    if (backMode_ == kBackKeepCorners)
         DrawPanel(p, background_, 0, 1, area,
                   QMargins(backCorner_, backCorner_, backCorner_, backCorner_), scale_);
     else

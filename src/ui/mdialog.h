@@ -107,9 +107,10 @@ public:
     int SetMTimer(int ms, int id = 1);
     void KillMTimer(int id);
     void LoadBKImage(const std::string& name);
-    // Mode 0 stretches the background image; mode 1 keeps its corners of
-    // `corner` design units and stretches the rest.
-    void SetBackMode(int mode, int corner = 0);
+    // How the background image fills the window: stretched whole, or with
+    // its corners of `corner` design units kept and the rest stretched.
+    enum BackMode { kBackStretched = 0, kBackKeepCorners = 1 };
+    void SetBackMode(BackMode mode, int corner = 0);
     void SetBackColor(Argb top, Argb bottom);
     // A window with rounded, see-through corners.
     void SetLayeredWindow(bool layered);
@@ -165,7 +166,7 @@ private:
     MessageLayer* message_ = nullptr;
     QPointer<MenuWnd> menu_;
     QPixmap background_;
-    int backMode_ = 0;
+    BackMode backMode_ = kBackStretched;
     int backCorner_ = 0;
     Argb backTop_;
     Argb backBottom_;

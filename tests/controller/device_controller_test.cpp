@@ -94,7 +94,7 @@ TEST(DeviceController, EachFinishedTaskTellsTheUserWhatHappened)
          kTextAppliedPartly, true},
         {"apply of too many macros", kTaskApply, macros, TaskResult::MacrosTooLarge, kTextApplyFailedTitle,
          kTextMacrosTooLarge, false},
-        {"reset", kTaskResetProfile, nothing, TaskResult::Succeeded, kTextResetDoneTitle, kTextResetDone, false},
+        {"reset", kTaskResetProfile, nothing, TaskResult::Succeeded, kTextResetProfile, kTextResetDone, false},
         {"reset of a silent mouse", kTaskResetProfile, silent, TaskResult::Failed, kTextApplyFailedTitle,
          kTextResetFailed, false},
         {"read", kTaskReadDevice, nothing, TaskResult::Succeeded, 0, 0, false},
@@ -251,8 +251,9 @@ TEST(DeviceController, AChangeSentAtOnceIsUnappliedOnlyUntilTheMouseTookIt)
         SCOPED_TRACE(c.name);
         ControllerRig rig;
         rig.Start();
-        if (c.marked_before)
+        if (c.marked_before) {
             ASSERT_TRUE(rig.store.UpdateConfig(1, [](ConfigValues& v) { v.dpi[0] = 1234; }));
+        }
         VirtualFaults faults;
         faults.no_answer = c.silent;
         rig.device.mouse->SetFaults(faults);
@@ -261,8 +262,9 @@ TEST(DeviceController, AChangeSentAtOnceIsUnappliedOnlyUntilTheMouseTookIt)
                                                     c.code));
         for (int step = 0; c.code && step < 10 && rig.Events<TaskDone>().size() == before; ++step)
             rig.controller->Step();
-        if (c.code)
+        if (c.code) {
             ASSERT_GT(rig.Events<TaskDone>().size(), before);
+        }
         EXPECT_EQ(rig.controller->HasUnappliedChanges(), c.unapplied);
         EXPECT_EQ(StoredValue(rig.store, 1, ConfigKey::DpiIndex), 2);
     }

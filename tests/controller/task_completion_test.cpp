@@ -30,7 +30,7 @@ const Case kCases[] = {
     {"apply on a busy mouse", kTaskApply, R::MouseBusy, Say::Message, kTextMouseBusyTitle, kTextMouseBusy},
     {"apply without a database", kTaskApply, R::DatabaseUnusable, Say::DatabaseProblem, kTextDatabaseTitle, 0},
     {"apply taken in part", kTaskApply, R::PartlyApplied, Say::Question, kTextApplyFailedTitle, kTextAppliedPartly},
-    {"reset done", kTaskResetProfile, R::Succeeded, Say::Message, kTextResetDoneTitle, kTextResetDone},
+    {"reset done", kTaskResetProfile, R::Succeeded, Say::Message, kTextResetProfile, kTextResetDone},
     {"reset failed", kTaskResetProfile, R::Failed, Say::Message, kTextApplyFailedTitle, kTextResetFailed},
     {"reset without a mouse", kTaskResetProfile, R::Dropped, Say::Nothing, 0, 0},
     {"reset on a busy mouse", kTaskResetProfile, R::MouseBusy, Say::Message, kTextMouseBusyTitle, kTextMouseBusy},

@@ -330,7 +330,7 @@ TEST_F(MacroPageTest, TheMacroListMenuActsOnTheMacroUnderTheCursor)
     ASSERT_EQ(window->ActiveMenu()->ItemIds(), (std::vector<int>{101, 102}));
     ASSERT_TRUE(ChooseFromMenu(101));
     ASSERT_EQ(Macros()->GetCount(), 4);
-    EXPECT_EQ(Macros()->GetItemText(3), "Second " + LanText(kTextCopySuffix));
+    EXPECT_EQ(Macros()->GetItemText(3), "Second " + LanText(kTextCopy));
     EXPECT_EQ(StoredTexts(static_cast<int>(Macros()->GetItemData(3))), StoredTexts(second));
     EXPECT_EQ(Editor().SelectedMacroId(), third);
 

@@ -79,6 +79,25 @@ TEST(TextKeys, AreUnique)
         EXPECT_TRUE(seen.insert(key).second) << "key " << key << " listed twice";
 }
 
+// A run of texts the code counts through is in the list whole, and no listed
+// text follows right after it: a count cut short would leave that one out.
+TEST(TextKeys, HoldEachRangeWhole)
+{
+    const std::set<int> listed(kTextKeys.begin(), kTextKeys.end());
+    struct Range {
+        int first;
+        int count;
+    };
+    for (const Range range : {Range{kTextLightModeFirst, kTextLightModeCount},
+                              Range{kTextEventMenuFirst, kTextEventMenuCount},
+                              Range{kTextEmojiMeaningFirst, kTextEmojiMeaningCount}}) {
+        SCOPED_TRACE(range.first);
+        for (int i = 0; i < range.count; ++i)
+            EXPECT_TRUE(listed.contains(range.first + i)) << i;
+        EXPECT_FALSE(listed.contains(range.first + range.count));
+    }
+}
+
 TEST(Conversions, AreTheArgumentsAndNotThePercentSign)
 {
     EXPECT_EQ(Conversions("Battery: %s%"), "%s ");
@@ -122,8 +141,10 @@ TEST_F(LanguageFiles, HaveEveryKeyOfTheEnglishFileAndTheProgram)
             EXPECT_LE(Utf16Length(*value), 259u) << "would be cut";
             EXPECT_EQ(LanText(ParseDecimal(key)), *value);
         }
-        for (int key : kTextKeys)
-            EXPECT_TRUE(file.Value("LAN", std::to_string(key))) << "language " << code << " lacks " << key;
+        for (int key : kTextKeys) {
+            const auto value = file.Value("LAN", std::to_string(key));
+            EXPECT_TRUE(value && !TrimBlanks(*value).empty()) << "language " << code << " lacks " << key;
+        }
     }
 }
 

@@ -163,7 +163,7 @@ TEST(Screenshot, MessageBoxShapedDialogDrawsItsPanelAndText)
     RecordingDialog d;
     d.build = [](RecordingDialog& self) {
         self.LoadBKImage("bk_prompt.png");
-        self.SetBackMode(1, 30);
+        self.SetBackMode(MDialog::kBackKeepCorners, 30);
         self.CreateControl("MText", 31, {20, 10, 410, 50}, "Reset")->SetFontWidth(16);
         self.CreateControl("MText", 32, {20, 60, 410, 150}, "Restore the default DPI stages?");
         self.CreateControl("MButton", 33, {90, 170, 200, 206}, "OK");
