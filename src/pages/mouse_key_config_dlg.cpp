@@ -120,10 +120,12 @@ void MouseKeyConfigDlg::InitUI()
     key->SetTextColor(kTitleColor);
     key->SetFontWidth(15);
     key->SetAlignment(Align::Center);
-    key->SetKeyHandler([this](const QKeyEvent& event) {
-        if (capture_)
-            capture_->OnWindowKey(event);
-    });
+    key->SetKeyHandler(
+        [this](const QKeyEvent& event) {
+            if (capture_)
+                capture_->OnWindowKey(event);
+        },
+        true);
 
     const MRect boxes[] = {{30, 116, 180, 152}, {180, 116, 330, 152}, {30, 152, 180, 188}, {180, 152, 330, 188}};
     for (size_t i = 0; i < kModifiers.size(); ++i) {
@@ -140,6 +142,9 @@ void MouseKeyConfigDlg::InitUI()
     ok->SetImage("img_button.png");
     ok->SetFontWidth(16);
     ok->SetTextColor(kWhite);
+    // The choice first, then its modifiers and OK; the close button, though
+    // at the top, is the way out and comes last.
+    SetTabOrder({kValueList, kKeyField, kShiftBox, kCtrlBox, kWinBox, kAltBox, kOk, kClose});
     ApplyTexts();
 }
 
@@ -254,8 +259,12 @@ void MouseKeyConfigDlg::OnCaptured(const RawInputEvent& event)
     // Modifiers come from the boxes; a key without a usage is one the mouse
     // cannot send, so it would show a key the mouse never presses. A key the
     // system gives no name is named as its assignment will show it.
+    // A field reached by Tab lets Tab go on: the desktop's copy of that key
+    // (or of the Tab that came in) is no key for the button.
     const int usage = VirtualKeyToUsage(event.code);
     if (event.kind != kRawKeyboardKey || IsSideModifier(event.code) || usage == 0)
+        return;
+    if (event.code == vk::kTab && GetControl<MEdit>(kKeyField)->ReachedByTab())
         return;
     captured_key_ = event.code;
     captured_name_ = event.name.empty() ? ShownKeyName(usage) : event.name;

@@ -4,12 +4,17 @@
 // language at every scale, or cut with its whole text at hand.
 #include "app/window_test_support.h"
 
+#include "buttons/button_labels.h"
+#include "buttons/key_codes.h"
 #include "pages/keys_page.h"
 #include "pages/macro_page.h"
 #include "pages/main_frame.h"
+#include "pages/message_box.h"
+#include "pages/mouse_key_config_dlg.h"
 #include "pages/performance_page.h"
 #include "pages/settings_page.h"
 #include "platform/user_folders.h"
+#include "support/modal_driver.h"
 #include "text/lan_text.h"
 #include "text/text_keys.h"
 #include "ui/accessible.h"
@@ -18,6 +23,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +71,38 @@ MControl* ControlOf(QObject* object)
     return nullptr;
 }
 
+void PressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(target, &release);
+}
+
+// The ids Tab stops at in the active window, once round, from the first stop
+// after the one of id `last`.
+std::vector<int> TabRound(int last)
+{
+    std::vector<int> ids;
+    std::vector<QWidget*> seen;
+    for (int i = 0; i < 200; ++i) {
+        QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        if (!from)
+            break;
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(from, &tab);
+        QWidget* now = QApplication::focusWidget();
+        if (!now || std::find(seen.begin(), seen.end(), now) != seen.end())
+            break;
+        seen.push_back(now);
+        ids.push_back(ControlOf(now) ? ControlOf(now)->GetID() : -1);
+    }
+    const auto end = std::find(ids.begin(), ids.end(), last);
+    if (end != ids.end())
+        std::rotate(ids.begin(), end + 1, ids.end());
+    return ids;
+}
+
 class AccessibleWindowTest : public testing::Test {
 protected:
     void SetUp() override
@@ -76,25 +114,7 @@ protected:
 
     // The ids Tab stops at, once round, from the first stop after the
     // window's close button (the last of the frame).
-    std::vector<int> TabStops()
-    {
-        std::vector<int> ids;
-        std::vector<QWidget*> seen;
-        for (int i = 0; i < 200; ++i) {
-            QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : rig.window.get();
-            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-            QApplication::sendEvent(from, &tab);
-            QWidget* now = QApplication::focusWidget();
-            if (!now || std::find(seen.begin(), seen.end(), now) != seen.end())
-                break;
-            seen.push_back(now);
-            ids.push_back(ControlOf(now) ? ControlOf(now)->GetID() : -1);
-        }
-        const auto close = std::find(ids.begin(), ids.end(), int(kFrameClose));
-        if (close != ids.end())
-            std::rotate(ids.begin(), close + 1, ids.end());
-        return ids;
-    }
+    std::vector<int> TabStops() { return TabRound(int(kFrameClose)); }
 
     WindowRig rig;
 };
@@ -222,6 +242,112 @@ TEST_F(AccessibleWindowTest, TabWalksTheShownPageThenTheFrameAndShiftTabGoesBack
             std::cout << " " << id;
         std::cout << "\n";
     }
+}
+
+// The assignment dialog of the keys page's fifth button, opened for
+// `function` as a user's pick in its list opens it; `act` runs in it.
+void InAssignmentDialog(WindowRig& rig, ButtonFunction function, const std::function<void(MouseKeyConfigDlg&)>& act)
+{
+    ModalDriver<MouseKeyConfigDlg> driver([&](MouseKeyConfigDlg& dialog) {
+        dialog.activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
+        act(dialog);
+    });
+    ASSERT_TRUE(rig.ShowTab(1));
+    ASSERT_TRUE(rig.window->GetControl<MComboBox>(KeysPage::ListOfLabel(5))->UserSelect(ChoiceOf(int(function))));
+    EXPECT_TRUE(driver.Acted());
+}
+
+TEST_F(AccessibleWindowTest, TabWalksEveryControlOfTheDialogsInReadingOrder)
+{
+    using D = MouseKeyConfigDlg;
+    struct Case {
+        const char* what;
+        std::function<void()> open;  // opens the dialog; the driver walks it
+        int last;
+        std::vector<int> stops;
+    };
+    std::vector<int> walked;
+    const auto walk = [&](int last) {
+        return [&walked, last](MDialog& dialog) {
+            dialog.activateWindow();
+            ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
+            walked = TabRound(last);
+        };
+    };
+    const Case cases[] = {
+        {"a key", [&] { InAssignmentDialog(rig, ButtonFunction::KeyboardKey, walk(D::kClose)); }, D::kClose,
+         {D::kKeyField, D::kShiftBox, D::kCtrlBox, D::kWinBox, D::kAltBox, D::kOk, D::kClose}},
+        {"a multimedia function", [&] { InAssignmentDialog(rig, ButtonFunction::Multimedia, walk(D::kClose)); },
+         D::kClose, {D::kValueList, D::kOk, D::kClose}},
+        {"a question",
+         [&] {
+             ModalDriver<CUIMessageBox> driver(walk(CUIMessageBox::kCancelId));
+             AskQuestion("Go on?", rig.window.get(), "QX-V9");
+         },
+         CUIMessageBox::kCancelId, {CUIMessageBox::kOkId, CUIMessageBox::kCancelId}},
+        {"a notice",
+         [&] {
+             ModalDriver<CUIMessageBox> driver(walk(CUIMessageBox::kOkId));
+             ShowMessageBox("Done.", rig.window.get(), "QX-V9");
+         },
+         CUIMessageBox::kOkId, {CUIMessageBox::kOkId}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        walked.clear();
+        c.open();
+        EXPECT_EQ(walked, c.stops);
+    }
+}
+
+TEST_F(AccessibleWindowTest, AKeyIsAssignedWithTheKeyboardAloneAndTabLeavesTheKeyFieldItReached)
+{
+    using D = MouseKeyConfigDlg;
+    const auto key = [](QWidget* to, int qtKey, quint32 scanCode, quint32 keysym) {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, qtKey, Qt::NoModifier, scanCode, keysym, 0);
+            QApplication::sendEvent(to, &event);
+        }
+    };
+    std::string shown;
+    std::vector<int> after;
+    InAssignmentDialog(rig, ButtonFunction::KeyboardKey, [&](D& dialog) {
+        auto* field = dialog.GetControl<MEdit>(D::kKeyField);
+        // From the first box Shift+Tab goes back to the field, which then captures.
+        PressKey(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_TRUE(field->HasFocus());
+        ASSERT_TRUE(dialog.IsCapturing());
+        key(QApplication::focusWidget(), Qt::Key_C, 54, 0x63);
+        // Tab goes on, and is no key for the button.
+        key(QApplication::focusWidget(), Qt::Key_Tab, 23, 0xFF09);
+        shown = field->GetEditText();
+        after.push_back(ControlOf(QApplication::focusWidget())->GetID());
+        for (int i = 0; i < 4; ++i) {
+            PressKey(QApplication::focusWidget(), Qt::Key_Tab);
+            after.push_back(ControlOf(QApplication::focusWidget())->GetID());
+        }
+        PressKey(QApplication::focusWidget(), Qt::Key_Space);
+    });
+    EXPECT_EQ(shown, "C");
+    EXPECT_EQ(after, (std::vector<int>{D::kShiftBox, D::kCtrlBox, D::kWinBox, D::kAltBox, D::kOk}));
+    KeyMacroData row;
+    ASSERT_TRUE(rig.store.GetKeyAssignment(1, 5, row));
+    EXPECT_EQ(row.macro_type, int(ButtonFunction::KeyboardKey));
+    EXPECT_EQ(row.macro_value, VirtualKeyToUsage('C'));
+
+    // Clicked into, the field takes Tab as any key: a mouse user can assign it.
+    InAssignmentDialog(rig, ButtonFunction::KeyboardKey, [&](D& dialog) {
+        auto* field = dialog.GetControl<MEdit>(D::kKeyField);
+        ASSERT_TRUE(field->UserFocus());
+        key(QApplication::focusWidget(), Qt::Key_Tab, 23, 0xFF09);
+        EXPECT_TRUE(field->HasFocus());
+        shown = field->GetEditText();
+        dialog.GetControl(D::kOk)->Click();
+    });
+    EXPECT_EQ(shown, "Tab");
+    ASSERT_TRUE(rig.store.GetKeyAssignment(1, 5, row));
+    EXPECT_EQ(row.macro_value, VirtualKeyToUsage(vk::kTab));
 }
 
 // The language files shipped beside the program, whatever they are.
