@@ -412,7 +412,6 @@ MRect PanelOf(const MControl& control)
     return best;
 }
 
-// Top to bottom, a row (tops less than a row apart) left to right; panel by panel.
 // A field that takes keys, not text, and still wants Tab to reach it.
 bool IsKeyStop(const QLineEdit& field)
 {
@@ -420,6 +419,7 @@ bool IsKeyStop(const QLineEdit& field)
     return edit && edit->onKey && edit->tabStop;
 }
 
+// Top to bottom, a row (tops less than a row apart) left to right; panel by panel.
 void SortForReading(std::vector<MControl*>& controls)
 {
     constexpr int kRowSlack = 10;
