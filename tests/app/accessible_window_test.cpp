@@ -24,6 +24,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+#include <private/qguiapplication_p.h>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +205,7 @@ TEST_F(AccessibleWindowTest, EveryPageShowsNamedControlsToAReader)
 
 TEST_F(AccessibleWindowTest, TabWalksTheShownPageThenTheFrameAndShiftTabGoesBack)
 {
+    using P = PerformancePage;
     // Profile list, action bar left to right, the page tabs, the window buttons.
     const std::vector<int> frame{kProfileList, kReadButton, kResetProfileButton, kImportProfileButton,
                                  kExportProfileButton, kApplyButton, kFrameTabs, kFrameMinimize,
@@ -212,7 +216,16 @@ TEST_F(AccessibleWindowTest, TabWalksTheShownPageThenTheFrameAndShiftTabGoesBack
         {KeysPage::ListOfLabel(2), KeysPage::ListOfLabel(3), KeysPage::ListOfLabel(4),
          KeysPage::ListOfLabel(5), KeysPage::ListOfLabel(6), KeysPage::ListOfLabel(7), KeysPage::ListOfLabel(8),
          KeysPage::kResponseTime},
-        {},
+        // Card by card, a row of cards left to right; a stage twice (its tile,
+        // then its value); the options card column by column, each under its
+        // title's help mark (100, 122, 132, 138, 140 are help marks).
+        {100, P::kDpiReset, P::kFirstStage, P::kFirstStage, P::kFirstStage + 1, P::kFirstStage + 1,
+         P::kFirstStage + 2, P::kFirstStage + 2, P::kFirstStage + 3, P::kFirstStage + 3, P::kFirstStage + 4,
+         P::kFirstStage + 4, P::kFirstStage + 5, P::kFirstStage + 5, P::kDpiDown, P::kDpiSlider, P::kDpiUp,
+         122, P::kRateReset, P::kFirstRate, P::kFirstRate + 1, P::kFirstRate + 2, P::kFirstRate + 3,
+         P::kLightMode, P::kSleepTime,
+         132, P::kLiftOff1, P::kLiftOff2, P::kSensorA, P::kSensorB, P::kSensorC, 138, P::kWheel0, P::kWheel1,
+         140, P::kEsportsOn, P::kEsportsOff},
         {},
         {},
     };
@@ -241,6 +254,132 @@ TEST_F(AccessibleWindowTest, TabWalksTheShownPageThenTheFrameAndShiftTabGoesBack
         for (int id : page)
             std::cout << " " << id;
         std::cout << "\n";
+    }
+}
+
+// What a reader was told, kept by the update handler the test installs.
+struct Told {
+    int id;  // of the control told of; -1: none
+    QAccessible::Event type;
+    int child;
+    bool checkedChanged;
+};
+std::vector<Told> told;
+
+void KeepTold(QAccessibleEvent* event)
+{
+    const bool checked = event->type() == QAccessible::StateChanged &&
+                         static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked;
+    MControl* control = ControlOf(event->object());
+    told.push_back({control ? control->GetID() : -1, event->type(), event->child(), checked});
+}
+
+// While it lives, Qt's accessibility is on, as when a screen reader's bridge
+// is connected, and what it would tell the bridge is kept in `told`.
+class ReaderListening {
+public:
+    ReaderListening() : platform_(QGuiApplicationPrivate::platformIntegration()->accessibility())
+    {
+        told.clear();
+        previous_ = QAccessible::installUpdateHandler(KeepTold);
+        if (platform_)
+            platform_->setActive(true);
+    }
+    ~ReaderListening()
+    {
+        if (platform_)
+            platform_->setActive(false);
+        QAccessible::installUpdateHandler(previous_);
+    }
+    ReaderListening(const ReaderListening&) = delete;
+    ReaderListening& operator=(const ReaderListening&) = delete;
+
+private:
+    QPlatformAccessibility* platform_;
+    QAccessible::UpdateHandler previous_ = nullptr;
+};
+
+TEST_F(AccessibleWindowTest, ChangesOfStateValueSelectionAndPageAreToldToAReader)
+{
+    ReaderListening reader;
+    ASSERT_TRUE(QAccessible::isActive());
+    struct Case {
+        const char* what;
+        int tab;
+        std::function<bool()> act;
+        int id;  // the control told of (or whose field is)
+        QAccessible::Event type;
+        int item;  // the item told of; -1: the control itself
+    };
+    const auto click = [&](int id) { return [this, id] { return rig.Click(id); }; };
+    const auto frameTabs = [&] { return rig.window->GetControl<MTabCtrl>(kFrameTabs); };
+    const Case cases[] = {
+        {"a check box", 4, click(SettingsPage::kPrecision), SettingsPage::kPrecision, QAccessible::StateChanged, -1},
+        {"a switch", 4,
+         [&] {
+             BoxAnswerer unlockAnyway(CUIMessageBox::kOkId);
+             return rig.Click(SettingsPage::kLock);
+         },
+         SettingsPage::kLock, QAccessible::StateChanged, -1},
+        {"a radio button", 2, click(PerformancePage::kLiftOff2), PerformancePage::kLiftOff2,
+         QAccessible::StateChanged, -1},
+        {"the radio button it replaced", 2, click(PerformancePage::kLiftOff1), PerformancePage::kLiftOff2,
+         QAccessible::StateChanged, -1},
+        {"a DPI stage", 2, click(PerformancePage::kFirstStage + 1), PerformancePage::kFirstStage + 1,
+         QAccessible::StateChanged, -1},
+        {"a drop-down's choice", 2,
+         [&] { return rig.window->GetControl<MComboBox>(PerformancePage::kSleepTime)->UserSelect(1); },
+         PerformancePage::kSleepTime, QAccessible::ValueChanged, -1},
+        {"a slider", 4, [&] { return rig.window->GetControl<MSlider>(SettingsPage::kSpeedSlider)->UserSetProgress(3); },
+         SettingsPage::kSpeedSlider, QAccessible::ValueChanged, -1},
+        {"a slider moved by a key", 4,
+         [&] {
+             auto* slider = rig.Control(SettingsPage::kDoubleClickSlider);
+             slider->setFocus(Qt::TabFocusReason);
+             PressKey(slider, Qt::Key_Right);
+             return true;
+         },
+         SettingsPage::kDoubleClickSlider, QAccessible::ValueChanged, -1},
+        {"a number field", 4, [&] { return rig.window->GetControl<NumberEdit>(SettingsPage::kWheelLines)->ClickUp(); },
+         SettingsPage::kWheelLines, QAccessible::TextUpdated, -1},
+        {"a page shown", 3, [&] { return rig.ShowTab(2); }, kFrameTabs, QAccessible::Selection, 2},
+        {"a page chosen with the arrow keys", 2,
+         [&] {
+             frameTabs()->setFocus(Qt::TabFocusReason);
+             PressKey(frameTabs(), Qt::Key_Down);
+             return frameTabs()->GetSelectItem() == 3;
+         },
+         kFrameTabs, QAccessible::Focus, 3},
+        {"a new macro selected in its list", 3, click(MacroPage::kAddMacro), MacroPage::kMacroList,
+         QAccessible::Selection, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A question box of an earlier case may have taken the keyboard.
+        rig.window->activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return rig.window->isActiveWindow(); }));
+        ASSERT_TRUE(rig.ShowTab(c.tab));
+        told.clear();
+        ASSERT_TRUE(c.act());
+        MControl* control = rig.Control(c.id);
+        const auto match = std::find_if(told.begin(), told.end(), [&](const Told& t) {
+            return t.id == c.id && t.type == c.type && (c.item < 0 || t.child >= 0) &&
+                   (c.type != QAccessible::StateChanged || t.checkedChanged);
+        });
+        std::string all;
+        for (const Told& t : told)
+            all += " " + std::to_string(t.id) + ":" + std::to_string(int(t.type)) + "/" + std::to_string(t.child);
+        ASSERT_NE(match, told.end()) << "told (control:event):" << all;
+        if (c.item < 0)
+            continue;
+        // The child told of is the item that changed.
+        QAccessibleInterface* owner = QAccessible::queryAccessibleInterface(control);
+        QAccessibleInterface* item = owner->child(match->child);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->state().selected);
+        if (c.type == QAccessible::Focus) {
+            EXPECT_TRUE(item->state().focused);
+        }
     }
 }
 
