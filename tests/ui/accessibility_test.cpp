@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -297,6 +298,18 @@ TEST_F(AccessibilityTest, SpaceAndEnterActAndArrowsMoveInEachKind)
     EXPECT_EQ(slider->GetProgress(), 51);
     EXPECT_EQ(number->GetEditText(), "4");
     EXPECT_EQ(tabs->GetSelectItem(), 1);
+    // Rows and tabs keep the focus they move in, so the next arrow moves on.
+    for (MControl* control : {static_cast<MControl*>(list), static_cast<MControl*>(tabs)}) {
+        control->setFocus(Qt::TabFocusReason);
+        Press(control, Qt::Key_Up);
+        EXPECT_TRUE(control->hasFocus()) << control->GetID();
+    }
+    // An opened drop-down starts at the current choice.
+    combo->setFocus(Qt::TabFocusReason);
+    Press(combo, Qt::Key_Space);
+    ASSERT_NE(combo->DropDown(), nullptr);
+    EXPECT_EQ(combo->DropDown()->activeAction(), combo->DropDown()->actions().at(1));
+    combo->DropDown()->close();
 
     // At the end of the range nothing moves and nothing is reported.
     slider->SetProgress(100);
