@@ -209,6 +209,8 @@ inline constexpr int kTextDpiLevel = 1503;
 // The DPI step buttons, named as the button functions that do the same.
 inline constexpr int kTextDpiUpName = 150;
 inline constexpr int kTextDpiDownName = 151;
+// The pointer speed slider, named apart from its "Slow" and "Fast" ends.
+inline constexpr int kTextPointerSpeed = 1510;
 
 inline constexpr int kTextDefaultMacroName = 351;
 inline constexpr int kTextCopySuffix = 31;
@@ -357,4 +359,5 @@ inline constexpr auto kTextKeys = std::to_array<int>({
     kTextDatabaseDiskFull,
     // names for screen readers
     kTextButtonFunction, kTextProfile, kTextPages, kTextDpiLevel,
+    kTextPointerSpeed,
 });

@@ -150,6 +150,8 @@ void EditField::focusInEvent(QFocusEvent* event)
 void EditField::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
+    // The owner draws its frame lit while the field has the focus.
+    parentWidget()->update();
     // A context menu or a popup taking focus is not the end of the input,
     // nor, for a key field, its window going to the background.
     const Qt::FocusReason reason = event->reason();

@@ -185,6 +185,22 @@ TEST_F(AccessibilityTest, ItemsOfTabsListsAndCalloutsAreChildren)
             EXPECT_EQ(iface->child(i), item);
             EXPECT_FALSE(item->rect().isEmpty());
         }
+        // A tab or a row is picked with its action, as a click picks it;
+        // a callout only tells.
+        QAccessibleInterface* first = iface->child(0);
+        QAccessibleActionInterface* action = first->actionInterface();
+        ASSERT_NE(action, nullptr);
+        dialog.events.clear();
+        if (c.itemRole == QAccessible::StaticText) {
+            EXPECT_TRUE(action->actionNames().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        action->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(first->state().selected);
+        ASSERT_FALSE(dialog.events.empty());
+        EXPECT_EQ(dialog.events.back().id, c.control->GetID());
+        EXPECT_EQ(dialog.events.back().event, kEventClick);
     }
 }
 
