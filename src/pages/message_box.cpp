@@ -54,6 +54,9 @@ void CUIMessageBox::InitUI()
 bool CUIMessageBox::OnInitDialog()
 {
     MDialog::OnInitDialog();
+    // A reader says the title for the window, then the message.
+    setAccessibleName(QString::fromStdString(title_));
+    setAccessibleDescription(QString::fromStdString(message_));
     SetTopMost(true);
     return true;
 }

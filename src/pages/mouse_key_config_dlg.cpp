@@ -161,9 +161,18 @@ bool MouseKeyConfigDlg::OnInitDialog()
     return true;
 }
 
+void MouseKeyConfigDlg::NameAfterCategory(const std::string& name)
+{
+    GetControl(kTitle)->SetTitle(name);
+    // A reader says the category for the window and for what picks the value.
+    setAccessibleName(QString::fromStdString(name));
+    GetControl(kKeyField)->SetAccessibleText(name);
+    GetControl(kValueList)->SetAccessibleText(name);
+}
+
 void MouseKeyConfigDlg::Configure()
 {
-    GetControl(kTitle)->SetTitle(LanText(CategoryTextKey(target_.category)));
+    NameAfterCategory(LanText(CategoryTextKey(target_.category)));
     const bool keyboard = target_.category == F::KeyboardKey;
     GetControl(kValueList)->SetVisible(!keyboard);
     GetControl(kKeyField)->SetVisible(keyboard);
@@ -220,7 +229,7 @@ void MouseKeyConfigDlg::ApplyTexts()
         return;
     const std::string name = LanText(CategoryTextKey(target_.category));
     category->SetItemText(0, name);
-    GetControl(kTitle)->SetTitle(name);
+    NameAfterCategory(name);
     if (target_.category == F::Multimedia || target_.category == F::SystemShortcut || target_.category == F::Emoji) {
         auto* list = GetControl<MComboBox>(kValueList);
         const std::vector<Entry> entries = FixedEntries(target_.category);

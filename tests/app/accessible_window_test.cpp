@@ -406,38 +406,52 @@ TEST_F(AccessibleWindowTest, TabWalksEveryControlOfTheDialogsInReadingOrder)
         std::function<void()> open;  // opens the dialog; the driver walks it
         int last;
         std::vector<int> stops;
+        std::string title;
     };
     std::vector<int> walked;
+    std::string title;     // what a reader says for the window
+    std::vector<int> unnamed;  // controls a user acts on that a reader cannot name
     const auto walk = [&](int last) {
-        return [&walked, last](MDialog& dialog) {
+        return [&walked, &title, &unnamed, last](MDialog& dialog) {
             dialog.activateWindow();
             ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
             walked = TabRound(last);
+            QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&dialog);
+            title = window->text(QAccessible::Name).toStdString();
+            Walk(window, [&](QAccessibleInterface* iface) {
+                if (!iface->state().invisible && Acts(iface->role()) && iface->text(QAccessible::Name).isEmpty())
+                    unnamed.push_back(ControlOf(iface->object()) ? ControlOf(iface->object())->GetID() : -1);
+            });
         };
     };
     const Case cases[] = {
         {"a key", [&] { InAssignmentDialog(rig, ButtonFunction::KeyboardKey, walk(D::kClose)); }, D::kClose,
-         {D::kKeyField, D::kShiftBox, D::kCtrlBox, D::kWinBox, D::kAltBox, D::kOk, D::kClose}},
+         {D::kKeyField, D::kShiftBox, D::kCtrlBox, D::kWinBox, D::kAltBox, D::kOk, D::kClose},
+         LanText(CategoryTextKey(ButtonFunction::KeyboardKey))},
         {"a multimedia function", [&] { InAssignmentDialog(rig, ButtonFunction::Multimedia, walk(D::kClose)); },
-         D::kClose, {D::kValueList, D::kOk, D::kClose}},
+         D::kClose, {D::kValueList, D::kOk, D::kClose}, LanText(CategoryTextKey(ButtonFunction::Multimedia))},
         {"a question",
          [&] {
              ModalDriver<CUIMessageBox> driver(walk(CUIMessageBox::kCancelId));
              AskQuestion("Go on?", rig.window.get(), "QX-V9");
          },
-         CUIMessageBox::kCancelId, {CUIMessageBox::kOkId, CUIMessageBox::kCancelId}},
+         CUIMessageBox::kCancelId, {CUIMessageBox::kOkId, CUIMessageBox::kCancelId}, "QX-V9"},
         {"a notice",
          [&] {
              ModalDriver<CUIMessageBox> driver(walk(CUIMessageBox::kOkId));
-             ShowMessageBox("Done.", rig.window.get(), "QX-V9");
+             ShowMessageBox("Done.", rig.window.get(), "Notice");
          },
-         CUIMessageBox::kOkId, {CUIMessageBox::kOkId}},
+         CUIMessageBox::kOkId, {CUIMessageBox::kOkId}, "Notice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         walked.clear();
+        title.clear();
+        unnamed.clear();
         c.open();
         EXPECT_EQ(walked, c.stops);
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(unnamed, std::vector<int>{});
     }
 }
 
