@@ -207,6 +207,8 @@ TEST_F(AccessibleWindowTest, EveryPageShowsNamedControlsToAReader)
 TEST_F(AccessibleWindowTest, TabWalksTheShownPageThenTheFrameAndShiftTabGoesBack)
 {
     using P = PerformancePage;
+    using M = MacroPage;
+    using S = SettingsPage;
     // Profile list, action bar left to right, the page tabs, the window buttons.
     const std::vector<int> frame{kProfileList, kReadButton, kResetProfileButton, kImportProfileButton,
                                  kExportProfileButton, kApplyButton, kFrameTabs, kFrameMinimize,
@@ -227,8 +229,12 @@ TEST_F(AccessibleWindowTest, TabWalksTheShownPageThenTheFrameAndShiftTabGoesBack
          P::kLightMode, P::kSleepTime,
          132, P::kLiftOff1, P::kLiftOff2, P::kSensorA, P::kSensorB, P::kSensorC, 138, P::kWheel0, P::kWheel1,
          140, P::kEsportsOn, P::kEsportsOff},
-        {},
-        {},
+        // Without a macro the value fields stay disabled and out of the walk.
+        {M::kMacroList, M::kAddMacro, M::kImport, M::kExport, M::kEventList, M::kInsert, M::kDeleteEvent, M::kRecord,
+         M::kNoPause, M::kMeasuredPause, M::kFixedPause, M::kPlayMode1Radio, M::kPlayMode2Radio, M::kPlayCountRadio},
+        // The left column, from its help mark, then the right one.
+        {S::kPointerHelp, S::kSpeedSlider, S::kPrecision, S::kWheelLineMode, S::kWheelLines, S::kWheelSlider, S::kWheelScreen,
+         S::kDoubleClickSlider, S::kPanelButton, S::kAutostart, S::kLanguage, S::kLock, S::kFactoryRestore},
     };
     for (int tab = 0; tab < 5; ++tab) {
         SCOPED_TRACE(kTabNames[tab]);
