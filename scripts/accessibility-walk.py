@@ -4,11 +4,15 @@ accessibility bus: every object under the application, one per line, indented
 by depth, with its role, name, value and the states that matter. Ends with a
 count of the controls a user can act on that have no name (0 is the goal).
 
+With --pages it picks every page tab in turn, through the tab's own action as
+a screen reader would, and walks the window once per page.
+
 Run inside the program's session bus, with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 given to the program (scripts/accessibility-check.sh does both).
 """
 
 import sys
+import time
 
 import pyatspi
 
@@ -50,6 +54,41 @@ def walk(node, depth, counts):
             walk(child, depth + 1, counts)
 
 
+def find_all(node, role, found):
+    if node.getRoleName() == role:
+        found.append(node)
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            find_all(child, role, found)
+    return found
+
+
+def pick(tab):
+    action = tab.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) == "press" or action.getName(i) == "Press":
+            action.doAction(i)
+            return True
+    return False
+
+
+def walk_pages(app, counts):
+    tabs = find_all(app, "page tab", [])
+    if not tabs:
+        print("no page tabs found", file=sys.stderr)
+        return False
+    for tab in tabs:
+        name = tab.name
+        if not pick(tab):
+            print(f"page tab \"{name}\" has no press action", file=sys.stderr)
+            return False
+        time.sleep(1)
+        print(f"=== page {name}")
+        walk(app, 0, counts)
+    return True
+
+
 def main():
     desktop = pyatspi.Registry.getDesktop(0)
     apps = [desktop.getChildAtIndex(i) for i in range(desktop.childCount)]
@@ -59,7 +98,11 @@ def main():
         print(f"qx-v9 is not on the accessibility bus (there: {names})", file=sys.stderr)
         return 1
     counts = {"acting": 0, "unnamed": 0}
-    walk(apps[0], 0, counts)
+    if "--pages" in sys.argv[1:]:
+        if not walk_pages(apps[0], counts):
+            return 3
+    else:
+        walk(apps[0], 0, counts)
     print(f"controls a user can act on: {counts['acting']}, without a name: {counts['unnamed']}")
     return 0 if counts["acting"] and not counts["unnamed"] else 2
 

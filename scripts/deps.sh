@@ -4,6 +4,8 @@ QX_PACKAGES=(
   build-essential cmake ninja-build pkg-config clang
   libsqlite3-dev libhidapi-dev libudev-dev
   qt6-base-dev libgl-dev
+  # the tests switch Qt's accessibility on as a screen reader would (test_app)
+  qt6-base-private-dev
   libx11-dev libxi-dev libxtst-dev libxcb1-dev libxcb-xinput-dev libxcb-xkb-dev
   libxkbcommon-dev libxkbcommon-x11-dev libglib2.0-dev gsettings-desktop-schemas libfontconfig-dev
   # Wayland: the window on Qt's Wayland plugin, typing through the virtual

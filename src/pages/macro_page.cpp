@@ -440,6 +440,8 @@ void MacroPage::ApplyTexts()
         return;
     for (const TextRef& text : kTexts)
         dlg_->GetControl(text.id)->SetTitle(LanText(text.key));
+    // Named by its panel's title, not by the "No." column heading above it.
+    Events()->SetAccessibleText(dlg_->GetControl(kEventTitle)->GetTitle());
     for (const TextRef& text : kTexts) {
         if (text.id == kLeft || text.id == kRight || text.id == kUp || text.id == kDown)
             dlg_->GetControl(text.id)->SetTooltip(LanText(text.key));

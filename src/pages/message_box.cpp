@@ -79,6 +79,9 @@ void CUIMessageBox::AddButtons(std::initializer_list<std::tuple<int, MRect, std:
 bool CUIMessageBox::OnInitDialog()
 {
     MDialog::OnInitDialog();
+    // A reader says the title for the window, then the message.
+    setAccessibleName(QString::fromStdString(title_));
+    setAccessibleDescription(QString::fromStdString(message_));
     SetTopMost(true);
     return true;
 }

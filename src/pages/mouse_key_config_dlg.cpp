@@ -120,10 +120,12 @@ void MouseKeyConfigDlg::InitUI()
     key->SetTextColor(kTitleColor);
     key->SetFontWidth(15);
     key->SetAlignment(Align::Center);
-    key->SetKeyHandler([this](const QKeyEvent& event) {
-        if (capture_)
-            capture_->OnWindowKey(event);
-    });
+    key->SetKeyHandler(
+        [this](const QKeyEvent& event) {
+            if (capture_)
+                capture_->OnWindowKey(event);
+        },
+        true);
 
     const MRect boxes[] = {{30, 116, 180, 152}, {180, 116, 330, 152}, {30, 152, 180, 188}, {180, 152, 330, 188}};
     for (size_t i = 0; i < kModifiers.size(); ++i) {
@@ -140,6 +142,9 @@ void MouseKeyConfigDlg::InitUI()
     ok->SetImage("img_button.png");
     ok->SetFontWidth(16);
     ok->SetTextColor(kWhite);
+    // The choice first, then its modifiers and OK; the close button, though
+    // at the top, is the way out and comes last.
+    SetTabOrder({kValueList, kKeyField, kShiftBox, kCtrlBox, kWinBox, kAltBox, kOk, kClose});
     ApplyTexts();
 }
 
@@ -156,9 +161,18 @@ bool MouseKeyConfigDlg::OnInitDialog()
     return true;
 }
 
+void MouseKeyConfigDlg::NameAfterCategory(const std::string& name)
+{
+    GetControl(kTitle)->SetTitle(name);
+    // A reader says the category for the window and for what picks the value.
+    setAccessibleName(QString::fromStdString(name));
+    GetControl(kKeyField)->SetAccessibleText(name);
+    GetControl(kValueList)->SetAccessibleText(name);
+}
+
 void MouseKeyConfigDlg::Configure()
 {
-    GetControl(kTitle)->SetTitle(LanText(CategoryTextKey(target_.category)));
+    NameAfterCategory(LanText(CategoryTextKey(target_.category)));
     const bool keyboard = target_.category == F::KeyboardKey;
     GetControl(kValueList)->SetVisible(!keyboard);
     GetControl(kKeyField)->SetVisible(keyboard);
@@ -215,7 +229,7 @@ void MouseKeyConfigDlg::ApplyTexts()
         return;
     const std::string name = LanText(CategoryTextKey(target_.category));
     category->SetItemText(0, name);
-    GetControl(kTitle)->SetTitle(name);
+    NameAfterCategory(name);
     if (target_.category == F::Multimedia || target_.category == F::SystemShortcut || target_.category == F::Emoji) {
         auto* list = GetControl<MComboBox>(kValueList);
         const std::vector<Entry> entries = FixedEntries(target_.category);
@@ -254,8 +268,12 @@ void MouseKeyConfigDlg::OnCaptured(const RawInputEvent& event)
     // Modifiers come from the boxes; a key without a usage is one the mouse
     // cannot send, so it would show a key the mouse never presses. A key the
     // system gives no name is named as its assignment will show it.
+    // A field reached by Tab lets Tab go on: the desktop's copy of that key
+    // (or of the Tab that came in) is no key for the button.
     const int usage = VirtualKeyToUsage(event.code);
     if (event.kind != kRawKeyboardKey || IsSideModifier(event.code) || usage == 0)
+        return;
+    if (event.code == vk::kTab && GetControl<MEdit>(kKeyField)->ReachedByTab())
         return;
     captured_key_ = event.code;
     captured_name_ = event.name.empty() ? ShownKeyName(usage) : event.name;

@@ -70,6 +70,7 @@ protected:
 
 private:
     void Configure();
+    void NameAfterCategory(const std::string& name);
     void FillValueList();
     std::string EmojiNote() const;
     void ShowStored();

@@ -37,6 +37,12 @@ enum DecorationId {
     kWheelHelp = 138,
     kEsportsTitle = 139,
     kEsportsHelp = 140,
+    // One see-through area per column of the options card: Tab reads a
+    // column's choices together, as their title groups them.
+    kLiftOffColumn = 143,
+    kSensorColumn = 144,
+    kWheelColumn = 145,
+    kEsportsColumn = 148,
 };
 
 constexpr int kLightModes = kTextLightModeCount;
@@ -245,7 +251,8 @@ bool PerformancePage::CreateControls(MDialog& dlg, MControl& page)
     const int columnX[] = {left + pad, left + pad + inner * 23 / 100, left + pad + inner * 50 / 100,
                            left + pad + inner * 77 / 100, left + pad + inner};
     auto columnWidth = [&](int k) { return columnX[k + 1] - columnX[k] - 12; };
-    auto section = [&](int k, int titleId, int helpId) {
+    auto section = [&](int k, int columnId, int titleId, int helpId) {
+        make("CArea", columnId, Box(columnX[k], optY + 8, columnWidth(k), 172 - 16));
         const int w = columnWidth(k) - (helpId ? 24 : 0);
         title(titleId, Box(columnX[k], optY + 14, w, 26));
         if (helpId)
@@ -254,17 +261,17 @@ bool PerformancePage::CreateControls(MDialog& dlg, MControl& page)
     auto choice = [&](const char* type, int id, int k, int row, const std::string& text = {}) {
         make(type, id, Box(columnX[k], optY + 52 + row * 36, columnWidth(k), 30), text);
     };
-    section(0, kLiftOffTitle, kLiftOffHelp);
+    section(0, kLiftOffColumn, kLiftOffTitle, kLiftOffHelp);
     choice("CRadioButton", kLiftOff1, 0, 0, "1.0mm");
     choice("CRadioButton", kLiftOff2, 0, 1, "2.0mm");
-    section(1, kSensorTitle, 0);
+    section(1, kSensorColumn, kSensorTitle, 0);
     choice("CCheckButton", kSensorA, 1, 0);
     choice("CCheckButton", kSensorB, 1, 1);
     choice("CCheckButton", kSensorC, 1, 2);
-    section(2, kWheelTitle, kWheelHelp);
+    section(2, kWheelColumn, kWheelTitle, kWheelHelp);
     choice("CRadioButton", kWheel0, 2, 0);
     choice("CRadioButton", kWheel1, 2, 1);
-    section(3, kEsportsTitle, kEsportsHelp);
+    section(3, kEsportsColumn, kEsportsTitle, kEsportsHelp);
     choice("CRadioButton", kEsportsOn, 3, 0);
     choice("CRadioButton", kEsportsOff, 3, 1);
     return complete;

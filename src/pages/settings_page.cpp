@@ -233,6 +233,9 @@ void SettingsPage::ApplyTexts()
         return;
     for (const TextRef& t : kTexts)
         dlg_->GetControl(t.id)->SetTitle(LanText(t.key));
+    // Their nearest texts are the "Slow" ends.
+    dlg_->GetControl(kSpeedSlider)->SetAccessibleText(LanText(kTextPointerSpeed));
+    dlg_->GetControl(kDoubleClickSlider)->SetAccessibleText(LanText(638));
     ShowHelp();
     ShowVersions();
 }

@@ -361,6 +361,8 @@
     X(kTextStartupReadLocked, 1325)                                                                     \
     X(kTextReadLocked, 1326)                                                                            \
     X(kTextListSeparator, 1327)                                                                         \
+    /* The pointer speed slider, named apart from its "Slow" and "Fast" ends. */                       \
+    X(kTextPointerSpeed, 1510)                                                                          \
     /* New texts go above this line, in a block of their own. */
 
 // clang-format on

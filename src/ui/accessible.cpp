@@ -176,6 +176,8 @@ public:
     virtual QRect ItemArea(int) const { return {}; }
     virtual bool ItemSelected(int) const { return false; }
     virtual QAccessible::Role ItemRole() const { return QAccessible::ListItem; }
+    // Picks item `index` as a click on it would; false for items that do nothing.
+    virtual bool ActivateItem(int) { return false; }
 
     // The interface of item `index`, made on first use and kept.
     QAccessibleInterface* Item(int index) const;
@@ -198,10 +200,26 @@ private:
     mutable std::map<int, QAccessible::Id> items_;
 };
 
-// A tab, a row or a callout.
-class ItemAccessible : public QAccessibleInterface {
+// A tab, a row or a callout. A reader picks a tab or a row with its one action.
+class ItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     ItemAccessible(const ControlAccessible* owner, int index) : owner_(owner), index_(index) {}
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override
+    {
+        return isValid() && owner_->ItemRole() != QAccessible::StaticText ? QStringList{pressAction()}
+                                                                          : QStringList{};
+    }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && isValid() && owner_->isValid())
+            const_cast<ControlAccessible*>(owner_)->ActivateItem(index_);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
     bool isValid() const override { return owner_->isValid() && index_ < owner_->ItemCount(); }
     QObject* object() const override { return nullptr; }
@@ -339,6 +357,7 @@ public:
     QRect ItemArea(int i) const override { return Tabs()->ItemArea(i).toRect(); }
     bool ItemSelected(int i) const override { return Tabs()->GetSelectItem() == i; }
     QAccessible::Role ItemRole() const override { return QAccessible::PageTab; }
+    bool ActivateItem(int i) override { return Tabs()->ClickItem(i); }
 
 private:
     MTabCtrl* Tabs() const { return static_cast<MTabCtrl*>(Control()); }
@@ -351,6 +370,7 @@ public:
     QString ItemName(int i) const override { return Q(Rows()->RowText(i)); }
     QRect ItemArea(int i) const override { return Rows()->RowArea(i).toRect(); }
     bool ItemSelected(int i) const override { return Rows()->GetCurSel() == i; }
+    bool ActivateItem(int i) override { return Rows()->ClickItem(i); }
 
 private:
     RowList* Rows() const { return static_cast<RowList*>(Control()); }

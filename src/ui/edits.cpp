@@ -16,6 +16,11 @@ namespace ORMUI {
 namespace {
 
 const QMargins kEditMargins(6, 6, 6, 6);
+
+bool IsTabKey(const QKeyEvent& event)
+{
+    return event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
+}
 // The number field's step buttons.
 constexpr const char* kUpImage = "img_btn_addvalue.png";
 constexpr const char* kDownImage = "img_btn_subtract.png";
@@ -92,7 +97,8 @@ bool EditField::event(QEvent* event)
     // Before QWidget's own handling, which would move the focus on Tab and
     // let shortcuts take their keys.
     const QEvent::Type type = event->type();
-    if (onKey && (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride)) {
+    const bool keyEvent = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
+    if (onKey && keyEvent && !(ReachedByTab() && IsTabKey(static_cast<const QKeyEvent&>(*event)))) {
         event->accept();
         if (type != QEvent::ShortcutOverride)
             onKey(static_cast<const QKeyEvent&>(*event));
@@ -124,8 +130,16 @@ bool EditField::event(QEvent* event)
     return handled;
 }
 
+bool EditField::ReachedByTab() const
+{
+    return tabStop && hasFocus() && (focusReason_ == Qt::TabFocusReason || focusReason_ == Qt::BacktabFocusReason);
+}
+
 void EditField::focusInEvent(QFocusEvent* event)
 {
+    // The window coming back to the front keeps the way the field was reached.
+    if (event->reason() != Qt::ActiveWindowFocusReason)
+        focusReason_ = event->reason();
     QLineEdit::focusInEvent(event);
     if (onKey && event->reason() == Qt::ActiveWindowFocusReason)
         return;
@@ -136,6 +150,8 @@ void EditField::focusInEvent(QFocusEvent* event)
 void EditField::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
+    // The owner draws its frame lit while the field has the focus.
+    parentWidget()->update();
     // A context menu or a popup taking focus is not the end of the input,
     // nor, for a key field, its window going to the background.
     const Qt::FocusReason reason = event->reason();
@@ -263,10 +279,11 @@ bool MEdit::UserType(const std::string& text, bool enter)
     return true;
 }
 
-void MEdit::SetKeyHandler(std::function<void(const QKeyEvent&)> handler)
+void MEdit::SetKeyHandler(std::function<void(const QKeyEvent&)> handler, bool tabStop)
 {
     const bool keys = static_cast<bool>(handler);
     field_->onKey = std::move(handler);
+    field_->tabStop = keys && tabStop;
     field_->setReadOnly(keys);
     // Keys, not composed text: no input method may catch them first.
     field_->setAttribute(Qt::WA_InputMethodEnabled, !keys);
@@ -288,6 +305,11 @@ bool MEdit::UserFocus()
 bool MEdit::HasFocus() const
 {
     return field_->hasFocus();
+}
+
+bool MEdit::ReachedByTab() const
+{
+    return field_->ReachedByTab();
 }
 
 bool MEdit::UserKey(QKeyEvent& event)

@@ -27,6 +27,8 @@ public:
     std::function<void()> onCommit;
     // Set: the field takes keys, not text (see MEdit::SetKeyHandler).
     std::function<void(const QKeyEvent&)> onKey;
+    // A key field that Tab stops at; reached by Tab, it lets Tab go on.
+    bool tabStop = false;
     // Set: Up and Down step the number (+1, -1).
     std::function<void(int)> onStep;
 
@@ -47,6 +49,8 @@ public:
     void SetColors(Argb text);
     // Forgets the owner's callbacks; the owner is going away.
     void Detach();
+    // It has the focus, and Tab or Shift+Tab gave it.
+    bool ReachedByTab() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -59,6 +63,7 @@ private:
     void Commit();
 
     bool pending_ = false;
+    Qt::FocusReason focusReason_ = Qt::OtherFocusReason;
 };
 
 // A text field on "img_edit.png".
@@ -83,7 +88,12 @@ public:
     // while it has the focus goes to `handler`, Tab and Enter included, and
     // the text stays what the program sets. Its window going to the
     // background and coming back does not end its input: neither is reported.
-    void SetKeyHandler(std::function<void(const QKeyEvent&)> handler);
+    // With `tabStop` the field is also a stop of Tab; reached by Tab, Tab and
+    // Shift+Tab go on to the next stop instead of to the handler, so that a
+    // keyboard user is never held in it (clicked into, it takes them too).
+    void SetKeyHandler(std::function<void(const QKeyEvent&)> handler, bool tabStop = false);
+    // The field has the focus, and Tab or Shift+Tab gave it.
+    bool ReachedByTab() const;
     // Ends the input as leaving the field does (a key field reports
     // kEventInputDone, a text field its uncommitted typing) and lets go of the
     // focus; false when the field did not have it.

@@ -128,14 +128,20 @@ void MComboBox::OnUserClick(const QPointF&)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     ApplyMenuStyle(*menu, font().pixelSize(), listColor_);
     menu->setFixedWidth(width());
+    QAction* chosen = nullptr;
     for (size_t i = 0; i < items_.size(); ++i) {
         QAction* action = menu->addAction(QString::fromStdString(items_[i].text));
         action->setCheckable(true);
         action->setChecked(int(i) == current_);
+        if (int(i) == current_)
+            chosen = action;
         connect(action, &QAction::triggered, this, [this, i] { UserSelect(int(i)); });
     }
     dropDown_ = menu;
     menu->popup(mapToGlobal(QPoint(0, height())));
+    // The arrow keys go on from the current choice, not from the top.
+    if (chosen)
+        menu->setActiveAction(chosen);
 }
 
 void MComboBox::paintEvent(QPaintEvent*)

@@ -320,8 +320,9 @@ void MControl::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
         // A press on a control ends the input of the window's field first,
         // as a click that moves the focus would: what was typed is committed
-        // before the control acts, never after.
-        if (QWidget* field = QApplication::focusWidget(); field && field->window() == window())
+        // before the control acts, never after. The control's own focus
+        // stays: arrow keys act on tabs and rows through their clicks.
+        if (QWidget* field = QApplication::focusWidget(); field && field != this && field->window() == window())
             field->clearFocus();
         pressed_ = event->button() == Qt::LeftButton;
         update();

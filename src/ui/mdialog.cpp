@@ -412,6 +412,13 @@ MRect PanelOf(const MControl& control)
     return best;
 }
 
+// A field that takes keys, not text, and still wants Tab to reach it.
+bool IsKeyStop(const QLineEdit& field)
+{
+    const auto* edit = dynamic_cast<const EditField*>(&field);
+    return edit && edit->onKey && edit->tabStop;
+}
+
 // Top to bottom, a row (tops less than a row apart) left to right; panel by panel.
 void SortForReading(std::vector<MControl*>& controls)
 {
@@ -462,9 +469,9 @@ std::vector<QWidget*> MDialog::FocusChain() const
         for (MControl* control : *group) {
             if (control->focusPolicy() & Qt::TabFocus)
                 chain.push_back(control);
-            // A control's own field (a number, a DPI value) is a stop of its own.
+            // A control's own field (a number, a DPI value, a key) is a stop of its own.
             for (QLineEdit* field : control->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
-                if (field->isVisibleTo(this) && field->isEnabled() && !field->isReadOnly())
+                if (field->isVisibleTo(this) && field->isEnabled() && (!field->isReadOnly() || IsKeyStop(*field)))
                     chain.push_back(field);
             }
         }

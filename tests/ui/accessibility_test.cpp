@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -184,6 +185,22 @@ TEST_F(AccessibilityTest, ItemsOfTabsListsAndCalloutsAreChildren)
             EXPECT_EQ(iface->child(i), item);
             EXPECT_FALSE(item->rect().isEmpty());
         }
+        // A tab or a row is picked with its action, as a click picks it;
+        // a callout only tells.
+        QAccessibleInterface* first = iface->child(0);
+        QAccessibleActionInterface* action = first->actionInterface();
+        ASSERT_NE(action, nullptr);
+        dialog.events.clear();
+        if (c.itemRole == QAccessible::StaticText) {
+            EXPECT_TRUE(action->actionNames().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        action->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(first->state().selected);
+        ASSERT_FALSE(dialog.events.empty());
+        EXPECT_EQ(dialog.events.back().id, c.control->GetID());
+        EXPECT_EQ(dialog.events.back().event, kEventClick);
     }
 }
 
@@ -297,6 +314,18 @@ TEST_F(AccessibilityTest, SpaceAndEnterActAndArrowsMoveInEachKind)
     EXPECT_EQ(slider->GetProgress(), 51);
     EXPECT_EQ(number->GetEditText(), "4");
     EXPECT_EQ(tabs->GetSelectItem(), 1);
+    // Rows and tabs keep the focus they move in, so the next arrow moves on.
+    for (MControl* control : {static_cast<MControl*>(list), static_cast<MControl*>(tabs)}) {
+        control->setFocus(Qt::TabFocusReason);
+        Press(control, Qt::Key_Up);
+        EXPECT_TRUE(control->hasFocus()) << control->GetID();
+    }
+    // An opened drop-down starts at the current choice.
+    combo->setFocus(Qt::TabFocusReason);
+    Press(combo, Qt::Key_Space);
+    ASSERT_NE(combo->DropDown(), nullptr);
+    EXPECT_EQ(combo->DropDown()->activeAction(), combo->DropDown()->actions().at(1));
+    combo->DropDown()->close();
 
     // At the end of the range nothing moves and nothing is reported.
     slider->SetProgress(100);
