@@ -27,6 +27,7 @@
 #include "ui/ormui.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -212,7 +213,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The largest picture is read while everything else starts; not sooner,
     // as the first thread to use Qt becomes its main thread.
-    auto background = std::make_shared<ORMUI::FrameBackground>();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    auto background = std::make_shared<ORMUI::FrameBackground>(
+        screen ? ORMUI::FrameBackground::ExpectedPixels(*screen) : ORMUI::FrameBackground::DesignPixels());
     // The window ends the run, not the last window closing: a message box
     // over a hidden window must not end the program.
     app.setQuitOnLastWindowClosed(false);

@@ -6,9 +6,11 @@
 
 #include <QImageReader>
 #include <QPainter>
+#include <QScreen>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 namespace ORMUI {
@@ -161,16 +163,29 @@ void BuildActionBar(MDialog& dlg)
 
 }  // namespace
 
-FrameBackground::FrameBackground()
-    : design_(std::async(std::launch::async, [] { return ReadBackground(kDesignSize); }).share())
+FrameBackground::FrameBackground(QSize pixels)
+    : ahead_size_(pixels), ahead_(std::async(std::launch::async, [pixels] { return ReadBackground(pixels); }).share())
 {
+}
+
+QSize FrameBackground::DesignPixels()
+{
+    return kDesignSize;
+}
+
+QSize FrameBackground::ExpectedPixels(const QScreen& screen)
+{
+    const QRect available = screen.availableGeometry();
+    return FitWindow(kDesignSize, available, available).size() * screen.devicePixelRatio();
 }
 
 QImage FrameBackground::ScaledTo(const QSize& pixels)
 {
-    const QImage& design = design_.get();
-    if (pixels == kDesignSize || design.isNull())
-        return design;
+    const QImage& ahead = ahead_.get();
+    // A pixel or two apart from the window's rounding: drawn stretched.
+    const QSize apart = pixels - ahead_size_;
+    if (ahead.isNull() || (std::abs(apart.width()) <= 2 && std::abs(apart.height()) <= 2))
+        return ahead;
     if (other_.size() != pixels)
         other_ = ReadBackground(pixels);
     return other_;

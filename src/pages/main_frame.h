@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+class QScreen;
+
 namespace ORMUI {
 
 class MDialog;
@@ -63,18 +65,26 @@ inline constexpr MRect kPageRect{104, 76, 1109, 700};
 inline constexpr MRect kMessageRect{330, 486, 882, 670};
 
 // The window's background picture is the largest image of the skin; it is
-// read and scaled to the design size on another thread, started as early as
-// the program likes, so that the first frame does not wait for it.
+// read and scaled to the size the window will have on another thread,
+// started as early as the program likes, so that the first frame does not
+// wait for it.
 class FrameBackground {
 public:
-    FrameBackground();
+    // Read ahead at `pixels`: the design size, or what the window opens at
+    // on a screen too small for it (ExpectedPixels).
+    explicit FrameBackground(QSize pixels = DesignPixels());
     // The picture at `pixels`; waits for the reading when it is not done.
     // A null image when the skin has none.
     QImage ScaledTo(const QSize& pixels);
 
+    static QSize DesignPixels();
+    // The background's size in pixels once the window is fitted to `screen`.
+    static QSize ExpectedPixels(const QScreen& screen);
+
 private:
-    std::shared_future<QImage> design_;
-    QImage other_;  // the last size other than the design size
+    QSize ahead_size_;
+    std::shared_future<QImage> ahead_;
+    QImage other_;  // the last size other than the one read ahead
 };
 
 // Creates every frame control, the pages' places empty, the home tab selected.

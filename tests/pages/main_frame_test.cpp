@@ -3,10 +3,13 @@
 #include "support/qt_app.h"
 #include "ui/skin.h"
 
+#include <QGuiApplication>
 #include <QImageReader>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace ORMUI;
@@ -37,3 +40,22 @@ TEST(MainFrame, BackgroundMatchesAtEverySize)
     EXPECT_EQ(background.ScaledTo({2242, 1560}).size(), QSize(2242, 1560));
 }
 
+
+// On a screen too small for the design size the window opens fitted to it:
+// the background is read ahead at that size, and the window's own rounding
+// of a pixel does not make it read again.
+TEST(MainFrame, TheBackgroundIsReadAheadAtTheFittedSize)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QSize expected = FrameBackground::ExpectedPixels(*screen);
+    const QSize available = screen->availableGeometry().size() * screen->devicePixelRatio();
+    EXPECT_LE(expected.width(), std::max(available.width(), 1121));
+    EXPECT_LE(expected.height(), std::max(available.height(), 780));
+
+    FrameBackground background(QSize(800, 557));
+    const QImage ahead = background.ScaledTo({800, 557});
+    ASSERT_EQ(ahead.size(), QSize(800, 557));
+    EXPECT_EQ(background.ScaledTo({801, 556}).cacheKey(), ahead.cacheKey());
+    EXPECT_EQ(background.ScaledTo({1121, 780}).size(), QSize(1121, 780));
+}
