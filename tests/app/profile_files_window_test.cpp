@@ -61,11 +61,15 @@ TEST(ProfileFilesWindow, AnExportedProfileEditedByHandGoesIntoAnotherProfileAndT
     EXPECT_EQ(StoredValue(rig.store, 1, DpiValueKey(2)), 2400);
     EXPECT_EQ(rig.window->GetControl<DPIControl>(PerformancePage::kFirstStage + 2)->GetValue(), 3100);
     EXPECT_EQ(rig.window->CurrentProfile(), 3);
+    // The mouse still holds the old values: Apply is marked, as after any edit.
+    EXPECT_TRUE(WaitFor([&] { return rig.window->HasUnappliedChanges(); }));
+    EXPECT_TRUE(rig.window->GetControl<MButton>(kApplyButton)->IsMarked());
 
     BoxAnswerer done(CUIMessageBox::kOkId);
     ASSERT_TRUE(rig.Click(kApplyButton));
     ASSERT_TRUE(WaitFor([&] { return done.Seen(); }));
     EXPECT_EQ(done.Box().message, LanText(210));
+    EXPECT_FALSE(rig.window->HasUnappliedChanges());
     const auto sent = EncodeConfigBlock(StoredConfig(rig.store, 3), 3);
     ASSERT_TRUE(sent.has_value());
     const VirtualMouseMemory memory = rig.device.Memory();
