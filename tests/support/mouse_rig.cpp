@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace qxtest {
@@ -91,7 +93,9 @@ TestDevice::TestDevice(Clock& clock, VirtualKind kind) : VirtualRig(&clock), mou
 
 DeviceChange TestDevice::Plug()
 {
-    path = VirtualRig::Plug(mouse, "mouse");
+    // Named for this process: the mouse's lock file lies in the suite's
+    // runtime folder, which the suite's tests running at once share.
+    path = VirtualRig::Plug(mouse, "mouse-" + std::to_string(::getpid()));
     DeviceChange change;
     change.kind = DeviceChangeKind::Arrival;
     change.source = DeviceSource::VirtualMouse;
